@@ -1,0 +1,21 @@
+#include "application.h"
+
+#include <QApplication>
+#include <QProxyStyle>
+
+namespace {
+
+class HintTimingStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) {
+            return 500;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+void setUpApplication(QApplication& application) { application.setStyle(new HintTimingStyle); }

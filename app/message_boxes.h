@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <exception>
+
+// The program's title: the program file's name without folder and extension, first character as it is, the rest
+// in lower case. It is the caption of every message box the program shows.
+QString applicationTitle();
+QString applicationTitleFor(const QString& programPath);
+
+// An error message as the error display shows it: a full stop is added when the text ends in a character whose
+// code lies above that of the full stop.
+QString withFullStop(const QString& message);
+
+// The error display: the message with the full-stop rule, the program's title, the stop icon and OK.
+void showErrorDisplay(const QString& message);
+
+// A message with the program's title, no icon and one OK button that Enter and Esc both press.
+void showCustomMessage(const QString& message);
+
+// Runs a window handler; an error that escapes it ends the handler and is shown in the error display, and the
+// program goes on.
+template <typename Handler> void guarded(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        showErrorDisplay(QString::fromUtf8(error.what()));
+    }
+}
+
+// Shown once, when no database server can be reached at start: Yes (the only button, and Enter) ends the program;
+// closing it through the title bar lets the program go on without a connection. Esc does nothing.
+class StartupErrorDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit StartupErrorDialog(QWidget* parent = nullptr);
+
+    static const QString kText;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};

@@ -1,0 +1,124 @@
+#include "password_dialog.h"
+
+#include "message_boxes.h"
+#include "windows1250.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The UTF-8 bytes of a field's text, wiped when done.
+class FieldBytes {
+public:
+    explicit FieldBytes(const QLineEdit* field) : bytes_(field->text().toUtf8()) {}
+    ~FieldBytes() { explicit_bzero(bytes_.data(), bytes_.size()); }
+    FieldBytes(const FieldBytes&) = delete;
+    FieldBytes& operator=(const FieldBytes&) = delete;
+
+    std::string_view view() const { return {bytes_.constData(), static_cast<std::size_t>(bytes_.size())}; }
+
+private:
+    QByteArray bytes_;
+};
+
+bool printable(std::string_view windows1250) {
+    // Control characters cannot be typed sensibly, and a NUL byte would cut the statement short.
+    return std::none_of(windows1250.begin(), windows1250.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+} // namespace
+
+const QString PasswordDialog::kEmptyMessage = QStringLiteral("A jelszó nem lehet üres.");
+const QString PasswordDialog::kMismatchMessage = QStringLiteral("A két jelszó nem egyezik. Kérem, adja meg újra!");
+const QString PasswordDialog::kUnusableCharacterMessage =
+    QStringLiteral("A jelszó olyan karaktert tartalmaz, amely nem használható. Csak a közép-európai (Windows-1250) "
+                   "kódlap betűi, számjegyei és írásjelei adhatók meg.");
+
+PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("PasswordDialog"));
+    setWindowTitle(applicationTitle());
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setModal(true);
+
+    auto* intro = new QLabel(QStringLiteral("Adja meg a bolvexa adatbázis-felhasználó jelszavát!"), this);
+    password_ = new QLineEdit(this);
+    password_->setObjectName(QStringLiteral("Password"));
+    repeated_ = new QLineEdit(this);
+    repeated_->setObjectName(QStringLiteral("RepeatedPassword"));
+    for (QLineEdit* field : {password_, repeated_}) {
+        field->setEchoMode(QLineEdit::Password);
+        field->setMaxLength(256);
+    }
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Mégse"));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &PasswordDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &PasswordDialog::reject);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("Jelszó:"), password_);
+    fields->addRow(QStringLiteral("Jelszó még egyszer:"), repeated_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(fields);
+    layout->addWidget(buttons);
+
+    setTabOrder(password_, repeated_);
+    password_->setFocus();
+}
+
+PasswordDialog::~PasswordDialog() { clearFields(); }
+
+void PasswordDialog::clearFields() {
+    password_->clear();
+    repeated_->clear();
+}
+
+void PasswordDialog::accept() {
+    const FieldBytes first(password_);
+    const FieldBytes second(repeated_);
+    QString problem;
+    std::optional<std::string> encoded;
+    if (first.view().empty()) {
+        problem = kEmptyMessage;
+    } else if (first.view() != second.view()) {
+        problem = kMismatchMessage;
+    } else if (encoded = bolvexa::toWindows1250(first.view()); !encoded || !printable(*encoded)) {
+        problem = kUnusableCharacterMessage;
+    }
+    bolvexa::Secret password(encoded ? std::move(*encoded) : std::string());
+    if (encoded) {
+        bolvexa::wipe(*encoded);
+    }
+    clearFields();
+    if (!problem.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, applicationTitle(), problem, QMessageBox::Ok, this);
+        box.exec();
+        password_->setFocus();
+        return;
+    }
+    accepted_ = std::move(password);
+    QDialog::accept();
+}
+
+std::optional<bolvexa::Secret> PasswordDialog::ask(QWidget* parent) {
+    PasswordDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return std::move(dialog.accepted_);
+}

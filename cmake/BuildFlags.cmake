@@ -1,0 +1,11 @@
+# Warnings and sanitizer switches shared by every target of the project.
+add_library(bolvexa_build_flags INTERFACE)
+target_compile_options(bolvexa_build_flags INTERFACE -Wall -Wextra -Wpedantic)
+if(BOLVEXA_WERROR)
+    target_compile_options(bolvexa_build_flags INTERFACE -Werror)
+endif()
+if(BOLVEXA_SANITIZE)
+    target_compile_options(bolvexa_build_flags INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                                                         -fno-omit-frame-pointer)
+    target_link_options(bolvexa_build_flags INTERFACE -fsanitize=address,undefined)
+endif()

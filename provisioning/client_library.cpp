@@ -1,0 +1,63 @@
+#include "client_library.h"
+
+#include "database_error.h"
+
+#include <dlfcn.h>
+
+namespace bolvexa {
+namespace {
+
+template <typename Function> bool lookUp(void* library, const char* name, Function& entry) {
+    entry = reinterpret_cast<Function>(dlsym(library, name));
+    return entry != nullptr;
+}
+
+bool lookUpAll(void* library, ClientApi& api) {
+    lookUp(library, "mysql_real_escape_string_quote", api.escapeStringQuote);
+    return lookUp(library, "mysql_init", api.init) && lookUp(library, "mysql_options", api.options) &&
+           lookUp(library, "mysql_real_connect", api.realConnect) && lookUp(library, "mysql_query", api.query) &&
+           lookUp(library, "mysql_errno", api.errorNumber) && lookUp(library, "mysql_error", api.errorText) &&
+           lookUp(library, "mysql_field_count", api.fieldCount) &&
+           lookUp(library, "mysql_store_result", api.storeResult) &&
+           lookUp(library, "mysql_free_result", api.freeResult) && lookUp(library, "mysql_close", api.close) &&
+           lookUp(library, "mysql_real_escape_string", api.escapeString);
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string list;
+    for (const auto& name : names) {
+        list += list.empty() ? name : ", " + name;
+    }
+    return list;
+}
+
+} // namespace
+
+std::vector<std::string> ClientLibrary::defaultNames() {
+    return {"libmariadb.so.3", "libmysqlclient.so.24", "libmysqlclient.so.21"};
+}
+
+ClientLibrary::ClientLibrary(std::vector<std::string> names) : names_(std::move(names)) {}
+
+const ClientApi& ClientLibrary::api() {
+    if (loaded_) {
+        return api_;
+    }
+    for (const auto& name : names_) {
+        // Never closed: once loaded, the library serves the rest of the run.
+        void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            continue;
+        }
+        ClientApi api;
+        if (lookUpAll(library, api)) {
+            api_ = api;
+            loaded_ = true;
+            return api_;
+        }
+        dlclose(library);
+    }
+    throw DatabaseError("No dynamic library from the list " + joined(names_) + " found");
+}
+
+} // namespace bolvexa

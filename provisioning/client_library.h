@@ -1,0 +1,49 @@
+#pragma once
+
+#include <mysql.h>
+
+#include <string>
+#include <vector>
+
+namespace bolvexa {
+
+// The entry points of the MySQL C API that the tool calls, looked up in a client library loaded at run time.
+struct ClientApi {
+    decltype(&mysql_init) init = nullptr;
+    decltype(&mysql_options) options = nullptr;
+    decltype(&mysql_real_connect) realConnect = nullptr;
+    decltype(&mysql_query) query = nullptr;
+    decltype(&mysql_errno) errorNumber = nullptr;
+    decltype(&mysql_error) errorText = nullptr;
+    decltype(&mysql_field_count) fieldCount = nullptr;
+    decltype(&mysql_store_result) storeResult = nullptr;
+    decltype(&mysql_free_result) freeResult = nullptr;
+    decltype(&mysql_close) close = nullptr;
+    decltype(&mysql_real_escape_string) escapeString = nullptr;
+    // Only MySQL's own client library has it; there the plain escaping refuses to work under NO_BACKSLASH_ESCAPES.
+    unsigned long (*escapeStringQuote)(MYSQL*, char*, const char*, unsigned long, char) = nullptr;
+};
+
+// Loads the first client library of a list of file names and keeps it loaded for the rest of the run.
+class ClientLibrary {
+public:
+    // MariaDB Connector/C first, then the sonames of MySQL's client library.
+    static std::vector<std::string> defaultNames();
+
+    explicit ClientLibrary(std::vector<std::string> names = defaultNames());
+    ClientLibrary(const ClientLibrary&) = delete;
+    ClientLibrary& operator=(const ClientLibrary&) = delete;
+
+    // The entry points; loads the library on the first call. Raises "No dynamic library from the list %s found"
+    // when no name of the list loads; the next call tries again.
+    const ClientApi& api();
+
+    const std::vector<std::string>& names() const noexcept { return names_; }
+
+private:
+    std::vector<std::string> names_;
+    ClientApi api_;
+    bool loaded_ = false;
+};
+
+} // namespace bolvexa

@@ -1,0 +1,129 @@
+#include "connection.h"
+
+#include "database_error.h"
+#include "windows1250.h"
+
+#include <mysqld_error.h>
+
+namespace bolvexa {
+namespace {
+
+// Leading and trailing blanks and control characters removed.
+std::string_view trimmed(std::string_view text) {
+    const auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+} // namespace
+
+Connection::Connection(std::vector<std::string> libraryNames) : library_(std::move(libraryNames)) {}
+
+Connection::~Connection() { close(); }
+
+void Connection::close() noexcept { handle_.reset(); }
+
+void Connection::open() {
+    if (isOpen()) {
+        return;
+    }
+    const ClientApi& api = library_.api();
+    try {
+        handle_ = connect(api, settings_.database.c_str(), CLIENT_CONNECT_WITH_DB);
+    } catch (const DatabaseError& error) {
+        // Current servers ship without the "test" database; the tool needs no current database of its own.
+        if (error.errorNumber() != ER_BAD_DB_ERROR) {
+            throw;
+        }
+        handle_ = connect(api, nullptr, 0);
+    }
+}
+
+Connection::Handle Connection::connect(const ClientApi& api, const char* database, unsigned long clientFlags) {
+    Handle handle(api.init(nullptr), HandleCloser{api.close});
+    if (!handle) {
+        throw DatabaseError("Can not connect to SQL server");
+    }
+    const unsigned int noTimeout = 0;
+    api.options(handle.get(), MYSQL_OPT_CONNECT_TIMEOUT, &noTimeout);
+    api.options(handle.get(), MYSQL_SET_CHARSET_NAME, settings_.characterSet.c_str());
+    if (api.realConnect(handle.get(), settings_.host.c_str(), settings_.user.c_str(), settings_.password.c_str(),
+                        database, settings_.port, nullptr, clientFlags) == nullptr) {
+        raiseError(handle.get(), true);
+    }
+    return handle;
+}
+
+void Connection::raiseError(MYSQL* handle, bool connecting) {
+    const ClientApi& api = library_.api();
+    const unsigned number = api.errorNumber(handle);
+    const std::string_view text = trimmed(api.errorText(handle));
+    if (connecting && (number == 0 || text.empty())) {
+        throw DatabaseError("Can not connect to SQL server", number);
+    }
+    throw DatabaseError("SQL Error: " + fromWindows1250(text), number);
+}
+
+void Connection::execute(std::string_view text) {
+    open();
+    const ClientApi& api = library_.api();
+    // mysql_query reads up to the first NUL byte, so the text goes as a NUL-terminated copy.
+    std::string statement(text);
+    const int failed = api.query(handle_.get(), statement.c_str());
+    wipe(statement);
+    if (failed != 0) {
+        raiseError(handle_.get(), false);
+    }
+    if (api.fieldCount(handle_.get()) != 0) {
+        api.freeResult(api.storeResult(handle_.get()));
+    }
+}
+
+Secret Connection::quoteString(std::string_view bytes) {
+    open();
+    const ClientApi& api = library_.api();
+    std::string literal(2 * bytes.size() + 3, '\0');
+    unsigned long length = 0;
+    if (api.escapeStringQuote != nullptr) {
+        length = api.escapeStringQuote(handle_.get(), literal.data() + 1, bytes.data(), bytes.size(), '\'');
+    } else {
+        length = api.escapeString(handle_.get(), literal.data() + 1, bytes.data(), bytes.size());
+    }
+    if (length == static_cast<unsigned long>(-1)) {
+        wipe(literal);
+        throw DatabaseError("SQL Error: the password cannot be written as a string literal");
+    }
+    literal[0] = '\'';
+    literal[length + 1] = '\'';
+    literal.resize(length + 2);
+    return Secret(std::move(literal));
+}
+
+void Query::clear() noexcept {
+    for (auto& line : lines_) {
+        wipe(line);
+    }
+    lines_.clear();
+}
+
+void Query::execute() {
+    std::size_t size = 0;
+    for (const auto& line : lines_) {
+        size += line.size() + 2;
+    }
+    std::string text;
+    text.reserve(size); // one buffer, wiped below: no copy of a password line is left behind by growing it
+    for (const auto& line : lines_) {
+        text += line;
+        text += "\r\n";
+    }
+    Secret statement(std::move(text));
+    connection_.execute(statement.view());
+}
+
+} // namespace bolvexa

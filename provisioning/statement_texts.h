@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+// Every SQL text the tool sends, as UTF-8 source text: one raw string literal per statement, its lines separated by
+// line feeds. The create run and the drop action turn them into Windows-1250 lines.
+namespace bolvexa::sql {
+
+// The application account. Its password is the one value not written here: the create run appends it, as a string
+// literal escaped for the open connection, to kSetAccountPasswordPrefix.
+extern const std::string_view kCreateAccount;
+extern const std::string_view kSetAccountPasswordPrefix;
+extern const std::string_view kGrantPrivileges;
+
+extern const std::string_view kCreateDatabase;
+extern const std::string_view kUseDatabase;
+// The tables of an earlier installation, in the order they are dropped.
+extern const std::array<std::string_view, 16> kClearingDrops;
+
+extern const std::string_view kDropDatabase;
+
+// One table of the invoicing database, in the order the create run builds them.
+struct TableStep {
+    int number;                    // 1 to 12
+    std::string_view table;        // as the statements write it
+    std::string_view progressText; // shown on the step's progress label once the table is done
+    std::string_view definition;   // CREATE TABLE
+    std::string_view seed;         // INSERT of the demo rows; empty for a table that starts empty
+};
+
+std::span<const TableStep, 12> tableSteps();
+
+} // namespace bolvexa::sql
