@@ -95,7 +95,9 @@ std::array<QLabel*, 12> TForm1::progressLabels() const {
     return {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label10, Label12, Label13, Label14};
 }
 
-QLabel* TForm1::progressLabel(int step) const { return progressLabels().at(static_cast<std::size_t>(step - 1)); }
+QLabel* TForm1::progressLabel(int step) const {
+    return progressLabels().at(static_cast<std::size_t>(step - 1));
+}
 
 void TForm1::FormCreate() {
     try {

@@ -3,7 +3,6 @@
 #include "connection.h"
 
 #include <QWidget>
-
 #include <array>
 #include <string>
 #include <vector>

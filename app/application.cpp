@@ -18,4 +18,6 @@ public:
 
 } // namespace
 
-void setUpApplication(QApplication& application) { application.setStyle(new HintTimingStyle); }
+void setUpApplication(QApplication& application) {
+    application.setStyle(new HintTimingStyle);
+}

@@ -30,7 +30,9 @@ QString applicationTitleFor(const QString& programPath) {
     return stem.left(1) + stem.mid(1).toLower();
 }
 
-QString applicationTitle() { return applicationTitleFor(QCoreApplication::applicationFilePath()); }
+QString applicationTitle() {
+    return applicationTitleFor(QCoreApplication::applicationFilePath());
+}
 
 QString withFullStop(const QString& message) {
     if (!message.isEmpty() && message.back().unicode() > u'.') {
@@ -39,9 +41,13 @@ QString withFullStop(const QString& message) {
     return message;
 }
 
-void showErrorDisplay(const QString& message) { showModal(QMessageBox::Critical, withFullStop(message)); }
+void showErrorDisplay(const QString& message) {
+    showModal(QMessageBox::Critical, withFullStop(message));
+}
 
-void showCustomMessage(const QString& message) { showModal(QMessageBox::NoIcon, message); }
+void showCustomMessage(const QString& message) {
+    showModal(QMessageBox::NoIcon, message);
+}
 
 const QString StartupErrorDialog::kText = QStringLiteral("Hiba. A MySQL adatbáziskezelöt nem találja.\n"
                                                          "A program müködéséhez szükséges.\n"

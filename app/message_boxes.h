@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QString>
-
 #include <exception>
 
 // The program's title: the program file's name without folder and extension, first character as it is, the rest

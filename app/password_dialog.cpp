@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cstring>
 
@@ -81,7 +80,9 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
     password_->setFocus();
 }
 
-PasswordDialog::~PasswordDialog() { clearFields(); }
+PasswordDialog::~PasswordDialog() {
+    clearFields();
+}
 
 void PasswordDialog::clearFields() {
     password_->clear();

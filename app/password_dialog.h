@@ -3,7 +3,6 @@
 #include "secret.h"
 
 #include <QDialog>
-
 #include <optional>
 
 class QLineEdit;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <mysql.h>
-
 #include <string>
 #include <vector>
 

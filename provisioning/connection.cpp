@@ -24,9 +24,13 @@ std::string_view trimmed(std::string_view text) {
 
 Connection::Connection(std::vector<std::string> libraryNames) : library_(std::move(libraryNames)) {}
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
-void Connection::close() noexcept { handle_.reset(); }
+void Connection::close() noexcept {
+    handle_.reset();
+}
 
 void Connection::open() {
     if (isOpen()) {

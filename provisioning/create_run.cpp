@@ -88,6 +88,8 @@ void runCreate(Query& zq0, Connection& zc0, const Secret& password, const StepFi
     }
 }
 
-void runDropDatabase(Query& zq0) { sendStatement(zq0, statementLines(sql::kDropDatabase)); }
+void runDropDatabase(Query& zq0) {
+    sendStatement(zq0, statementLines(sql::kDropDatabase));
+}
 
 } // namespace bolvexa

@@ -49,26 +49,338 @@ const std::string_view kDropDatabase = R"sql(drop database /*!32312 IF  EXISTS*/
 
 namespace {
 
-// TABLE TEXTS BEGIN
-const std::string_view kSzallito = {};
-const std::string_view kSzallitoSeed = {};
-const std::string_view kVevo = {};
-const std::string_view kVevoSeed = {};
-const std::string_view kSorszam = {};
-const std::string_view kSorszamSeed = {};
-const std::string_view kCikk = {};
-const std::string_view kCikkSeed = {};
-const std::string_view kSzlasor = {};
-const std::string_view kSzlafej = {};
-const std::string_view kAfa = {};
-const std::string_view kAfaSeed = {};
-const std::string_view kMezonev = {};
-const std::string_view kMezonevSeed = {};
-const std::string_view kSzlevsor = {};
-const std::string_view kSzlevfej = {};
-const std::string_view kMunkasor = {};
-const std::string_view kMunkafej = {};
-// TABLE TEXTS END
+// Suppliers (`szallito`); starts with the demo company "Demo Kft".
+const std::string_view kSzallito = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `szallito`(
+ `zID` INT(10) UNSIGNED NOT NULL AUTO_INCREMENT ,                 
+  `zKod`        VARCHAR(5)   collate latin2_hungarian_ci default "",
+  `zSzam`       VARCHAR(15)  collate latin2_hungarian_ci default "",
+  `zNev1`       VARCHAR(75)  collate latin2_hungarian_ci default "",
+  `zNev2`       VARCHAR(75)  collate latin2_hungarian_ci default "",
+  `zIrszam`     VARCHAR(4)   collate latin2_hungarian_ci default "",
+  `zHely`       VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `zUtca`       VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `zAdo`        VARCHAR(13)  collate latin2_hungarian_ci default "",
+  `zKado`       VARCHAR(13)  collate latin2_hungarian_ci default "",
+  `zBanknev`    VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `zBankszla`   VARCHAR(30)  collate latin2_hungarian_ci default "",
+  `zBanknev2`   VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `zBankszla2`  VARCHAR(30)  collate latin2_hungarian_ci default "",
+  `zIBAN`       VARCHAR(36)  collate latin2_hungarian_ci default "",
+  `zSwift`      VARCHAR(30)  collate latin2_hungarian_ci default "",
+  `zThely`      VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `zEmail`      VARCHAR(30)  collate latin2_hungarian_ci default "",
+  `zTel`        VARCHAR(15)  collate latin2_hungarian_ci default "",
+  `zFax`        VARCHAR(15)  collate latin2_hungarian_ci default "",
+  `zKiallito`   VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `zSzeria`     VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `zVerzio`     VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `zaFelhaszn`  VARCHAR(1)   collate latin2_hungarian_ci default "",
+  `zMemoSzall`  BLOB,
+  PRIMARY KEY  (`zID`)                                            
+) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
+
+const std::string_view kSzallitoSeed =
+    R"sql(INSERT INTO `szallito` (`zID`, `zKod`,  `zNev1`,    `zHely`,      `zUtca`,      `zIrszam`, `zAdo`,          `zTel`) VALUES
+                       (1,     "10000", "Demo Kft", "Példafalva", "Fö u. 100.", "7349",    "12345678-1-23", "06 30 00 00 000");)sql";
+
+// Customers (`vevo`); starts with the demo company as its one customer. Its numeric defaults are written
+// with a small `default`.
+const std::string_view kVevo = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `vevo` (                  
+  `vID`       INT(10)      UNSIGNED NOT NULL AUTO_INCREMENT ,     
+  `vKod`        VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `vSzam`       VARCHAR(15)   collate latin2_hungarian_ci default "",
+  `vNeve`       VARCHAR(75)   collate latin2_hungarian_ci default "",
+  `vIrszam`     VARCHAR(20)   collate latin2_hungarian_ci default "",
+  `vHely`       VARCHAR(45)   collate latin2_hungarian_ci default "",
+  `vUtca`       VARCHAR(45)   collate latin2_hungarian_ci default "",
+  `vAdo`        VARCHAR(13)   collate latin2_hungarian_ci default "",
+  `vKado`       VARCHAR(13)   collate latin2_hungarian_ci default "",
+  `vBanknev`    VARCHAR(45)   collate latin2_hungarian_ci default "",
+  `vBankszla`   VARCHAR(30)   collate latin2_hungarian_ci default "",
+  `vIBAN`       VARCHAR(36)   collate latin2_hungarian_ci default "",
+  `vSwift`      VARCHAR(30)   collate latin2_hungarian_ci default "",
+  `vUzen`       VARCHAR(200)  collate latin2_hungarian_ci default "",
+  `vKamat`      DOUBLE(10,2)  default "0.00",
+  `vFhat`       INT(3)        default "0",
+  `vFizmod`     VARCHAR(30)   collate latin2_hungarian_ci default "",
+  `vEnged`      DOUBLE(10,2)  default "0.00",
+  `vPnem`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `vFordado`    CHAR(1)       collate latin2_hungarian_ci default "",
+  `vSzcim`      VARCHAR(100)  collate latin2_hungarian_ci default "",
+  `vEmail`      VARCHAR(30)   collate latin2_hungarian_ci default "",
+  `vTel`        VARCHAR(15)   collate latin2_hungarian_ci default "",
+  `vaFelhaszn`  VARCHAR(1)    collate latin2_hungarian_ci default "",
+  `vMasolva`    VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `vMemoVevo`   BLOB,
+  PRIMARY KEY  (`vID`)
+) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
+
+const std::string_view kVevoSeed =
+    R"sql(INSERT INTO `vevo` (`vID`, `vKod`, `vNeve`,    `vHely`,      `vUtca`,      `vIrszam`, `vAdo`,          `vKamat`, `vFhat`, `vFizmod`,  `vPnem`) VALUES
+                   (1,     "1000", "Demo Kft", "Példafalva", "Fö u. 100.", "7349",    "12345678-1-23", "0",      "8",     "átutalás", "HUF");)sql";
+
+// Document-number series (`sorszam`), one row per series; starts with the series "1" and "2".
+const std::string_view kSorszam = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `sorszam` (               
+  `aID`        INT(10)      UNSIGNED NOT NULL AUTO_INCREMENT ,
+  `aKod`       VARCHAR(9)   collate latin2_hungarian_ci default "",
+  `aBszam`     VARCHAR(9)   collate latin2_hungarian_ci default "",
+  `aSzeria`    VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `aVer`       VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `aFelhaszn`  VARCHAR(1)   collate latin2_hungarian_ci default "",
+  PRIMARY KEY  (`aID`)
+) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
+
+const std::string_view kSorszamSeed = R"sql(INSERT INTO `sorszam` (`aID`, `aKod`, `aBszam`,   `aSzeria`, `aVer`) VALUES
+                      (1,     "1",    "20100000", "",        ""),
+                      (2,     "2",    "10000000", "",        "");)sql";
+
+// Articles (`cikk`); starts with one demo article.
+const std::string_view kCikk = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `cikk` (                 
+  `cID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
+  `cKod`        VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `cSzam`       VARCHAR(15)   collate latin2_hungarian_ci default "",
+  `cMegn`       VARCHAR(75)   collate latin2_hungarian_ci default "",
+  `cVtsz`       VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `cMe`         VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `cEar`        DOUBLE(12,3)  DEFAULT "0.000",
+  `cPnem`       VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `cAfakod`     VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `cAfanev`     VARCHAR(20)   collate latin2_hungarian_ci default "",
+  `cAfa`        INT(10)       DEFAULT "0",
+  `cGolaj`      DOUBLE(10,2)  DEFAULT "0.00",
+  `caFelhaszn`  VARCHAR(1)    collate latin2_hungarian_ci default "",
+  PRIMARY KEY  (`cID`)
+) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
+
+const std::string_view kCikkSeed =
+    R"sql(INSERT INTO `cikk` (`cID`, `cKod`,  `cSzam`, `cMegn`,     `cVtsz`, `cMe`, `cEar`, `cPnem`, `cAfa`) VALUES
+                   (1,     "10000", "10000", "elsö cikk", "vtsz",  "db",  "1",    "HUF",   "25");)sql";
+
+// Invoice lines (`szlasor`); starts empty.
+const std::string_view kSzlasor = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `szlasor` (                
+  `sID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
+  `sBszam`      VARCHAR(9)    collate latin2_hungarian_ci default "",
+  `scKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `scSzam`      VARCHAR(15)   collate latin2_hungarian_ci default "",
+  `sMegn`       VARCHAR(75)   collate latin2_hungarian_ci default "",
+  `sVtsz`       VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `sMenny`      DOUBLE        NULL DEFAULT "0.000",
+  `sMe`         VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `sEar`        DOUBLE        NULL DEFAULT "0.00",
+  `sPnem`       VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `skAfakod`    VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `sAfanev`     VARCHAR(20)   collate latin2_hungarian_ci default "",
+  `sAfa`        INT(10)       DEFAULT "0",
+  `sAlap`       DOUBLE(12,2)  DEFAULT "0.00",
+  `sAdo`        DOUBLE(12,2)  DEFAULT "0.00",
+  `sGolaj`      DOUBLE(12,2)  DEFAULT "0.00",
+  `saFelhaszn`  VARCHAR(1)    collate latin2_hungarian_ci default "",
+  `sMemo`       BLOB,
+  PRIMARY KEY  (`sID`)
+) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
+
+// Invoice headers (`szlafej`); starts empty.
+const std::string_view kSzlafej = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `szlafej` (                 
+  `fID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
+  `fBszam`      VARCHAR(9)    collate latin2_hungarian_ci default "",
+  `fTkelt`      DATE          DEFAULT "2010-01-01",
+  `fRkelt`      DATE          DEFAULT "2010-01-01",
+  `fFkelt`      DATE          DEFAULT "2010-01-01",
+  `fFizmod`     VARCHAR(30)   collate latin2_hungarian_ci default "",
+  `fMegj`       VARCHAR(100)  collate latin2_hungarian_ci default "",
+  `fSzerz`      VARCHAR(20)   collate latin2_hungarian_ci default "",
+  `fPrn`        CHAR(1)       collate latin2_hungarian_ci default "",
+  `fKerek`      DOUBLE(12,2)  DEFAULT "0.00",
+  `fArfoly`     DOUBLE(12,2)  DEFAULT "0.00",
+  `fPnem`       VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `fnSor`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `fmKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `fzKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `fzSzam`      VARCHAR(15)   collate latin2_hungarian_ci default "",
+  `fvKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `fvSzam`      VARCHAR(15)   collate latin2_hungarian_ci default "",
+  `flBszam`     VARCHAR(9)    collate latin2_hungarian_ci default "",
+  `faFelhaszn`  VARCHAR(1)    collate latin2_hungarian_ci default "",
+  `fmemo`       BLOB,
+  `fMemoSzall`  BLOB,
+  `fMemoVevo`   BLOB,
+  PRIMARY KEY  (`fID`)
+) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
+
+// VAT rates (`afa`), with a signed identifier; starts with the rates "25%" and "AM".
+const std::string_view kAfa = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `afa` (                     
+  `kID`         INT(10)      NOT NULL AUTO_INCREMENT ,
+  `kAfakod`     VARCHAR(5)   collate latin2_hungarian_ci default "",
+  `kAfanev`     VARCHAR(20)  collate latin2_hungarian_ci default "",
+  `kAfa`        INT(10)      DEFAULT "0",
+  `kaFelhaszn`  VARCHAR(1)   collate latin2_hungarian_ci default "",
+  PRIMARY KEY  (`kID`)
+) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
+
+const std::string_view kAfaSeed = R"sql(INSERT INTO `afa` (`kID`, `kAfakod`, `kAfanev`, `kAfa`) VALUES
+                  (1,     "10000",   "25%",     "25"),
+                  (2,     "10001",   "AM",      "0");)sql";
+
+// Label sets (`mezonev`): the texts printed on invoices and delivery notes, one row per language or language
+// pair, with a signed identifier; starts with the Hungarian, Hungarian-English and Hungarian-German sets. The insert
+// names the code column `mKod`, which the server takes as `mkod`: column names are compared without regard to case.
+const std::string_view kMezonev = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `mezonev` (                      
+  `mID`             INT(10)      NOT NULL AUTO_INCREMENT ,
+  `mkod`            VARCHAR(5)   collate latin2_hungarian_ci default "",
+  `mtipus`          VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mnyelv`          VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mmegnev`         VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mSzamla`         VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mSzlevel`        VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mMasolatipld`    VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mEredeti`        VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mMasolat`        VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mpeldany`        VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mSzallito`       VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mVevo`           VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mFizmod`         VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mTkelt`          VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mRkelt`          VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mFkelt`          VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mBszam`          VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mMegj`           VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mSzerz`          VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mMegn`           VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mVtsz`           VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mMe`             VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mMenny`          VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mEar`            VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mNetto`          VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mAfaszaz`        VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mAfa`            VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mBrutto`         VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mPnem`           VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mOsszesen`       VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mFizetendo`      VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mAzaz`           VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mAdoosszesites`  VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mAlap`           VARCHAR(45)  collate latin2_hungarian_ci default "",
+  `mAdo`            VARCHAR(45)  collate latin2_hungarian_ci default "",
+  PRIMARY KEY  (`mID`)
+) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
+
+const std::string_view kMezonevSeed =
+    R"sql(INSERT INTO `mezonev` (`mID`, `mKod`,  `mtipus`, `mnyelv`,       `mmegnev`,       `mSzamla`,  `mSzlevel`,      `mMasolatipld`, `mEredeti`, `mMasolat`, `mpeldany`,
+                       `mSzallito`, `mVevo`,     `mFizmod`,        `mTkelt`,           `mRkelt`,             `mFkelt`,           `mBszam`, `mMegj`,    `mSzerz`,   `mMegn`,       `mAdoosszesites`, `mAlap`,      `mAdo`,
+                       `mVtsz`,           `mMe`,     `mMenny`,   `mEar`,          `mNetto`,     `mAfaszaz`, `mAfa`,       `mBrutto`,     `mPnem`,    `mOsszesen`,    `mFizetendo`,     `mAzaz`) VALUES 
+                      (1,     "10002", "2",      "magyar",       "magyar",        " ",        " ",             " ",            " ",        " ",        " ",
+                       " ",         " ",         " ",              " ",                " ",                  " ",                " ",      " ",        " ",        " ",           " ",              " ",          " ",
+                       " ",               " ",       " ",        " ",             " ",          " ",        " ",          " ",           " ",        " ",            " ",              ""),
+                      (2,     "10013", "3",      "magyar-angol", "magyar-angol1", "Invoice",  "Delivery Note", "Copy",         "Original", "?",        "issue",
+                       "Supplier",  "Custumers", "Payment method", "Fulfillment date", "Date of invoice",    "Payment due date", "ID",     "Remarks",  "Contract", "Description", "",               "Net price",  "VAT",
+                       "Tariff number",   "Unit",    "Quantity", "Unit price",    "Net price",  "VAT",      "VAT price",  "Gross price", "Currency", "Total",        "Invoice amount", "i.e."),
+                      (3,     "10023", "3",      "magyar-nemet", "magyar-nemet1", "Rechnung", "Lieferschein",  "Kopie",        "Original", "?",        "expl.",
+                       "Lieferant", "Kaufer",    "Zahlungsart",    "Erfüllungsdatum",  "Ausfertigungsdatum", "Zalungstermin",    "Nummer", "Vermerke", "Auftrag",  "Artikel",     "",               "Nettopreis", "Steuerwert",
+                       "Zolltarifnummer", "Einheit", "Menge",    "Einheitspreis", "Nettopreis", "MwSt",     "Steuerwert", "Bruttopreis", "?",        "Gesamtbetrag", "Gesamtbetrag",   "d.h.");)sql";
+
+// Delivery-note lines (`szlevsor`): the columns of the invoice lines, prefix `e`; starts empty.
+const std::string_view kSzlevsor = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `szlevsor` (                
+  `eID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
+  `eBszam`      VARCHAR(9)    collate latin2_hungarian_ci default "",
+  `ecKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `ecSzam`      VARCHAR(15)   collate latin2_hungarian_ci default "",
+  `eMegn`       VARCHAR(75)   collate latin2_hungarian_ci default "",
+  `eVtsz`       VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `eMenny`      DOUBLE        NULL DEFAULT "0.000",
+  `eMe`         VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `eEar`        DOUBLE        NULL DEFAULT "0.00",
+  `ePnem`       VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `ekAfakod`    VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `eAfanev`     VARCHAR(20)   collate latin2_hungarian_ci default "",
+  `eAfa`        INT(10)       DEFAULT "0",
+  `eAlap`       DOUBLE(12,2)  DEFAULT "0.00",
+  `eAdo`        DOUBLE(12,2)  DEFAULT "0.00",
+  `eGolaj`      DOUBLE(12,2)  DEFAULT "0.00",
+  `eaFelhaszn`  VARCHAR(1)    collate latin2_hungarian_ci default "",
+  `eMemo`       BLOB,
+  PRIMARY KEY  (`eID`)
+) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
+
+// Delivery-note headers (`szlevfej`): the columns of the invoice headers, prefix `l`, except that column 19 is
+// the invoice number `lfBszam` where the invoice headers hold the delivery-note number `flBszam`; starts empty.
+const std::string_view kSzlevfej = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `szlevfej` (                 
+  `lID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
+  `lBszam`      VARCHAR(9)    collate latin2_hungarian_ci default "",
+  `lTkelt`      DATE          DEFAULT "2010-01-01",
+  `lRkelt`      DATE          DEFAULT "2010-01-01",
+  `lFkelt`      DATE          DEFAULT "2010-01-01",
+  `lFizmod`     VARCHAR(30)   collate latin2_hungarian_ci default "",
+  `lMegj`       VARCHAR(100)  collate latin2_hungarian_ci default "",
+  `lSzerz`      VARCHAR(20)   collate latin2_hungarian_ci default "",
+  `lPrn`        CHAR(1)       collate latin2_hungarian_ci default "",
+  `lKerek`      DOUBLE(12,2)  DEFAULT "0.00",
+  `lArfoly`     DOUBLE(12,2)  DEFAULT "0.00",
+  `lPnem`       VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `lnSor`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `lmKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `lzKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `lzSzam`      VARCHAR(15)   collate latin2_hungarian_ci default "",
+  `lvKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `lvSzam`      VARCHAR(15)   collate latin2_hungarian_ci default "",
+  `lfBszam`     VARCHAR(9)    collate latin2_hungarian_ci default "",
+  `laFelhaszn`  VARCHAR(1)    collate latin2_hungarian_ci default "",
+  `lmemo`       BLOB,
+  `lMemoSzall`  BLOB,
+  `lMemoVevo`   BLOB,
+  PRIMARY KEY  (`lID`)
+) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
+
+// Work lines (`munkasor`): the columns of the invoice lines, names included; starts empty.
+const std::string_view kMunkasor = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `munkasor` (                
+  `sID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
+  `sBszam`      VARCHAR(9)    collate latin2_hungarian_ci default "",
+  `scKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `scSzam`      VARCHAR(15)   collate latin2_hungarian_ci default "",
+  `sMegn`       VARCHAR(75)   collate latin2_hungarian_ci default "",
+  `sVtsz`       VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `sMenny`      DOUBLE        NULL DEFAULT "0.000",
+  `sMe`         VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `sEar`        DOUBLE        NULL DEFAULT "0.00",
+  `sPnem`       VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `skAfakod`    VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `sAfanev`     VARCHAR(20)   collate latin2_hungarian_ci default "",
+  `sAfa`        INT(10)       DEFAULT "0",
+  `sAlap`       DOUBLE(12,2)  DEFAULT "0.00",
+  `sAdo`        DOUBLE(12,2)  DEFAULT "0.00",
+  `sGolaj`      DOUBLE(12,2)  DEFAULT "0.00",
+  `saFelhaszn`  VARCHAR(1)    collate latin2_hungarian_ci default "",
+  `sMemo`       BLOB,
+  PRIMARY KEY  (`sID`)
+) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
+
+// Work headers (`munkafej`): the columns of the invoice headers, names included, except that column 19 is named
+// `flBsszam`; starts empty.
+const std::string_view kMunkafej = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `munkafej` (                 
+  `fID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
+  `fBszam`      VARCHAR(9)    collate latin2_hungarian_ci default "",
+  `fTkelt`      DATE          DEFAULT "2010-01-01",
+  `fRkelt`      DATE          DEFAULT "2010-01-01",
+  `fFkelt`      DATE          DEFAULT "2010-01-01",
+  `fFizmod`     VARCHAR(30)   collate latin2_hungarian_ci default "",
+  `fMegj`       VARCHAR(100)  collate latin2_hungarian_ci default "",
+  `fSzerz`      VARCHAR(20)   collate latin2_hungarian_ci default "",
+  `fPrn`        CHAR(1)       collate latin2_hungarian_ci default "",
+  `fKerek`      DOUBLE(12,2)  DEFAULT "0.00",
+  `fArfoly`     DOUBLE(12,2)  DEFAULT "0.00",
+  `fPnem`       VARCHAR(10)   collate latin2_hungarian_ci default "",
+  `fnSor`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `fmKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `fzKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `fzSzam`      VARCHAR(15)   collate latin2_hungarian_ci default "",
+  `fvKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
+  `fvSzam`      VARCHAR(15)   collate latin2_hungarian_ci default "",
+  `flBsszam`    VARCHAR(9)    collate latin2_hungarian_ci default "",
+  `faFelhaszn`  VARCHAR(1)    collate latin2_hungarian_ci default "",
+  `fmemo`       BLOB,
+  `fMemoSzall`  BLOB,
+  `fMemoVevo`   BLOB,
+  PRIMARY KEY  (`fID`)
+) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
 
 constexpr std::string_view kNone;
 
@@ -89,6 +401,8 @@ const std::array<TableStep, 12> kTableSteps = {{
 
 } // namespace
 
-std::span<const TableStep, 12> tableSteps() { return kTableSteps; }
+std::span<const TableStep, 12> tableSteps() {
+    return kTableSteps;
+}
 
 } // namespace bolvexa::sql

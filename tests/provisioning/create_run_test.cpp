@@ -1,0 +1,275 @@
+#include "create_run.h"
+#include "database_error.h"
+#include "test_server.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace bolvexa {
+namespace {
+
+using testing::Row;
+using testing::TestServer;
+
+// A statement as the server receives it: every line followed by CR LF.
+std::string sentText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> sentTexts(const StatementPlan& plan) {
+    std::vector<std::string> texts;
+    for (const auto& statement : plan.statements()) {
+        texts.push_back(sentText(statement.lines));
+    }
+    return texts;
+}
+
+std::vector<std::string> keptTexts(const StatementPlan& plan) {
+    std::vector<std::string> texts;
+    for (const auto& text : sentTexts(plan)) {
+        texts.push_back(TestServer::asKept(text));
+    }
+    return texts;
+}
+
+struct RunResult {
+    std::vector<int> finishedSteps;
+    std::optional<std::string> error;
+};
+
+RunResult create(const std::string& password) {
+    Connection zc0;
+    Query zq0(zc0);
+    RunResult result;
+    try {
+        runCreate(zq0, zc0, Secret(password),
+                  [&](const sql::TableStep& step) { result.finishedSteps.push_back(step.number); });
+    } catch (const DatabaseError& error) {
+        result.error = error.what();
+    }
+    return result;
+}
+
+std::vector<int> allSteps() {
+    return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+}
+
+std::vector<Row> otherAccounts(const TestServer& server) {
+    return server.query("SELECT User, Host, Priv FROM mysql.global_priv WHERE User <> 'bolvexa' ORDER BY User, Host");
+}
+
+TEST(CreateRunPlan, GrantsFirstThenMakesSureOfTheDatabaseBeforeSelectingIt) {
+    const StatementPlan plan = createRunPlan("'secret'");
+    const std::vector<std::string> expected = {
+        "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`\r\n",
+        "ALTER USER `bolvexa`@`localhost` IDENTIFIED BY 'secret'\r\n",
+        "GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`\r\n",
+        "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci "
+        "\r\n",
+        " USE bolvexa \r\n",
+        "drop table /*!32312 IF  EXISTS*/ `SzlaSor`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `SzlaFej`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `szallito`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `vevo`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `sorszam`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `cikk`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `mezonev`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `nyelv`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `afa`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `memo`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `szlevfej`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `szlevsor`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `munkafej`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `munkasor`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `szlasor`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `szlafej`\r\n",
+        "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci "
+        "\r\n",
+        " USE bolvexa \r\n",
+    };
+    const std::vector<std::string> texts = sentTexts(plan);
+    ASSERT_GE(texts.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + expected.size()), expected);
+
+    // Then each table: its definition, its demo rows where it has any; the last statement of a step completes it.
+    std::vector<std::string> tables;
+    std::vector<int> completed;
+    for (auto statement = plan.statements().begin() + expected.size(); statement != plan.statements().end();
+         ++statement) {
+        tables.push_back(statement->lines.front());
+        if (statement->completes != nullptr) {
+            completed.push_back(statement->completes->number);
+        }
+    }
+    EXPECT_EQ(completed, allSteps());
+    EXPECT_EQ(texts.size(), expected.size() + 18);
+}
+
+TEST(CreateRunPlan, EveryTextIsOneStatementOfWindows1250Lines) {
+    const StatementPlan plan = createRunPlan("'x'");
+    for (const auto& statement : plan.statements()) {
+        for (const auto& line : statement.lines) {
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        }
+        const std::string text = sentText(statement.lines);
+        // A semicolon may end a statement, never stand inside one outside a quoted string.
+        const auto semicolon = text.find(";\r\n");
+        EXPECT_TRUE(semicolon == std::string::npos || semicolon + 3 == text.size()) << text;
+    }
+}
+
+TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachStatementAsBuilt) {
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    const auto accountsBefore = otherAccounts(server);
+
+    const RunResult result = create("titok");
+    ASSERT_FALSE(result.error) << *result.error;
+    EXPECT_EQ(result.finishedSteps, allSteps());
+
+    EXPECT_EQ(server.receivedStatements(), keptTexts(createRunPlan("'titok'")));
+    EXPECT_EQ(server.query("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                           "WHERE SCHEMA_NAME = 'bolvexa'"),
+              (std::vector<Row>{{"latin2", "latin2_hungarian_ci"}}));
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"), "12");
+
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "titok"));
+    EXPECT_FALSE(server.clientLogsIn("bolvexa", "titok2"));
+    EXPECT_EQ(server.query("SHOW GRANTS FOR `bolvexa`@`localhost`").at(0).at(0)->substr(0, 54),
+              "GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost` I");
+    EXPECT_EQ(server.query("SHOW GRANTS FOR `bolvexa`@`localhost`").at(0).at(0)->find("GRANT OPTION"),
+              std::string::npos);
+    EXPECT_EQ(otherAccounts(server), accountsBefore);
+}
+
+TEST(CreateRun, ClearsTheTablesOfAnEarlierInstallationAndLeavesUnknownTablesAlone) {
+    TestServer server;
+    server.execute("CREATE DATABASE bolvexa");
+    server.execute("CREATE TABLE bolvexa.szallito (old INT)");
+    server.execute("INSERT INTO bolvexa.szallito VALUES (7)");
+    for (const char* table : {"szlasor", "szlafej", "nyelv", "memo", "sajat"}) {
+        server.execute(std::string("CREATE TABLE bolvexa.") + table + " (sID INT, old INT)");
+        server.execute(std::string("INSERT INTO bolvexa.") + table + " VALUES (1, 1), (2, 2)");
+    }
+    server.execute("CREATE USER `bolvexa`@`localhost` IDENTIFIED BY 'old'");
+
+    const RunResult result = create("new");
+    ASSERT_FALSE(result.error) << *result.error;
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlasor"), "0");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'bolvexa' "
+                           "AND TABLE_NAME = 'szallito' AND COLUMN_NAME = 'old'"),
+              "0");
+    EXPECT_EQ(server.value("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.TABLES "
+                           "WHERE TABLE_SCHEMA = 'bolvexa' AND TABLE_NAME IN ('nyelv', 'memo', 'sajat')"),
+              "sajat");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.sajat"), "2");
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
+    EXPECT_FALSE(server.clientLogsIn("bolvexa", "old"));
+}
+
+TEST(CreateRun, OnACaseInsensitiveServerTheMixedCaseDropsClearTheInvoiceTables) {
+    TestServer server({.arguments = {"--lower-case-table-names=1"}, .likeDistribution = false});
+    server.execute("CREATE DATABASE bolvexa");
+    server.execute("CREATE TABLE bolvexa.SzlaSor (sID INT)");
+    server.execute("INSERT INTO bolvexa.SzlaSor VALUES (1)");
+
+    const RunResult result = create("pw");
+    ASSERT_FALSE(result.error) << *result.error;
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlasor"), "0");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'bolvexa' "
+                           "AND TABLE_NAME = 'szlasor'"),
+              "18");
+}
+
+TEST(CreateRun, StopsAtTheFirstRejectedStatementKeepsWhatWasDoneAndRunsWholeAgainLater) {
+    TestServer server;
+    // A view in the place of the VAT table survives the clearing drop and cannot take the demo rows.
+    server.execute("CREATE DATABASE bolvexa");
+    server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID");
+
+    const RunResult failed = create("pw");
+    EXPECT_EQ(failed.error, "SQL Error: The target table afa of the INSERT is not insertable-into");
+    EXPECT_EQ(failed.finishedSteps, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    const auto received = server.receivedStatements();
+    ASSERT_FALSE(received.empty());
+    EXPECT_TRUE(received.back().starts_with("INSERT INTO `afa`")) << received.back();
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.cikk"), "1");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' "
+                           "AND TABLE_NAME = 'mezonev'"),
+              "0");
+
+    server.execute("DROP VIEW bolvexa.afa");
+    server.clearReceivedStatements();
+    const RunResult again = create("pw");
+    ASSERT_FALSE(again.error) << *again.error;
+    EXPECT_EQ(again.finishedSteps, allSteps());
+    EXPECT_EQ(server.receivedStatements().front(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
+}
+
+TEST(CreateRun, WhenTheConnectionCannotOpenNothingIsSent) {
+    TestServer server;
+    server.stop();
+    const RunResult result = create("pw");
+    ASSERT_TRUE(result.error);
+    EXPECT_TRUE(result.error->starts_with("SQL Error: Can't connect to local server through socket")) << *result.error;
+    EXPECT_TRUE(result.finishedSteps.empty());
+    server.start();
+    EXPECT_TRUE(server.receivedStatements().empty());
+}
+
+class AccountPassword : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+// Each password, as Windows-1250 bytes, logs in afterwards exactly as typed, whatever the server's quoting rules.
+TEST_P(AccountPassword, LogsInWithExactlyThePasswordGiven) {
+    TestServer server({.arguments = GetParam(), .likeDistribution = false});
+    const auto accountsBefore = otherAccounts(server);
+    const std::vector<std::string> passwords = {
+        "it's",
+        "say \"hi\"",
+        "back\\slash\\",
+        "\\'; DROP USER root; --",
+        "100%_;",
+        "/*x*/--",
+        "a",
+        "\xC1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p",
+        std::string(200, 'x'),
+    };
+    for (const auto& password : passwords) {
+        const RunResult result = create(password);
+        ASSERT_FALSE(result.error) << *result.error;
+        EXPECT_TRUE(server.clientLogsIn("bolvexa", password)) << password;
+        EXPECT_FALSE(server.clientLogsIn("bolvexa", password + "x")) << password;
+    }
+    EXPECT_EQ(otherAccounts(server), accountsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerModes, AccountPassword,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"--sql-mode=NO_BACKSLASH_ESCAPES"},
+                                           std::vector<std::string>{"--sql-mode=NO_BACKSLASH_ESCAPES,TRADITIONAL"}));
+
+TEST(DropDatabase, RemovesTheWholeDatabaseOnlyAndCanRunAnyNumberOfTimes) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("CREATE TABLE bolvexa.sajat (x INT)");
+    server.execute("CREATE DATABASE keep");
+    server.execute("CREATE TABLE keep.t (x INT)");
+    server.clearReceivedStatements();
+
+    Connection zc0;
+    Query zq0(zc0);
+    runDropDatabase(zq0);
+    runDropDatabase(zq0);
+    EXPECT_EQ(server.receivedStatements(),
+              std::vector<std::string>(2, "drop database /*!32312 IF  EXISTS*/ `bolvexa`"));
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM keep.t"), "0");
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
+}
+
+} // namespace
+} // namespace bolvexa

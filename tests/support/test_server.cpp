@@ -1,0 +1,264 @@
+#include "test_server.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mysql.h>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace bolvexa::testing {
+namespace {
+
+// Every statement of the test's own carries this mark, so that the general log tells them from the product's.
+constexpr std::string_view kAdminMark = "/*admin*/ ";
+
+std::string findProgram(const std::string& name) {
+    for (const char* folder : {"/usr/sbin/", "/usr/bin/", "/usr/local/sbin/", "/usr/local/bin/"}) {
+        const std::string path = folder + name;
+        if (access(path.c_str(), X_OK) == 0) {
+            return path;
+        }
+    }
+    throw std::runtime_error(name + " not found; install mariadb-server");
+}
+
+int spawn(const std::vector<std::string>& arguments, char** environment = environ, const std::string& output = {}) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string sink = output.empty() ? "/dev/null" : output;
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sink.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        throw std::runtime_error("cannot start " + arguments.front());
+    }
+    return pid;
+}
+
+int waitFor(int pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct Closer {
+    void operator()(MYSQL* handle) const noexcept { mysql_close(handle); }
+};
+using Handle = std::unique_ptr<MYSQL, Closer>;
+
+Handle adminConnection(const std::string& socket, std::string* error = nullptr) {
+    Handle handle(mysql_init(nullptr));
+    mysql_options(handle.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (mysql_real_connect(handle.get(), nullptr, "root", nullptr, nullptr, 0, socket.c_str(), 0) == nullptr) {
+        if (error != nullptr) {
+            *error = mysql_error(handle.get());
+        }
+        return nullptr;
+    }
+    return handle;
+}
+
+} // namespace
+
+TestServer::TestServer(Options options) : options_(std::move(options)) {
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary != nullptr ? temporary : "/tmp") + "/bolvexa-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary directory");
+    }
+    directory_ = pattern;
+    socket_ = directory_ + "/sock";
+    // Read by the client library once, when it is first initialised in this process.
+    setenv("MYSQL_UNIX_PORT", socket_.c_str(), 1);
+    install();
+    start();
+    if (options_.likeDistribution) {
+        execute("DROP DATABASE test");
+        for (const auto& row : query("SELECT host FROM mysql.user WHERE user = ''")) {
+            execute("DROP USER ''@'" + row.at(0).value() + "'");
+        }
+    }
+}
+
+TestServer::~TestServer() {
+    try {
+        stop();
+    } catch (...) {
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+void TestServer::install() {
+    const int pid = spawn({findProgram("mariadb-install-db"), "--no-defaults", "--datadir=" + directory_ + "/data",
+                           "--user=root", "--auth-root-authentication-method=socket"},
+                          environ, directory_ + "/install.log");
+    if (waitFor(pid) != 0) {
+        throw std::runtime_error("mariadb-install-db failed:\n" + fileText(directory_ + "/install.log"));
+    }
+}
+
+void TestServer::start() {
+    if (running()) {
+        return;
+    }
+    std::vector<std::string> arguments = {findProgram("mariadbd"),
+                                          "--no-defaults",
+                                          "--datadir=" + directory_ + "/data",
+                                          "--socket=" + socket_,
+                                          "--skip-networking",
+                                          "--user=root",
+                                          "--pid-file=" + directory_ + "/pid",
+                                          "--log-error=" + directory_ + "/error.log",
+                                          "--general-log=1",
+                                          "--log-output=FILE",
+                                          "--general-log-file=" + directory_ + "/general.log",
+                                          "--skip-log-bin",
+                                          "--innodb-buffer-pool-size=16M",
+                                          "--max-connections=20"};
+    arguments.insert(arguments.end(), options_.arguments.begin(), options_.arguments.end());
+    pid_ = spawn(arguments, environ, directory_ + "/stdout.log");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string error;
+    while (!adminConnection(socket_, &error)) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            throw std::runtime_error("mariadbd stopped:\n" + fileText(directory_ + "/error.log"));
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            stop(true);
+            throw std::runtime_error("mariadbd did not answer: " + error);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void TestServer::stop(bool kill) {
+    if (!running()) {
+        return;
+    }
+    ::kill(pid_, kill ? SIGKILL : SIGTERM);
+    waitFor(pid_);
+    pid_ = -1;
+    std::filesystem::remove(socket_);
+}
+
+std::vector<Row> TestServer::query(std::string_view sql) const {
+    std::string error;
+    const Handle handle = adminConnection(socket_, &error);
+    if (!handle) {
+        throw std::runtime_error("cannot reach the test server: " + error);
+    }
+    const std::string statement = std::string(kAdminMark) + std::string(sql);
+    if (mysql_real_query(handle.get(), statement.data(), statement.size()) != 0) {
+        throw std::runtime_error("test statement failed: " + std::string(mysql_error(handle.get())) + "\n" +
+                                 std::string(sql));
+    }
+    std::vector<Row> rows;
+    MYSQL_RES* result = mysql_store_result(handle.get());
+    if (result == nullptr) {
+        return rows;
+    }
+    const unsigned columns = mysql_num_fields(result);
+    while (MYSQL_ROW values = mysql_fetch_row(result)) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        Row row;
+        for (unsigned i = 0; i < columns; ++i) {
+            row.push_back(values[i] == nullptr ? std::nullopt : std::optional<std::string>({values[i], lengths[i]}));
+        }
+        rows.push_back(std::move(row));
+    }
+    mysql_free_result(result);
+    return rows;
+}
+
+std::optional<std::string> TestServer::value(std::string_view sql) const {
+    const auto rows = query(sql);
+    if (rows.empty() || rows.front().empty()) {
+        return std::nullopt;
+    }
+    return rows.front().front();
+}
+
+bool TestServer::clientLogsIn(const std::string& user, const std::string& passwordBytes) const {
+    // The password travels in the client's environment, never on its command line.
+    std::vector<std::string> environment = {"MYSQL_PWD=" + passwordBytes, "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (auto& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    const int pid = spawn({findProgram("mariadb"), "--no-defaults", "--protocol=socket", "--socket=" + socket_,
+                           "--default-character-set=cp1250", "--user=" + user, "--batch", "--execute=SELECT 1"},
+                          envp.data());
+    return waitFor(pid) == 0;
+}
+
+std::vector<std::string> TestServer::receivedStatements() const {
+    // Each entry of the log starts a line with its time or with two tabs, then the thread, the command and its
+    // argument; a statement of several lines goes on in the lines after it. No statement line starts that way.
+    static const std::regex entry(R"(^(\d{6} [ \d]\d:\d\d:\d\d|\t)\t *\d+ (\w[\w ]*)\t([\s\S]*)$)");
+    std::ifstream log(directory_ + "/general.log", std::ios::binary);
+    std::vector<std::string> statements;
+    bool inQuery = false;
+    std::string line;
+    while (std::getline(log, line)) {
+        std::smatch match;
+        if (std::regex_match(line, match, entry)) {
+            inQuery = match[2] == "Query" && !match[3].str().starts_with(kAdminMark);
+            if (inQuery) {
+                statements.push_back(match[3]);
+            }
+        } else if (inQuery) {
+            statements.back() += "\n" + line;
+        }
+    }
+    return statements;
+}
+
+std::string TestServer::asKept(std::string_view sent) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!sent.empty() && isSpace(sent.front())) {
+        sent.remove_prefix(1);
+    }
+    while (!sent.empty() && (isSpace(sent.back()) || sent.back() == ';')) {
+        sent.remove_suffix(1);
+    }
+    return std::string(sent);
+}
+
+void TestServer::clearReceivedStatements() const {
+    std::ofstream(directory_ + "/general.log", std::ios::trunc);
+    execute("FLUSH GENERAL LOGS");
+}
+
+} // namespace bolvexa::testing

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bolvexa::testing {
+
+using Row = std::vector<std::optional<std::string>>;
+
+// A throwaway MariaDB server of the test's own: data directory and socket in a temporary directory, no TCP, every
+// statement it receives written to a general log. The client library of the test process (the product's included)
+// is pointed at it through MYSQL_UNIX_PORT, so that an empty host reaches this server and no other.
+class TestServer {
+public:
+    struct Options {
+        // Server options such as --sql-mode=ANSI_QUOTES or --lower-case-table-names=1.
+        std::vector<std::string> arguments;
+        // A freshly installed server has a "test" database and anonymous accounts; a distribution's server has
+        // neither.
+        bool likeDistribution = false;
+    };
+
+    TestServer() : TestServer(Options{}) {}
+    explicit TestServer(Options options);
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+    ~TestServer();
+
+    // Stops the server: gracefully, or at once as a crash would.
+    void stop(bool kill = false);
+    // Starts it again on the same data directory and socket.
+    void start();
+    bool running() const noexcept { return pid_ > 0; }
+
+    const std::string& socketPath() const noexcept { return socket_; }
+    const std::string& directory() const noexcept { return directory_; }
+
+    // Runs a statement as the server's administrator (root through the socket) and returns its rows as text.
+    std::vector<Row> query(std::string_view sql) const;
+    void execute(std::string_view sql) const { query(sql); }
+    // The first column of the first row, or nothing.
+    std::optional<std::string> value(std::string_view sql) const;
+
+    // Whether the real command-line client logs in as the user with exactly these password bytes (sent as
+    // Windows-1250, as the invoicing application does).
+    bool clientLogsIn(const std::string& user, const std::string& passwordBytes) const;
+
+    // The statements the server has received from connections other than the test's own, in order, as the server
+    // keeps them: without the blanks before and the blanks and semicolons after the statement.
+    std::vector<std::string> receivedStatements() const;
+    // A statement text as the server keeps it (see receivedStatements).
+    static std::string asKept(std::string_view sent);
+    // Forgets the statements received so far.
+    void clearReceivedStatements() const;
+
+private:
+    void install();
+
+    Options options_;
+    std::string directory_;
+    std::string socket_;
+    int pid_ = -1;
+};
+
+} // namespace bolvexa::testing
