@@ -36,7 +36,7 @@ QLabel* makeLabel(QWidget* panel, const char* name, const QRect& layout, const L
     label->setPalette(palette);
     label->setAutoFillBackground(!look.transparent);
     label->adjustSize();
-    label->move(layout.center().x() - label->width() / 2, layout.top());
+    label->move(layout.left() + layout.width() / 2 - label->width() / 2, layout.top());
     return label;
 }
 

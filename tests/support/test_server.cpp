@@ -98,13 +98,20 @@ TestServer::TestServer(Options options) : options_(std::move(options)) {
     socket_ = directory_ + "/sock";
     // Read by the client library once, when it is first initialised in this process.
     setenv("MYSQL_UNIX_PORT", socket_.c_str(), 1);
-    install();
-    start();
-    if (options_.likeDistribution) {
-        execute("DROP DATABASE test");
-        for (const auto& row : query("SELECT host FROM mysql.user WHERE user = ''")) {
-            execute("DROP USER ''@'" + row.at(0).value() + "'");
+    try {
+        install();
+        start();
+        if (options_.likeDistribution) {
+            execute("DROP DATABASE test");
+            for (const auto& row : query("SELECT host FROM mysql.user WHERE user = ''")) {
+                execute("DROP USER ''@'" + row.at(0).value() + "'");
+            }
         }
+    } catch (...) {
+        stop(true);
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+        throw;
     }
 }
 
@@ -118,9 +125,12 @@ TestServer::~TestServer() {
 }
 
 void TestServer::install() {
-    const int pid = spawn({findProgram("mariadb-install-db"), "--no-defaults", "--datadir=" + directory_ + "/data",
-                           "--user=root", "--auth-root-authentication-method=socket"},
-                          environ, directory_ + "/install.log");
+    // Servers of parallel tests must not share a folder for temporary tables.
+    std::filesystem::create_directory(directory_ + "/tmp");
+    const int pid =
+        spawn({findProgram("mariadb-install-db"), "--no-defaults", "--datadir=" + directory_ + "/data",
+               "--tmpdir=" + directory_ + "/tmp", "--user=root", "--auth-root-authentication-method=socket"},
+              environ, directory_ + "/install.log");
     if (waitFor(pid) != 0) {
         throw std::runtime_error("mariadb-install-db failed:\n" + fileText(directory_ + "/install.log"));
     }
@@ -134,6 +144,7 @@ void TestServer::start() {
                                           "--no-defaults",
                                           "--datadir=" + directory_ + "/data",
                                           "--socket=" + socket_,
+                                          "--tmpdir=" + directory_ + "/tmp",
                                           "--skip-networking",
                                           "--user=root",
                                           "--pid-file=" + directory_ + "/pid",

@@ -1,0 +1,136 @@
+#include "gui_support.h"
+#include "message_boxes.h"
+
+#include <QStyle>
+#include <gtest/gtest.h>
+
+namespace bolvexa::testing {
+namespace {
+
+TEST(ApplicationTitle, IsTheProgramFileNameWithoutExtensionRestInLowerCase) {
+    const std::pair<QString, QString> cases[] = {
+        {"/usr/local/bin/Bolvexa_Create", "Bolvexa_create"},
+        {"/opt/x/Bolvexa_Create.exe", "Bolvexa_create"},
+        {"/opt/x.d/BOLVEXA_CREATE.v2.bin", "Bolvexa_create"},
+        {"/opt/ÁRVÍZ", "Árvíz"},
+        {"/opt/bolvexa", "bolvexa"},
+    };
+    for (const auto& [path, title] : cases) {
+        EXPECT_EQ(applicationTitleFor(path), title) << path.toStdString();
+    }
+    EXPECT_EQ(applicationTitle(), applicationTitleFor(QCoreApplication::applicationFilePath()));
+}
+
+TEST(ErrorDisplay, AddsAFullStopOnlyAfterACharacterAboveTheFullStop) {
+    const std::pair<QString, QString> cases[] = {
+        {"ends in a letter", "ends in a letter."},
+        {"digit 2", "digit 2."},
+        {"a/b/", "a/b/."},
+        {"colon:", "colon:."},
+        {"why?", "why?."},
+        {"done.", "done."},
+        {"(2)", "(2)"},
+        {"'x'", "'x'"},
+        {"a,", "a,"},
+        {"a-", "a-"},
+        {"blank ", "blank "},
+        {"", ""},
+        {"ékezet é", "ékezet é."},
+    };
+    for (const auto& [message, shown] : cases) {
+        EXPECT_EQ(withFullStop(message), shown) << message.toStdString();
+    }
+}
+
+TEST(ErrorDisplay, ShowsTheMessageWithTheProgramTitleTheStopIconAndOk) {
+    ModalScript script;
+    ShownBox shown;
+    script.then<QMessageBox>(recordBox(shown));
+    showErrorDisplay(QStringLiteral("SQL Error: Unknown database 'test'"));
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(shown.caption, applicationTitle());
+    EXPECT_EQ(shown.text, QStringLiteral("SQL Error: Unknown database 'test'"));
+    EXPECT_EQ(shown.icon, QMessageBox::Critical);
+    EXPECT_EQ(shown.buttons, QStringList{QStringLiteral("OK")});
+}
+
+TEST(CustomMessage, HasTheProgramTitleNoIconAndOneOkThatEnterEscAndTheTitleBarDismiss) {
+    for (const int way : {0, 1, 2, 3}) {
+        ModalScript script;
+        ShownBox shown;
+        script.then<QMessageBox>([&](QMessageBox* box) {
+            shown.caption = box->windowTitle();
+            shown.icon = box->icon();
+            shown.text = box->text();
+            EXPECT_EQ(box->buttons().size(), 1);
+            switch (way) {
+            case 0:
+                box->buttons().front()->click();
+                break;
+            case 1:
+                QTest::keyClick(box, Qt::Key_Return);
+                break;
+            case 2:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
+            default:
+                box->close();
+            }
+        });
+        showCustomMessage(QStringLiteral("Adatbázis törlése befejeződött. "));
+        EXPECT_TRUE(script.finished()) << way;
+        EXPECT_EQ(shown.caption, applicationTitle());
+        EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(shown.text, QStringLiteral("Adatbázis törlése befejeződött. "));
+    }
+}
+
+struct DialogLook {
+    QString caption;
+    QString text;
+    QStringList buttons;
+    bool hasIcon = false;
+    bool stillOpenAfterEsc = false;
+};
+
+DialogLook lookAt(StartupErrorDialog* dialog) {
+    DialogLook look;
+    look.caption = dialog->windowTitle();
+    look.text = dialog->findChild<QLabel*>(QStringLiteral("Text"))->text();
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        look.buttons << button->text();
+    }
+    look.hasIcon = !dialog->findChild<QLabel*>(QStringLiteral("Icon"))->pixmap().isNull();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    look.stillOpenAfterEsc = dialog->isVisible();
+    return look;
+}
+
+TEST(StartupErrorDialog, ShowsFiveLinesUnderConfirmWithOnlyYesWhichEnterPresses) {
+    ModalScript script;
+    DialogLook look;
+    script.then<StartupErrorDialog>([&](StartupErrorDialog* dialog) {
+        look = lookAt(dialog);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    StartupErrorDialog dialog;
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(look.caption, QStringLiteral("Confirm"));
+    EXPECT_EQ(look.text.split(QLatin1Char('\n')),
+              QStringList({"Hiba. A MySQL adatbáziskezelöt nem találja.", "A program müködéséhez szükséges.",
+                           "Telepítés lépései:", "1.MySQL telepítés", "2.Ezen program futtatás."}));
+    EXPECT_EQ(look.buttons, QStringList{QStringLiteral("&Yes")});
+    EXPECT_TRUE(look.hasIcon);
+    EXPECT_TRUE(look.stillOpenAfterEsc);
+}
+
+TEST(StartupErrorDialog, ClosingItThroughTheTitleBarIsNotYes) {
+    ModalScript script;
+    script.then<StartupErrorDialog>([](StartupErrorDialog* dialog) { dialog->close(); });
+    StartupErrorDialog dialog;
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(script.finished());
+}
+
+} // namespace
+} // namespace bolvexa::testing

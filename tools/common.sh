@@ -1,0 +1,33 @@
+# Shared by the project's scripts: installs what a fresh Debian 12 machine lacks and builds the project.
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# What building, running and testing need; all of it from Debian's own packages.
+packages=(
+    g++ cmake make pkg-config
+    qt6-base-dev
+    libmariadb-dev libmariadb3
+    mariadb-server mariadb-client
+    googletest libgtest-dev
+    fonts-dejavu-core
+)
+
+install_missing() {
+    local wanted=("${packages[@]}" "$@") missing=() package
+    for package in "${wanted[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -q
+        apt-get install -y -q --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# build DIR [TARGET]: configures and builds everything, or just TARGET.
+build() {
+    local dir=$1 target=${2:-all}
+    cmake -S "$root" -B "$dir" -DBOLVEXA_WERROR=ON
+    cmake --build "$dir" -j"$(nproc)" --target "$target"
+}
