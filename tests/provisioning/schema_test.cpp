@@ -312,8 +312,11 @@ Row fullRow(const Seed& seed, std::size_t i) {
     return row;
 }
 
-TEST(SeedRows, HoldEveryValueTheirDefaultsAndLatin2LettersAndTheCountersGoOnAboveThem) {
-    TestServer server;
+// The quoting and strictness rules of the server change nothing in the stored rows.
+class SeedRows : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SeedRows, HoldEveryValueTheirDefaultsAndLatin2LettersAndTheCountersGoOnAboveThem) {
+    TestServer server({.arguments = {"--sql-mode=" + GetParam()}, .likeDistribution = false});
     const auto error = createError();
     ASSERT_FALSE(error) << *error;
 
@@ -356,6 +359,18 @@ TEST(SeedRows, HoldEveryValueTheirDefaultsAndLatin2LettersAndTheCountersGoOnAbov
             << name;
     }
 }
+
+const char* const kModeNames[] = {"Default", "Lenient", "NoBackslashEscapes", "NoBackslashEscapesStrict"};
+
+std::string modeName(const ::testing::TestParamInfo<std::string>& info) {
+    return kModeNames[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerModes, SeedRows,
+                         ::testing::Values("STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,"
+                                           "NO_ENGINE_SUBSTITUTION",
+                                           "", "NO_BACKSLASH_ESCAPES", "NO_BACKSLASH_ESCAPES,TRADITIONAL"),
+                         modeName);
 
 TEST(Schema, ATableThatIsAlreadyThereWhenItsDefinitionComesIsLeftAsItIs) {
     TestServer server;

@@ -74,10 +74,16 @@ struct Closer {
 };
 using Handle = std::unique_ptr<MYSQL, Closer>;
 
-Handle adminConnection(const std::string& socket, std::string* error = nullptr) {
+// The test's own account, so that a test may take privileges away from root, whom the product connects as.
+constexpr const char* kAdminUser = "tester";
+constexpr const char* kAdminPassword = "tester"; // as the statements below create it
+
+Handle adminConnection(const std::string& socket, std::string* error = nullptr, bool asRoot = false) {
     Handle handle(mysql_init(nullptr));
     mysql_options(handle.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (mysql_real_connect(handle.get(), nullptr, "root", nullptr, nullptr, 0, socket.c_str(), 0) == nullptr) {
+    const char* user = asRoot ? "root" : kAdminUser;
+    const char* password = asRoot ? nullptr : kAdminPassword;
+    if (mysql_real_connect(handle.get(), nullptr, user, password, nullptr, 0, socket.c_str(), 0) == nullptr) {
         if (error != nullptr) {
             *error = mysql_error(handle.get());
         }
@@ -101,6 +107,16 @@ TestServer::TestServer(Options options) : options_(std::move(options)) {
     try {
         install();
         start();
+        const Handle root = adminConnection(socket_, nullptr, true);
+        const std::string statements[] = {
+            std::string(kAdminMark) + "CREATE USER tester@localhost IDENTIFIED BY 'tester'",
+            std::string(kAdminMark) + "GRANT ALL PRIVILEGES ON *.* TO tester@localhost WITH GRANT OPTION",
+        };
+        for (const auto& statement : statements) {
+            if (!root || mysql_real_query(root.get(), statement.data(), statement.size()) != 0) {
+                throw std::runtime_error("cannot make the test's own account");
+            }
+        }
         if (options_.likeDistribution) {
             execute("DROP DATABASE test");
             for (const auto& row : query("SELECT host FROM mysql.user WHERE user = ''")) {
@@ -159,7 +175,8 @@ void TestServer::start() {
     pid_ = spawn(arguments, environ, directory_ + "/stdout.log");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string error;
-    while (!adminConnection(socket_, &error)) {
+    // Root answers as soon as the server does, before and after the test's own account exists.
+    while (!adminConnection(socket_, &error, true)) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;

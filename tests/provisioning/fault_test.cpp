@@ -1,0 +1,130 @@
+#include "create_run.h"
+#include "database_error.h"
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace bolvexa {
+namespace {
+
+using testing::Row;
+using testing::TestServer;
+
+struct RunResult {
+    std::vector<int> finishedSteps;
+    std::optional<std::string> error;
+};
+
+RunResult create(const std::string& password, const std::function<void(int)>& afterStep = {}) {
+    Connection zc0;
+    Query zq0(zc0);
+    RunResult result;
+    try {
+        runCreate(zq0, zc0, Secret(password), [&](const sql::TableStep& step) {
+            result.finishedSteps.push_back(step.number);
+            if (afterStep) {
+                afterStep(step.number);
+            }
+        });
+    } catch (const DatabaseError& error) {
+        result.error = error.what();
+    }
+    return result;
+}
+
+// What a run must leave alone: every account, every database and every table outside the application's own.
+std::vector<Row> serverState(const TestServer& server) {
+    auto state = server.query("SELECT User, Host, Priv FROM mysql.global_priv WHERE User <> 'bolvexa' "
+                              "ORDER BY User, Host");
+    const auto schemata = server.query("SELECT SCHEMA_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                                       "WHERE SCHEMA_NAME <> 'bolvexa' ORDER BY SCHEMA_NAME");
+    const auto tables = server.query("SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES "
+                                     "WHERE TABLE_SCHEMA NOT IN ('bolvexa', 'information_schema', "
+                                     "'performance_schema') ORDER BY TABLE_SCHEMA, TABLE_NAME");
+    state.insert(state.end(), schemata.begin(), schemata.end());
+    state.insert(state.end(), tables.begin(), tables.end());
+    return state;
+}
+
+TEST(Faults, AServerKilledDuringARunEndsItWithTheErrorAndALaterRunBuildsTheWholeDatabase) {
+    TestServer server;
+    const RunResult killed = create("pw", [&](int step) {
+        if (step == 3) {
+            server.stop(true);
+        }
+    });
+    ASSERT_TRUE(killed.error);
+    EXPECT_TRUE(killed.error->starts_with("SQL Error: ")) << *killed.error;
+    EXPECT_EQ(killed.finishedSteps, (std::vector<int>{1, 2, 3}));
+
+    server.start();
+    const RunResult again = create("pw");
+    ASSERT_FALSE(again.error) << *again.error;
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"), "12");
+    EXPECT_EQ(server.value("SELECT (SELECT COUNT(*) FROM bolvexa.szallito) + (SELECT COUNT(*) FROM bolvexa.vevo) + "
+                           "(SELECT COUNT(*) FROM bolvexa.sorszam) + (SELECT COUNT(*) FROM bolvexa.cikk) + "
+                           "(SELECT COUNT(*) FROM bolvexa.afa) + (SELECT COUNT(*) FROM bolvexa.mezonev)"),
+              "10");
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
+}
+
+TEST(Faults, AnAccountWithoutTheRightToGrantStopsAtTheFirstStatementAndChangesNothing) {
+    TestServer server;
+    // The tool connects as root; here root may only look.
+    server.execute("REVOKE ALL PRIVILEGES, GRANT OPTION FROM root@localhost");
+    server.execute("GRANT SELECT ON *.* TO root@localhost");
+    const auto before = serverState(server);
+
+    const RunResult result = create("pw");
+    EXPECT_EQ(result.error, "SQL Error: Access denied; you need (at least one of) the CREATE USER privilege(s) for "
+                            "this operation");
+    EXPECT_TRUE(result.finishedSteps.empty());
+    EXPECT_EQ(server.receivedStatements(), std::vector<std::string>{"CREATE USER IF NOT EXISTS `bolvexa`@`localhost`"});
+    EXPECT_EQ(serverState(server), before);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+}
+
+TEST(Faults, AServerThatQuotesIdentifiersWithDoubleQuotesStopsTheRunAtTheFirstTableAndTouchesNothingElse) {
+    TestServer server({.arguments = {"--sql-mode=ANSI_QUOTES"}, .likeDistribution = false});
+    const auto before = serverState(server);
+
+    const RunResult result = create("pw");
+    ASSERT_TRUE(result.error);
+    EXPECT_TRUE(result.error->starts_with("SQL Error: ")) << *result.error;
+    EXPECT_TRUE(result.finishedSteps.empty());
+    const auto received = server.receivedStatements();
+    ASSERT_FALSE(received.empty());
+    EXPECT_TRUE(received.back().starts_with("CREATE TABLE /*!32312 IF NOT EXISTS*/ `szallito`")) << received.back();
+    EXPECT_EQ(serverState(server), before);
+}
+
+// Passwords drawn from every character a password may hold, a fixed number of them so that the suite stays fast;
+// the seed is printed so that a failure can be repeated.
+TEST(Faults, RandomPasswordsOfWindows1250CharactersLogInExactly) {
+    TestServer server;
+    const auto seed = std::random_device{}();
+    std::cout << "password seed: " << seed << '\n';
+    std::mt19937 random(seed);
+    std::string alphabet;
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+        const bool unassigned = byte == 0x81 || byte == 0x83 || byte == 0x88 || byte == 0x90 || byte == 0x98;
+        if (byte != 0x7F && !unassigned) {
+            alphabet += static_cast<char>(byte);
+        }
+    }
+    std::uniform_int_distribution<std::size_t> length(1, 40);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (int round = 0; round < 25; ++round) {
+        std::string password(length(random), ' ');
+        for (char& c : password) {
+            c = alphabet[pick(random)];
+        }
+        const RunResult result = create(password);
+        ASSERT_FALSE(result.error) << *result.error << " (seed " << seed << ")";
+        EXPECT_TRUE(server.clientLogsIn("bolvexa", password)) << "round " << round << ", seed " << seed;
+    }
+}
+
+} // namespace
+} // namespace bolvexa
