@@ -340,6 +340,41 @@ TEST(CreateRun, AFailedRunShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheG
     EXPECT_EQ(server.receivedStatements().front(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
 }
 
+// Runs an action once, when a label's text makes it change its size: that is, when the create run reports its step.
+class WhenLabelChanges : public QObject {
+public:
+    WhenLabelChanges(QLabel* label, std::function<void()> action) : action_(std::move(action)) {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && action_) {
+            std::exchange(action_, nullptr)();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+TEST(CreateRun, AServerKilledDuringTheRunShowsTheErrorAndKeepsTheWindowAndTheFinishedSteps) {
+    TestServer server;
+    ModalScript script;
+    auto form = startMainWindow(script);
+    WhenLabelChanges killAfterStep3(form->Label3, [&] { server.stop(true); });
+
+    ShownBox error;
+    script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
+    click(form->Button1);
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_TRUE(error.text.startsWith(QStringLiteral("SQL Error: "))) << error.text.toStdString();
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(progressTexts(*form), kProgressTexts.mid(0, 3) + initialProgressTexts().mid(3));
+    EXPECT_TRUE(form->isVisible());
+}
+
 TEST(DropAction, RemovesTheWholeDatabaseEmptiesTheLabelsAndCanRunAgain) {
     TestServer server;
     {
