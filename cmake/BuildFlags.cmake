@@ -6,6 +6,9 @@ if(BOLVEXA_WERROR)
 endif()
 if(BOLVEXA_SANITIZE)
     target_compile_options(bolvexa_build_flags INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
-                                                         -fno-omit-frame-pointer)
+                                                         -fno-omit-frame-pointer
+                                                         # GCC 12 warns falsely inside the standard library when
+                                                         # instrumenting it.
+                                                         -Wno-maybe-uninitialized)
     target_link_options(bolvexa_build_flags INTERFACE -fsanitize=address,undefined)
 endif()

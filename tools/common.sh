@@ -25,9 +25,10 @@ install_missing() {
     fi
 }
 
-# build DIR [TARGET]: configures and builds everything, or just TARGET.
+# build DIR [TARGET [cmake options...]]: configures and builds everything, or just TARGET.
 build() {
     local dir=$1 target=${2:-all}
-    cmake -S "$root" -B "$dir" -DBOLVEXA_WERROR=ON
+    shift $(($# < 2 ? $# : 2))
+    cmake -S "$root" -B "$dir" -DBOLVEXA_WERROR=ON "$@"
     cmake --build "$dir" -j"$(nproc)" --target "$target"
 }
