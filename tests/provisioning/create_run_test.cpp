@@ -1,3 +1,4 @@
+#include "create_outcome.h"
 #include "create_run.h"
 #include "database_error.h"
 #include "test_server.h"
@@ -34,24 +35,6 @@ std::vector<std::string> keptTexts(const StatementPlan& plan) {
         texts.push_back(TestServer::asKept(text));
     }
     return texts;
-}
-
-struct RunResult {
-    std::vector<int> finishedSteps;
-    std::optional<std::string> error;
-};
-
-RunResult create(const std::string& password) {
-    Connection zc0;
-    Query zq0(zc0);
-    RunResult result;
-    try {
-        runCreate(zq0, zc0, Secret(password),
-                  [&](const sql::TableStep& step) { result.finishedSteps.push_back(step.number); });
-    } catch (const DatabaseError& error) {
-        result.error = error.what();
-    }
-    return result;
 }
 
 std::vector<int> allSteps() {
@@ -126,7 +109,7 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
     TestServer server({.arguments = {}, .likeDistribution = true});
     const auto accountsBefore = otherAccounts(server);
 
-    const RunResult result = create("titok");
+    const CreateOutcome result = create("titok");
     ASSERT_FALSE(result.error) << *result.error;
     EXPECT_EQ(result.finishedSteps, allSteps());
 
@@ -156,7 +139,7 @@ TEST(CreateRun, ClearsTheTablesOfAnEarlierInstallationAndLeavesUnknownTablesAlon
     }
     server.execute("CREATE USER `bolvexa`@`localhost` IDENTIFIED BY 'old'");
 
-    const RunResult result = create("new");
+    const CreateOutcome result = create("new");
     ASSERT_FALSE(result.error) << *result.error;
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlasor"), "0");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
@@ -177,7 +160,7 @@ TEST(CreateRun, OnACaseInsensitiveServerTheMixedCaseDropsClearTheInvoiceTables) 
     server.execute("CREATE TABLE bolvexa.SzlaSor (sID INT)");
     server.execute("INSERT INTO bolvexa.SzlaSor VALUES (1)");
 
-    const RunResult result = create("pw");
+    const CreateOutcome result = create("pw");
     ASSERT_FALSE(result.error) << *result.error;
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlasor"), "0");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'bolvexa' "
@@ -191,7 +174,7 @@ TEST(CreateRun, StopsAtTheFirstRejectedStatementKeepsWhatWasDoneAndRunsWholeAgai
     server.execute("CREATE DATABASE bolvexa");
     server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID");
 
-    const RunResult failed = create("pw");
+    const CreateOutcome failed = create("pw");
     EXPECT_EQ(failed.error, "SQL Error: The target table afa of the INSERT is not insertable-into");
     EXPECT_EQ(failed.finishedSteps, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     const auto received = server.receivedStatements();
@@ -204,7 +187,7 @@ TEST(CreateRun, StopsAtTheFirstRejectedStatementKeepsWhatWasDoneAndRunsWholeAgai
 
     server.execute("DROP VIEW bolvexa.afa");
     server.clearReceivedStatements();
-    const RunResult again = create("pw");
+    const CreateOutcome again = create("pw");
     ASSERT_FALSE(again.error) << *again.error;
     EXPECT_EQ(again.finishedSteps, allSteps());
     EXPECT_EQ(server.receivedStatements().front(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
@@ -213,7 +196,7 @@ TEST(CreateRun, StopsAtTheFirstRejectedStatementKeepsWhatWasDoneAndRunsWholeAgai
 TEST(CreateRun, WhenTheConnectionCannotOpenNothingIsSent) {
     TestServer server;
     server.stop();
-    const RunResult result = create("pw");
+    const CreateOutcome result = create("pw");
     ASSERT_TRUE(result.error);
     EXPECT_TRUE(result.error->starts_with("SQL Error: Can't connect to local server through socket")) << *result.error;
     EXPECT_TRUE(result.finishedSteps.empty());
@@ -239,7 +222,7 @@ TEST_P(AccountPassword, LogsInWithExactlyThePasswordGiven) {
         std::string(200, 'x'),
     };
     for (const auto& password : passwords) {
-        const RunResult result = create(password);
+        const CreateOutcome result = create(password);
         ASSERT_FALSE(result.error) << *result.error;
         EXPECT_TRUE(server.clientLogsIn("bolvexa", password)) << password;
         EXPECT_FALSE(server.clientLogsIn("bolvexa", password + "x")) << password;

@@ -1,3 +1,4 @@
+#include "create_outcome.h"
 #include "create_run.h"
 #include "database_error.h"
 #include "test_server.h"
@@ -10,28 +11,6 @@ namespace {
 
 using testing::Row;
 using testing::TestServer;
-
-struct RunResult {
-    std::vector<int> finishedSteps;
-    std::optional<std::string> error;
-};
-
-RunResult create(const std::string& password, const std::function<void(int)>& afterStep = {}) {
-    Connection zc0;
-    Query zq0(zc0);
-    RunResult result;
-    try {
-        runCreate(zq0, zc0, Secret(password), [&](const sql::TableStep& step) {
-            result.finishedSteps.push_back(step.number);
-            if (afterStep) {
-                afterStep(step.number);
-            }
-        });
-    } catch (const DatabaseError& error) {
-        result.error = error.what();
-    }
-    return result;
-}
 
 // What a run must leave alone: every account, every database and every table outside the application's own.
 std::vector<Row> serverState(const TestServer& server) {
@@ -49,7 +28,7 @@ std::vector<Row> serverState(const TestServer& server) {
 
 TEST(Faults, AServerKilledDuringARunEndsItWithTheErrorAndALaterRunBuildsTheWholeDatabase) {
     TestServer server;
-    const RunResult killed = create("pw", [&](int step) {
+    const CreateOutcome killed = create("pw", [&](int step) {
         if (step == 3) {
             server.stop(true);
         }
@@ -59,7 +38,7 @@ TEST(Faults, AServerKilledDuringARunEndsItWithTheErrorAndALaterRunBuildsTheWhole
     EXPECT_EQ(killed.finishedSteps, (std::vector<int>{1, 2, 3}));
 
     server.start();
-    const RunResult again = create("pw");
+    const CreateOutcome again = create("pw");
     ASSERT_FALSE(again.error) << *again.error;
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"), "12");
     EXPECT_EQ(server.value("SELECT (SELECT COUNT(*) FROM bolvexa.szallito) + (SELECT COUNT(*) FROM bolvexa.vevo) + "
@@ -76,7 +55,7 @@ TEST(Faults, AnAccountWithoutTheRightToGrantStopsAtTheFirstStatementAndChangesNo
     server.execute("GRANT SELECT ON *.* TO root@localhost");
     const auto before = serverState(server);
 
-    const RunResult result = create("pw");
+    const CreateOutcome result = create("pw");
     EXPECT_EQ(result.error, "SQL Error: Access denied; you need (at least one of) the CREATE USER privilege(s) for "
                             "this operation");
     EXPECT_TRUE(result.finishedSteps.empty());
@@ -89,7 +68,7 @@ TEST(Faults, AServerThatQuotesIdentifiersWithDoubleQuotesStopsTheRunAtTheFirstTa
     TestServer server({.arguments = {"--sql-mode=ANSI_QUOTES"}, .likeDistribution = false});
     const auto before = serverState(server);
 
-    const RunResult result = create("pw");
+    const CreateOutcome result = create("pw");
     ASSERT_TRUE(result.error);
     EXPECT_TRUE(result.error->starts_with("SQL Error: ")) << *result.error;
     EXPECT_TRUE(result.finishedSteps.empty());
@@ -120,7 +99,7 @@ TEST(Faults, RandomPasswordsOfWindows1250CharactersLogInExactly) {
         for (char& c : password) {
             c = alphabet[pick(random)];
         }
-        const RunResult result = create(password);
+        const CreateOutcome result = create(password);
         ASSERT_FALSE(result.error) << *result.error << " (seed " << seed << ")";
         EXPECT_TRUE(server.clientLogsIn("bolvexa", password)) << "round " << round << ", seed " << seed;
     }

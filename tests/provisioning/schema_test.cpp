@@ -1,3 +1,4 @@
+#include "create_outcome.h"
 #include "create_run.h"
 #include "database_error.h"
 #include "test_server.h"
@@ -147,17 +148,6 @@ bool sameName(std::string_view a, std::string_view b) {
                       [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-std::optional<std::string> createError(const std::string& password = "pw") {
-    Connection zc0;
-    Query zq0(zc0);
-    try {
-        runCreate(zq0, zc0, Secret(password), {});
-    } catch (const DatabaseError& error) {
-        return error.what();
-    }
-    return std::nullopt;
-}
-
 // The error text of a statement that the server rejects, or nothing when it runs.
 std::optional<std::string> rejection(const TestServer& server, const std::string& sql) {
     try {
@@ -175,7 +165,7 @@ std::string bolvexaTable(const TableShape& table) {
 TEST(Schema, EveryTableAndColumnComesOutAsDefinedEvenInADatabaseWithOtherDefaults) {
     TestServer server;
     server.execute("CREATE DATABASE bolvexa DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
-    const auto error = createError();
+    const auto error = create("pw").error;
     ASSERT_FALSE(error) << *error;
 
     // The existing database is kept as it was; the tables set their own engine and collation.
@@ -317,7 +307,7 @@ class SeedRows : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(SeedRows, HoldEveryValueTheirDefaultsAndLatin2LettersAndTheCountersGoOnAboveThem) {
     TestServer server({.arguments = {"--sql-mode=" + GetParam()}, .likeDistribution = false});
-    const auto error = createError();
+    const auto error = create("pw").error;
     ASSERT_FALSE(error) << *error;
 
     for (const auto& seed : kSeeds) {
@@ -381,7 +371,7 @@ TEST(Schema, ATableThatIsAlreadyThereWhenItsDefinitionComesIsLeftAsItIs) {
     server.execute("INSERT INTO bolvexa.sajat VALUES (1, 'egy'), (2, 'ketto')");
     server.execute("CREATE VIEW bolvexa.szlevfej AS SELECT old AS lID, note FROM bolvexa.sajat");
 
-    const auto error = createError();
+    const auto error = create("pw").error;
     ASSERT_FALSE(error) << *error;
     EXPECT_EQ(server.value("SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' AND "
                            "TABLE_NAME = 'szlevfej'"),
@@ -399,7 +389,7 @@ TEST(Schema, ATableThatIsAlreadyThereWhenItsDefinitionComesIsLeftAsItIs) {
 
 TEST(Schema, ASecondRunRebuildsTheSameTablesWithOnlyTheDemoRows) {
     TestServer server;
-    const auto error = createError();
+    const auto error = create("pw").error;
     ASSERT_FALSE(error) << *error;
     const std::string columns = "SELECT TABLE_NAME, ENGINE, TABLE_COLLATION, COLUMN_NAME, ORDINAL_POSITION, "
                                 "COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, COLLATION_NAME, EXTRA, COLUMN_KEY FROM "
@@ -423,7 +413,7 @@ TEST(Schema, ASecondRunRebuildsTheSameTablesWithOnlyTheDemoRows) {
     server.execute("UPDATE bolvexa.szallito SET zNev1 = 'Valami Bt'");
     server.execute("DELETE FROM bolvexa.afa WHERE kID = 2");
 
-    const auto again = createError();
+    const auto again = create("pw").error;
     ASSERT_FALSE(again) << *again;
     EXPECT_EQ(server.query(columns), schemaBefore);
     EXPECT_EQ(server.query(contents), (std::vector<Row>{{"0", "0", "3", "Demo Kft", "25,0", "4"}}));
@@ -431,7 +421,7 @@ TEST(Schema, ASecondRunRebuildsTheSameTablesWithOnlyTheDemoRows) {
 
 TEST(Schema, ARowGivenOnlyItsIdentifierHoldsEveryColumnsDefault) {
     TestServer server;
-    const auto error = createError();
+    const auto error = create("pw").error;
     ASSERT_FALSE(error) << *error;
     for (const char* name : kUnseededTables) {
         SCOPED_TRACE(name);
@@ -450,7 +440,7 @@ TEST(Schema, ARowGivenOnlyItsIdentifierHoldsEveryColumnsDefault) {
 
 TEST(Schema, OnlyTheVatAndLabelSetIdentifiersTakeNegativeValues) {
     TestServer server;
-    const auto error = createError();
+    const auto error = create("pw").error;
     ASSERT_FALSE(error) << *error;
     for (const auto& table : kTables) {
         SCOPED_TRACE(table.name);

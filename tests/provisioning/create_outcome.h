@@ -1,0 +1,38 @@
+#pragma once
+
+#include "create_run.h"
+#include "database_error.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bolvexa {
+
+// How a create run ended: the table steps it finished and the error that stopped it, if any.
+struct CreateOutcome {
+    std::vector<int> finishedSteps;
+    std::optional<std::string> error;
+};
+
+// A create run on a connection of its own, as a fresh start of the program makes it. afterStep runs as each table
+// step finishes, before the run goes on.
+inline CreateOutcome create(const std::string& password, const std::function<void(int)>& afterStep = {}) {
+    Connection zc0;
+    Query zq0(zc0);
+    CreateOutcome outcome;
+    try {
+        runCreate(zq0, zc0, Secret(password), [&](const sql::TableStep& step) {
+            outcome.finishedSteps.push_back(step.number);
+            if (afterStep) {
+                afterStep(step.number);
+            }
+        });
+    } catch (const DatabaseError& error) {
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+} // namespace bolvexa
