@@ -1,3 +1,4 @@
+#include "Unit1about.h"
 #include "Unit1ceate.h"
 #include "application.h"
 
@@ -6,10 +7,16 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     setUpApplication(application);
-    TForm1 form;
-    if (form.startupRefused()) {
-        return 0;
+    int result = 0;
+    {
+        TForm1 form;
+        // Yes in the start-up error dialog: the program ends before the main window serves an action.
+        if (!form.startupRefused()) {
+            form.show();
+            result = application.exec();
+        }
     }
-    form.show();
-    return application.exec();
+    // The splash window frees itself when its timer fires; a program that ends sooner frees it here.
+    delete AboutBox.data();
+    return result;
 }
