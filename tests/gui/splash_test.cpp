@@ -52,8 +52,8 @@ TEST(Splash, ComesBeforeTheConnectionAndClosesItselfAfterThreeSeconds) {
     EXPECT_TRUE(script.finished());
     EXPECT_FALSE(look.connectionOpen);
     EXPECT_TRUE(form->ZC0.isOpen());
-    // The timer may be coarse by a few per cent; nothing but the timer ends the splash here.
-    EXPECT_GE(shownFor, 2800);
+    // Nothing but the timer ends the splash here.
+    EXPECT_GE(shownFor, 3000);
     EXPECT_EQ(look.caption, QStringLiteral("Betöltés..."));
     EXPECT_EQ(look.size, QSize(440, 311));
     EXPECT_TRUE(look.fixedSize);
