@@ -1,5 +1,7 @@
 #include "message_boxes.h"
 
+#include "error_message.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -35,10 +37,7 @@ QString applicationTitle() {
 }
 
 QString withFullStop(const QString& message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.') {
-        return message + QLatin1Char('.');
-    }
-    return message;
+    return QString::fromStdString(bolvexa::withFullStop(message.toStdString()));
 }
 
 void showErrorDisplay(const QString& message) {

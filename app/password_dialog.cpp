@@ -1,7 +1,7 @@
 #include "password_dialog.h"
 
 #include "message_boxes.h"
-#include "windows1250.h"
+#include "password_rule.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -29,12 +28,18 @@ private:
     QByteArray bytes_;
 };
 
-bool printable(std::string_view windows1250) {
-    // Control characters cannot be typed sensibly, and a NUL byte would cut the statement short.
-    return std::none_of(windows1250.begin(), windows1250.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-    });
+QString messageFor(bolvexa::PasswordProblem problem) {
+    switch (problem) {
+    case bolvexa::PasswordProblem::empty:
+        return PasswordDialog::kEmptyMessage;
+    case bolvexa::PasswordProblem::mismatch:
+        return PasswordDialog::kMismatchMessage;
+    case bolvexa::PasswordProblem::unusableCharacter:
+        return PasswordDialog::kUnusableCharacterMessage;
+    case bolvexa::PasswordProblem::none:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -92,27 +97,15 @@ void PasswordDialog::clearFields() {
 void PasswordDialog::accept() {
     const FieldBytes first(password_);
     const FieldBytes second(repeated_);
-    QString problem;
-    std::optional<std::string> encoded;
-    if (first.view().empty()) {
-        problem = kEmptyMessage;
-    } else if (first.view() != second.view()) {
-        problem = kMismatchMessage;
-    } else if (encoded = bolvexa::toWindows1250(first.view()); !encoded || !printable(*encoded)) {
-        problem = kUnusableCharacterMessage;
-    }
-    bolvexa::Secret password(encoded ? std::move(*encoded) : std::string());
-    if (encoded) {
-        bolvexa::wipe(*encoded);
-    }
+    bolvexa::CheckedPassword checked = bolvexa::checkPassword(first.view(), second.view());
     clearFields();
-    if (!problem.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, applicationTitle(), problem, QMessageBox::Ok, this);
+    if (checked.problem != bolvexa::PasswordProblem::none) {
+        QMessageBox box(QMessageBox::Warning, applicationTitle(), messageFor(checked.problem), QMessageBox::Ok, this);
         box.exec();
         password_->setFocus();
         return;
     }
-    accepted_ = std::move(password);
+    accepted_ = std::move(checked.password);
     QDialog::accept();
 }
 

@@ -19,7 +19,9 @@ bool lookUpAll(void* library, ClientApi& api) {
            lookUp(library, "mysql_errno", api.errorNumber) && lookUp(library, "mysql_error", api.errorText) &&
            lookUp(library, "mysql_field_count", api.fieldCount) &&
            lookUp(library, "mysql_store_result", api.storeResult) &&
-           lookUp(library, "mysql_free_result", api.freeResult) && lookUp(library, "mysql_close", api.close) &&
+           lookUp(library, "mysql_free_result", api.freeResult) && lookUp(library, "mysql_num_fields", api.numFields) &&
+           lookUp(library, "mysql_fetch_row", api.fetchRow) &&
+           lookUp(library, "mysql_fetch_lengths", api.fetchLengths) && lookUp(library, "mysql_close", api.close) &&
            lookUp(library, "mysql_real_escape_string", api.escapeString);
 }
 

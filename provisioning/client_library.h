@@ -17,6 +17,9 @@ struct ClientApi {
     decltype(&mysql_field_count) fieldCount = nullptr;
     decltype(&mysql_store_result) storeResult = nullptr;
     decltype(&mysql_free_result) freeResult = nullptr;
+    decltype(&mysql_num_fields) numFields = nullptr;
+    decltype(&mysql_fetch_row) fetchRow = nullptr;
+    decltype(&mysql_fetch_lengths) fetchLengths = nullptr;
     decltype(&mysql_close) close = nullptr;
     decltype(&mysql_real_escape_string) escapeString = nullptr;
     // Only MySQL's own client library has it; there the plain escaping refuses to work under NO_BACKSLASH_ESCAPES.

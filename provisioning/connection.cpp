@@ -88,6 +88,35 @@ void Connection::execute(std::string_view text) {
     }
 }
 
+std::vector<ResultRow> Connection::select(std::string_view text) {
+    open();
+    const ClientApi& api = library_.api();
+    const std::string statement(text);
+    if (api.query(handle_.get(), statement.c_str()) != 0) {
+        raiseError(handle_.get(), false);
+    }
+    const auto freeResult = [&api](MYSQL_RES* result) { api.freeResult(result); };
+    const std::unique_ptr<MYSQL_RES, decltype(freeResult)> result(api.storeResult(handle_.get()), freeResult);
+    if (!result) {
+        // No result where the statement has columns means the rows could not be read.
+        if (api.fieldCount(handle_.get()) != 0) {
+            raiseError(handle_.get(), false);
+        }
+        return {};
+    }
+    const unsigned columns = api.numFields(result.get());
+    std::vector<ResultRow> rows;
+    while (const MYSQL_ROW values = api.fetchRow(result.get())) {
+        const unsigned long* lengths = api.fetchLengths(result.get());
+        ResultRow& row = rows.emplace_back();
+        for (unsigned i = 0; i < columns; ++i) {
+            row.push_back(values[i] == nullptr ? std::nullopt
+                                               : std::optional<std::string>(std::in_place, values[i], lengths[i]));
+        }
+    }
+    return rows;
+}
+
 Secret Connection::quoteString(std::string_view bytes) {
     open();
     const ClientApi& api = library_.api();

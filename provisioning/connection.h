@@ -4,6 +4,7 @@
 #include "secret.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ struct ConnectionSettings {
     // The statement texts are Windows-1250 bytes; the client library's own default would misread them.
     std::string characterSet = "cp1250";
 };
+
+// One row of a result: each value as the server sends it (Windows-1250 bytes for text), nothing for NULL.
+using ResultRow = std::vector<std::optional<std::string>>;
 
 // Closes a client-library handle through the loaded library's mysql_close.
 struct HandleCloser {
@@ -46,6 +50,10 @@ public:
     // Sends one statement text (Windows-1250 bytes) and throws its result away; raises DatabaseError when the
     // server rejects it. Opens the connection first when it is closed.
     void execute(std::string_view text);
+
+    // Sends one statement text that returns rows (SHOW, SELECT) and returns all of them; raises DatabaseError when
+    // the server rejects it. Opens the connection first when it is closed. For reading only: the text is not wiped.
+    std::vector<ResultRow> select(std::string_view text);
 
     // A single-quoted string literal holding the bytes, escaped by the client library for the open connection and
     // the server's current quoting rules. Opens the connection first.

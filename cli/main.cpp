@@ -1,0 +1,165 @@
+// bolvexa-create-cli: the window's create run, drop action and statement texts, for a machine without a desktop and
+// for scripts, and a check of what a create run left behind.
+
+#include "create_run.h"
+#include "error_message.h"
+#include "statement_texts.h"
+#include "terminal.h"
+#include "verify.h"
+#include "windows1250.h"
+
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace bolvexa;
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr std::string_view kHelp = R"(Usage: bolvexa-create-cli COMMAND
+       bolvexa-create-cli --help | --version
+
+Prepares the database bolvexa of the Bolvexa invoicing application on this machine, as the
+Bolvexa_Create window does, without a window.
+
+Commands:
+  sql          Print the statements of a create run in the order they are sent, each after a
+               line "-- Statement N of M", the account password shown as '********'. Line ends
+               are shown as line feeds; each line is sent followed by CR LF. Needs no server.
+  create       Run the create run: give the account bolvexa@localhost the password and every
+               privilege, clear the tables of an earlier installation, create the database
+               bolvexa, its twelve tables and their demo rows. The Hungarian progress text of
+               each table ("1.Szállitó tábla létrehozva " ...) goes to standard error as the
+               table is done. The password is asked twice on the terminal without echo; where
+               standard input is no terminal, its first line is the password. It is never taken
+               from the command line or the environment. It must not be empty and may hold only
+               printable characters of the Central European (Windows-1250) code page.
+  verify       Report, table by table, whether bolvexa holds exactly the tables, columns, types,
+               defaults, collations, engine, keys and demo rows that the create run makes; other
+               rows are counted only. Changes nothing.
+  drop [--yes] Drop the whole database bolvexa with all its data, after "yes" on standard input
+               unless --yes is given. The account stays.
+
+The tool connects to the local server through the client library's default socket, or the one
+named by MYSQL_UNIX_PORT, with an empty user name (the login name of whoever runs it) and no
+password: run it as root, or as a login with an account that may grant privileges.
+
+Exit status: 0 when the command succeeded (for verify: when the database matches), 1 when it
+failed, 2 for a wrong command line. Errors go to standard error.
+)";
+
+int usageError(const std::string& message) {
+    std::cerr << "bolvexa-create-cli: " << message << "\nTry 'bolvexa-create-cli --help'.\n";
+    return kUsage;
+}
+
+int printStatements() {
+    const StatementPlan plan = createRunPlan("'********'");
+    const std::size_t count = plan.statements().size();
+    std::size_t number = 0;
+    for (const auto& statement : plan.statements()) {
+        std::cout << "-- Statement " << ++number << " of " << count << '\n';
+        for (const auto& line : statement.lines) {
+            std::cout << fromWindows1250(line) << '\n';
+        }
+    }
+    return std::cout.flush() ? 0 : kFailed;
+}
+
+int create() {
+    Connection zc0;
+    Query zq0(zc0);
+    int lastStep = 0;
+    try {
+        // Opened before the password is asked for, so that an unreachable server is said at once.
+        zc0.open();
+        const std::optional<Secret> password = cli::askPassword();
+        if (!password) {
+            std::cerr << "Nothing was sent.\n";
+            return kFailed;
+        }
+        runCreate(zq0, zc0, *password, [&lastStep](const sql::TableStep& step) {
+            std::cerr << step.progressText << '\n';
+            lastStep = step.number;
+        });
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << withFullStop(error.what()) << '\n';
+        if (lastStep == 0) {
+            std::cerr << "The run stopped before any table was done.\n";
+        } else {
+            std::cerr << "The run stopped after table step " << lastStep << " of " << sql::tableSteps().size() << ".\n";
+        }
+        return kFailed;
+    }
+}
+
+int verify() {
+    Connection zc0;
+    Query zq0(zc0);
+    try {
+        return cli::verifyDatabase(zc0, zq0, std::cout) ? 0 : kFailed;
+    } catch (const std::exception& error) {
+        std::cerr << withFullStop(error.what()) << '\n';
+        return kFailed;
+    }
+}
+
+int drop(bool confirmed) {
+    try {
+        if (!confirmed && !cli::confirm("This drops the database bolvexa with all its tables and data; it cannot be "
+                                        "undone. Type yes to drop it: ")) {
+            std::cerr << "Nothing was dropped.\n";
+            return kFailed;
+        }
+        Connection zc0;
+        Query zq0(zc0);
+        runDropDatabase(zq0);
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << withFullStop(error.what()) << '\n';
+        return kFailed;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    for (const auto argument : arguments) {
+        if (argument == "--help") {
+            std::cout << kHelp;
+            return 0;
+        }
+        if (argument == "--version") {
+            std::cout << "bolvexa-create-cli " << BOLVEXA_VERSION << '\n';
+            return 0;
+        }
+    }
+    if (arguments.empty()) {
+        return usageError("a command is missing");
+    }
+    const std::string_view command = arguments.front();
+    const std::vector<std::string_view> options(arguments.begin() + 1, arguments.end());
+    const bool yes = options.size() == 1 && options.front() == "--yes";
+    if (command == "sql" && options.empty()) {
+        return printStatements();
+    }
+    if (command == "create" && options.empty()) {
+        return create();
+    }
+    if (command == "verify" && options.empty()) {
+        return verify();
+    }
+    if (command == "drop" && (options.empty() || yes)) {
+        return drop(yes);
+    }
+    if (command == "sql" || command == "create" || command == "verify" || command == "drop") {
+        return usageError("unexpected argument '" + std::string(options.front()) + "' after " + std::string(command));
+    }
+    return usageError("unknown command '" + std::string(command) + "'");
+}

@@ -1,0 +1,153 @@
+#include "terminal.h"
+
+#include "password_rule.h"
+
+#include <cerrno>
+#include <csignal>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace bolvexa::cli {
+namespace {
+
+// The longest password line taken; the buffer is reserved whole so that it never leaves a copy behind by growing.
+constexpr std::size_t kPasswordLimit = 1024;
+
+termios savedTerminal;
+
+// A signal while echo is off would otherwise leave the terminal without echo for the shell.
+extern "C" void restoreAndRaise(int signalNumber) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+// Turns the terminal's echo off (the line end still shows) for as long as it lives.
+class EchoOff {
+public:
+    EchoOff() {
+        if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) {
+            throw std::runtime_error("cannot read the terminal's settings");
+        }
+        struct sigaction action {};
+        action.sa_handler = restoreAndRaise;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            sigaction(kSignals[i], &action, &previous_[i]);
+        }
+        termios quiet = savedTerminal;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+    ~EchoOff() {
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            sigaction(kSignals[i], &previous_[i], nullptr);
+        }
+    }
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    struct sigaction previous_[std::size(kSignals)]{};
+};
+
+std::optional<Secret> askHidden(std::string_view prompt) {
+    const EchoOff echoOff;
+    std::cerr << prompt << std::flush;
+    return readLine(kPasswordLimit);
+}
+
+const char* explanation(PasswordProblem problem) {
+    switch (problem) {
+    case PasswordProblem::empty:
+        return "The password must not be empty.";
+    case PasswordProblem::mismatch:
+        return "The two passwords differ. Please type them again.";
+    case PasswordProblem::unusableCharacter:
+        return "The password holds a character that cannot be used: only the letters, digits and punctuation of the "
+               "Central European (Windows-1250) code page can be given.";
+    case PasswordProblem::none:
+        break;
+    }
+    return "";
+}
+
+} // namespace
+
+std::optional<Secret> readLine(std::size_t limit) {
+    std::string line;
+    line.reserve(limit + 1);
+    bool anything = false;
+    // One byte at a time, so that nothing after the line is taken from the input.
+    for (char byte = 0;;) {
+        const ssize_t count = read(STDIN_FILENO, &byte, 1);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        anything = true;
+        if (byte == '\n') {
+            break;
+        }
+        if (line.size() == limit) {
+            wipe(line);
+            throw std::runtime_error("The line on standard input is longer than " + std::to_string(limit) + " bytes.");
+        }
+        line += byte;
+    }
+    if (!anything) {
+        return std::nullopt;
+    }
+    // A line written on Windows ends in CR LF; a CR is never part of an answer or of a usable password.
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    Secret taken(std::move(line));
+    wipe(line); // what the move left behind
+    return taken;
+}
+
+std::optional<Secret> askPassword() {
+    if (!isatty(STDIN_FILENO)) {
+        const std::optional<Secret> line = readLine(kPasswordLimit);
+        if (!line) {
+            std::cerr << "No password on standard input.\n";
+            return std::nullopt;
+        }
+        CheckedPassword checked = checkPassword(line->view(), line->view());
+        if (checked.problem != PasswordProblem::none) {
+            std::cerr << explanation(checked.problem) << '\n';
+            return std::nullopt;
+        }
+        return std::move(checked.password);
+    }
+    for (;;) {
+        const std::optional<Secret> first = askHidden("Password of the account bolvexa@localhost: ");
+        const std::optional<Secret> second = first ? askHidden("The same password again: ") : std::nullopt;
+        if (!second) {
+            std::cerr << "\nNo password given.\n";
+            return std::nullopt;
+        }
+        CheckedPassword checked = checkPassword(first->view(), second->view());
+        if (checked.problem == PasswordProblem::none) {
+            return std::move(checked.password);
+        }
+        std::cerr << explanation(checked.problem) << '\n';
+    }
+}
+
+bool confirm(std::string_view question) {
+    std::cerr << question << std::flush;
+    const std::optional<Secret> answer = readLine(64);
+    return answer && answer->view() == "yes";
+}
+
+} // namespace bolvexa::cli

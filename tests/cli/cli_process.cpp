@@ -1,0 +1,217 @@
+#include "cli_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace bolvexa::testing {
+namespace {
+
+std::vector<char*> argv(const std::vector<std::string>& arguments) {
+    std::vector<char*> values = {const_cast<char*>(BOLVEXA_CLI)};
+    for (const auto& argument : arguments) {
+        values.push_back(const_cast<char*>(argument.c_str()));
+    }
+    values.push_back(nullptr);
+    return values;
+}
+
+pid_t spawnWith(posix_spawn_file_actions_t& actions, const std::vector<std::string>& arguments) {
+    // A program that ends before reading all its input must not end the test with it.
+    std::signal(SIGPIPE, SIG_IGN);
+    pid_t pid = -1;
+    std::vector<char*> values = argv(arguments);
+    const int failed = posix_spawn(&pid, values.front(), &actions, nullptr, values.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        throw std::runtime_error("cannot start the command-line program");
+    }
+    return pid;
+}
+
+int exitStatus(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+CliProcess::CliProcess(const std::vector<std::string>& arguments) {
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary != nullptr ? temporary : "/tmp") + "/bolvexa-cli-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary directory");
+    }
+    directory_ = pattern;
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot make a pipe");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (directory_ + "/out").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (directory_ + "/err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_ = spawnWith(actions, arguments);
+    unread_ = pipeEnds[0];
+    input_ = pipeEnds[1];
+}
+
+CliProcess::~CliProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        exitStatus(pid_);
+    }
+    for (const int end : {input_, unread_}) {
+        if (end >= 0) {
+            close(end);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+void CliProcess::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(input_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return; // the program no longer reads
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void CliProcess::waitUntilRead() const {
+    for (int unread = 1; unread > 0;) {
+        if (ioctl(unread_, FIONREAD, &unread) != 0) {
+            throw std::runtime_error("cannot see into the pipe");
+        }
+        if (unread > 0) {
+            std::this_thread::yield();
+        }
+    }
+}
+
+CliResult CliProcess::finish() {
+    close(input_);
+    close(unread_);
+    input_ = -1;
+    unread_ = -1;
+    CliResult result;
+    result.exitCode = exitStatus(pid_);
+    pid_ = -1;
+    result.out = fileText(directory_ + "/out");
+    result.err = fileText(directory_ + "/err");
+    return result;
+}
+
+CliResult runCli(const std::vector<std::string>& arguments, std::string_view input) {
+    CliProcess process(arguments);
+    process.write(input);
+    return process.finish();
+}
+
+CliOnTerminal::CliOnTerminal(const std::vector<std::string>& arguments) {
+    terminal_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) {
+        throw std::runtime_error("cannot open a pseudo terminal");
+    }
+    const std::string device = ptsname(terminal_);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, device.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    pid_ = spawnWith(actions, arguments);
+}
+
+CliOnTerminal::~CliOnTerminal() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        exitStatus(pid_);
+    }
+    close(terminal_);
+}
+
+bool CliOnTerminal::readMore() {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = read(terminal_, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        // Once the program has closed its side, reading fails with EIO.
+        if (count <= 0) {
+            return false;
+        }
+        output_.append(buffer, static_cast<std::size_t>(count));
+        return true;
+    }
+}
+
+bool CliOnTerminal::waitFor(std::string_view text) {
+    for (;;) {
+        if (const std::size_t at = output_.find(text, seen_); at != std::string::npos) {
+            seen_ = at + text.size();
+            return true;
+        }
+        if (!readMore()) {
+            return false;
+        }
+    }
+}
+
+void CliOnTerminal::type(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(terminal_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            throw std::runtime_error("cannot type on the pseudo terminal");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+int CliOnTerminal::finish() {
+    while (readMore()) {
+    }
+    const int status = exitStatus(pid_);
+    pid_ = -1;
+    return status;
+}
+
+bool CliOnTerminal::echoes() const {
+    termios settings{};
+    return tcgetattr(terminal_, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+}
+
+} // namespace bolvexa::testing

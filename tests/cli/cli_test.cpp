@@ -1,0 +1,338 @@
+#include "cli_process.h"
+#include "connection.h"
+#include "create_run.h"
+#include "statement_texts.h"
+#include "test_server.h"
+#include "windows1250.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+
+namespace bolvexa {
+namespace {
+
+using testing::CliOnTerminal;
+using testing::CliProcess;
+using testing::CliResult;
+using testing::Row;
+using testing::runCli;
+using testing::TestServer;
+
+std::string windows1250(std::string_view utf8) {
+    return toWindows1250(utf8).value();
+}
+
+// The progress texts of the first steps of a create run, each on a line of its own.
+std::string progressLines(std::size_t steps = 12) {
+    std::string lines;
+    for (const auto& step : sql::tableSteps().first(steps)) {
+        lines += std::string(step.progressText) + "\n";
+    }
+    return lines;
+}
+
+std::string procFile(pid_t pid, const char* name) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The statements of a plan as UTF-8 text, each line followed by a line feed.
+std::vector<std::string> utf8Texts(const StatementPlan& plan) {
+    std::vector<std::string> texts;
+    for (const auto& statement : plan.statements()) {
+        std::string& text = texts.emplace_back();
+        for (const auto& line : statement.lines) {
+            text += fromWindows1250(line) + "\n";
+        }
+    }
+    return texts;
+}
+
+// The statements of a plan as the server keeps them in its log.
+std::vector<std::string> keptTexts(const StatementPlan& plan) {
+    std::vector<std::string> texts;
+    for (const auto& statement : plan.statements()) {
+        std::string text;
+        for (const auto& line : statement.lines) {
+            text += line + "\r\n";
+        }
+        texts.push_back(TestServer::asKept(text));
+    }
+    return texts;
+}
+
+bool databaseExists(const TestServer& server) {
+    return server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'") == "1";
+}
+
+TEST(SqlCommand, PrintsTheStatementsTheWindowsRunSendsWithTheMaskedPasswordWithoutAServer) {
+    TestServer server;
+    server.stop(); // the client library's socket then leads nowhere
+
+    const CliResult result = runCli({"sql"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+
+    const std::vector<std::string> planned = utf8Texts(createRunPlan("'********'"));
+    static const std::regex heading(R"(-- Statement (\d+) of (\d+))");
+    std::vector<std::string> printed;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, heading)) {
+            EXPECT_EQ(match[1], std::to_string(printed.size() + 1));
+            EXPECT_EQ(match[2], std::to_string(planned.size()));
+            printed.emplace_back();
+        } else {
+            ASSERT_FALSE(printed.empty()) << line;
+            printed.back() += line + "\n";
+        }
+    }
+    EXPECT_EQ(printed, planned);
+}
+
+TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAndNeverShowsThePassword) {
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    const std::string password = "Jó 'idő' \"van\" \\ C:\\út\\";
+
+    CliProcess cli({"create"});
+    // The line is not complete yet: the program waits for the rest while it is looked at.
+    cli.write(password);
+    cli.waitUntilRead();
+    const std::string commandLine = procFile(cli.pid(), "cmdline");
+    const std::string environment = procFile(cli.pid(), "environ");
+    EXPECT_NE(commandLine.find("create"), std::string::npos);
+    EXPECT_NE(environment.find("MYSQL_UNIX_PORT="), std::string::npos);
+    cli.write("\n");
+    const CliResult result = cli.finish();
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, progressLines());
+    EXPECT_EQ(result.out, "");
+    for (const std::string& shown : {result.out, result.err, commandLine, environment}) {
+        EXPECT_EQ(shown.find("idő"), std::string::npos);
+        EXPECT_EQ(shown.find(windows1250("idő")), std::string::npos);
+    }
+    Connection zc0;
+    const Secret literal = zc0.quoteString(windows1250(password));
+    EXPECT_EQ(server.receivedStatements(), keptTexts(createRunPlan(literal.view())));
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", windows1250(password)));
+    EXPECT_FALSE(server.clientLogsIn("bolvexa", password));
+}
+
+TEST(CreateCommand, OnATerminalAsksTwiceWithoutEchoAndAgainAfterTwoDifferentEntries) {
+    TestServer server;
+    CliOnTerminal cli({"create"});
+    ASSERT_TRUE(cli.waitFor("Password of the account bolvexa@localhost: "));
+    cli.type("elso\n");
+    ASSERT_TRUE(cli.waitFor("The same password again: "));
+    cli.type("masodik\n");
+    ASSERT_TRUE(cli.waitFor("The two passwords differ."));
+    ASSERT_TRUE(cli.waitFor("Password of the account bolvexa@localhost: "));
+    cli.type("végre jó\n");
+    ASSERT_TRUE(cli.waitFor("The same password again: "));
+    cli.type("végre jó\n");
+    EXPECT_EQ(cli.finish(), 0) << cli.output();
+
+    for (const char* typed : {"elso", "masodik", "végre"}) {
+        EXPECT_EQ(cli.output().find(typed), std::string::npos) << cli.output();
+    }
+    EXPECT_NE(cli.output().find("12.Munkafej tábla létrehozva"), std::string::npos) << cli.output();
+    EXPECT_TRUE(cli.echoes());
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", windows1250("végre jó")));
+}
+
+TEST(CreateCommand, RefusesThePasswordsTheWindowRefusesAndSendsNothing) {
+    TestServer server;
+    const std::pair<std::string, std::string> refused[] = {
+        {"", "No password on standard input."},
+        {"\n", "The password must not be empty."},
+        {"日本\n", "only the letters, digits and punctuation of the Central European (Windows-1250) code page"},
+        {"snow☃\n", "(Windows-1250)"},
+        {"tab\there\n", "(Windows-1250)"},
+    };
+    for (const auto& [input, message] : refused) {
+        const CliResult result = runCli({"create"}, input);
+        EXPECT_EQ(result.exitCode, 1) << input;
+        EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+    }
+    EXPECT_TRUE(server.receivedStatements().empty());
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+}
+
+TEST(CreateCommand, AFailingStatementEndsTheRunWithTheWindowsErrorTextAndTheLastFinishedStep) {
+    TestServer server;
+    // A view in the place of the VAT table survives the clearing drop and cannot take the demo rows.
+    server.execute("CREATE DATABASE bolvexa");
+    server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID");
+
+    const CliResult result = runCli({"create"}, "pw\n");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, progressLines(6) + "SQL Error: The target table afa of the INSERT is not insertable-into.\n"
+                                             "The run stopped after table step 6 of 12.\n");
+
+    server.stop();
+    const CliResult unreachable = runCli({"create"}, "pw\n");
+    EXPECT_EQ(unreachable.exitCode, 1);
+    EXPECT_TRUE(unreachable.err.starts_with("SQL Error: Can't connect to local server through socket"))
+        << unreachable.err;
+    EXPECT_TRUE(unreachable.err.ends_with("The run stopped before any table was done.\n")) << unreachable.err;
+}
+
+// Everything a statement could change: the tables, columns and keys of every database but the server's own, the
+// rows of the application database, the accounts.
+std::vector<Row> serverState(const TestServer& server) {
+    const std::string userSchemas = " NOT IN ('mysql', 'information_schema', 'performance_schema', 'sys')";
+    std::vector<Row> state = server.query("SELECT * FROM information_schema.SCHEMATA ORDER BY SCHEMA_NAME");
+    for (const std::string& query : {
+             "SELECT TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE, ENGINE, AUTO_INCREMENT, CREATE_TIME, UPDATE_TIME, "
+             "TABLE_COLLATION, CREATE_OPTIONS FROM information_schema.TABLES WHERE TABLE_SCHEMA" +
+                 userSchemas + " ORDER BY TABLE_SCHEMA, TABLE_NAME",
+             "SELECT * FROM information_schema.COLUMNS WHERE TABLE_SCHEMA" + userSchemas +
+                 " ORDER BY TABLE_SCHEMA, TABLE_NAME, ORDINAL_POSITION",
+             "SELECT * FROM information_schema.STATISTICS WHERE TABLE_SCHEMA" + userSchemas +
+                 " ORDER BY TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX",
+             std::string("SELECT User, Host, Priv FROM mysql.global_priv ORDER BY User, Host"),
+         }) {
+        const auto rows = server.query(query);
+        state.insert(state.end(), rows.begin(), rows.end());
+    }
+    for (const auto& table : server.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                          "'bolvexa' AND TABLE_TYPE = 'BASE TABLE'")) {
+        const auto checksum = server.query("CHECKSUM TABLE bolvexa.`" + table.at(0).value() + "` EXTENDED");
+        state.insert(state.end(), checksum.begin(), checksum.end());
+    }
+    return state;
+}
+
+struct Alteration {
+    const char* name;
+    std::vector<std::string> statements;
+    bool matches;
+    std::vector<std::string> reported;
+};
+
+// Names the case in test names and messages.
+void PrintTo(const Alteration& alteration, std::ostream* out) {
+    *out << alteration.name;
+}
+
+class VerifyCommand : public ::testing::TestWithParam<Alteration> {};
+
+TEST_P(VerifyCommand, ComparesTheDatabaseWithTheCreateRunAndChangesNothing) {
+    // Like a distribution's server: no "test" database, so the connection starts without a current database.
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    const CliResult created = runCli({"create"}, "pw\n");
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    for (const auto& statement : GetParam().statements) {
+        server.execute(statement);
+    }
+    const std::vector<Row> before = serverState(server);
+
+    const CliResult result = runCli({"verify"});
+
+    EXPECT_EQ(serverState(server), before);
+    EXPECT_EQ(result.exitCode, GetParam().matches ? 0 : 1) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    for (const auto& text : GetParam().reported) {
+        EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
+    }
+}
+
+const Alteration kAlterations[] = {
+    {"Untouched",
+     {},
+     true,
+     {"szallito: matches (seed rows: 1 of 1, further rows: 0)\n", "munkafej: matches (rows: 0)\n",
+      "The database bolvexa matches what the create run makes.\n"}},
+    {"WithTheApplicationsOwnRows",
+     {"INSERT INTO bolvexa.vevo (vNeve) VALUES ('Új Kft'), ('Más Bt')",
+      "INSERT INTO bolvexa.szlasor (sMegn) VALUES ('tétel')"},
+     true,
+     {"vevo: matches (seed rows: 1 of 1, further rows: 2)\n", "szlasor: matches (rows: 1)\n"}},
+    {"ColumnTypeAltered",
+     {"ALTER TABLE bolvexa.vevo MODIFY vKamat INT"},
+     false,
+     {"vevo: differs", "column `vKamat`: the create run makes \"`vKamat` double(10,2) DEFAULT 0.00\"",
+      "The database bolvexa differs from what the create run makes.\n"}},
+    {"DefaultAltered",
+     {"ALTER TABLE bolvexa.szlafej ALTER fTkelt SET DEFAULT '2020-01-01'"},
+     false,
+     {"column `fTkelt`", "DEFAULT '2020-01-01'"}},
+    {"CollationAltered",
+     {"ALTER TABLE bolvexa.cikk MODIFY cMegn VARCHAR(75) COLLATE latin2_general_ci DEFAULT ''"},
+     false,
+     {"column `cMegn`", "latin2_general_ci"}},
+    {"EngineAltered", {"ALTER TABLE bolvexa.munkasor ENGINE=InnoDB"}, false, {"munkasor: differs", "ENGINE=InnoDB"}},
+    {"KeyAdded", {"ALTER TABLE bolvexa.szlevsor ADD KEY eBszam (eBszam)"}, false, {"KEY `eBszam`"}},
+    {"ColumnDropped", {"ALTER TABLE bolvexa.szlevfej DROP COLUMN lmemo"}, false, {"column `lmemo`: missing"}},
+    {"TableDropped", {"DROP TABLE bolvexa.afa"}, false, {"afa: missing\n"}},
+    {"TableAdded", {"CREATE TABLE bolvexa.sajat (x INT)"}, false, {"sajat: not made by the create run\n"}},
+    {"SeedRowDeleted",
+     {"DELETE FROM bolvexa.sorszam WHERE aID = 2"},
+     false,
+     {"sorszam: differs (seed rows: 1 of 2, further rows: 0)", "seed row `aID`=2 is missing"}},
+    {"SeedRowChanged",
+     {"UPDATE bolvexa.mezonev SET mSzamla = 'Számla' WHERE mID = 2"},
+     false,
+     {"seed row `mID`=2: `mSzamla` holds 'Számla', the create run writes 'Invoice'"}},
+    {"DatabaseDropped", {"DROP DATABASE bolvexa"}, false, {"The database bolvexa does not exist.\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Alterations, VerifyCommand, ::testing::ValuesIn(kAlterations),
+                         [](const ::testing::TestParamInfo<Alteration>& info) { return info.param.name; });
+
+TEST(DropCommand, DropsOnlyAfterYesOrWithTheYesOption) {
+    TestServer server;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {{"drop"}, "", false},      {{"drop"}, "no\n", false}, {{"drop"}, "y\n", false},
+        {{"drop"}, "YES\n", false}, {{"drop"}, "yes\n", true}, {{"drop", "--yes"}, "", true},
+    };
+    server.execute("CREATE USER bolvexa@localhost");
+    for (const auto& [arguments, input, dropped] : cases) {
+        server.execute("CREATE DATABASE IF NOT EXISTS bolvexa");
+        server.execute("CREATE TABLE IF NOT EXISTS bolvexa.vevo (vID INT)");
+        const CliResult result = runCli(arguments, input);
+        EXPECT_EQ(result.exitCode, dropped ? 0 : 1) << input << result.err;
+        EXPECT_EQ(databaseExists(server), !dropped) << input;
+    }
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "1");
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutputAnythingElseIsAUsageError) {
+    TestServer server;
+    server.stop(); // none of these may reach a server
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: bolvexa-create-cli COMMAND", ""},
+        {{"create", "--help"}, 0, "Usage: bolvexa-create-cli COMMAND", ""},
+        {{"--version"}, 0, "bolvexa-create-cli ", ""},
+        {{}, 2, "", "a command is missing"},
+        {{"install"}, 2, "", "unknown command 'install'"},
+        {{"create", "--password=titok"}, 2, "", "unexpected argument '--password=titok' after create"},
+        {{"drop", "--force"}, 2, "", "unexpected argument '--force' after drop"},
+    };
+    for (const auto& [arguments, exitCode, out, err] : cases) {
+        const CliResult result = runCli(arguments);
+        EXPECT_EQ(result.exitCode, exitCode) << result.err;
+        EXPECT_TRUE(result.out.starts_with(out)) << result.out;
+        EXPECT_NE(result.err.find(err), std::string::npos) << result.err;
+    }
+}
+
+} // namespace
+} // namespace bolvexa
