@@ -1,0 +1,308 @@
+// The create-run benchmark: the provisioning library's create run against the mariadb command-line client sending
+// the same statement texts to the same server.
+//
+//   bolvexa_create_bench run
+//       One create run through the provisioning library, as the tool makes it, then exit.
+//   bolvexa_create_bench script FILE
+//       Writes the create run's statements, in Windows-1250, as a script for the mariadb command-line client.
+//   bolvexa_create_bench compare ROUNDS SCRIPT LOG_DIR LABEL CLIENT [ARGUMENT...] [-- LABEL CLIENT [ARGUMENT...]]...
+//       Times, round after round and side after side, "run" as a process of its own (the side labelled "tool") and
+//       each labelled client command (given SCRIPT on its standard input), the application database dropped before
+//       every run. Each time holds process start, client library, connect and all statements, on every side. A
+//       first, untimed run of each side goes with the server's general log written to LOG_DIR, to check what each
+//       side sends the server. Prints key=value lines: medians, fastest runs, medians of the ratios tool/client.
+//
+// Each process reaches the server the tool's way: through the client library's default socket, MYSQL_UNIX_PORT.
+
+#include "create_run.h"
+#include "secret.h"
+#include "statement_texts.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <exception>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace bolvexa;
+
+// The account password of every benchmark run. It enters the statements the same way on both sides: as the string
+// literal that the client library makes of it for the open connection.
+constexpr std::string_view kPassword = "Bench-jelszo-7";
+
+// The client script's statement delimiter; no statement text holds it.
+constexpr std::string_view kDelimiter = "$$";
+
+// The driver's own statements carry this mark, so that the general log tells them from the measured ones.
+constexpr std::string_view kDriverMark = "/*bench*/ ";
+
+int runOnce() {
+    Connection zc0;
+    Query zq0(zc0);
+    runCreate(zq0, zc0, Secret(std::string(kPassword)), {});
+    return 0;
+}
+
+int writeScript(const std::string& path) {
+    Connection zc0;
+    const Secret literal = zc0.quoteString(kPassword);
+    const StatementPlan plan = createRunPlan(literal.view());
+    std::ofstream script(path, std::ios::binary | std::ios::trunc);
+    // The client's own command line ends at its line feed: no carriage return may become part of the delimiter.
+    script << "DELIMITER " << kDelimiter << '\n';
+    for (const auto& statement : plan.statements()) {
+        std::string text;
+        // The bytes the statement object sends: every line followed by CR LF.
+        for (const auto& line : statement.lines) {
+            text += line;
+            text += "\r\n";
+        }
+        if (text.find(kDelimiter) != std::string::npos) {
+            throw std::logic_error("a statement text holds the script delimiter");
+        }
+        script << text << kDelimiter << '\n';
+        wipe(text);
+    }
+    script.close();
+    if (!script) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    return 0;
+}
+
+// Starts a program with the given standard input (or /dev/null), its output thrown away and its errors appended to
+// a file; returns its exit status.
+int runProcess(const std::vector<std::string>& arguments, const std::string& input, const std::string& errors) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        throw std::runtime_error("cannot start " + arguments.front());
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            throw std::runtime_error("cannot wait for " + arguments.front());
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// One side of the comparison: a command that makes a whole create run, and what it reads on its standard input.
+struct Side {
+    std::string label;
+    std::vector<std::string> command;
+    std::string input;
+};
+
+class Driver {
+public:
+    explicit Driver(std::string errors) : errors_(std::move(errors)) {}
+
+    // Milliseconds of one create run, from a server without the application database.
+    double time(const Side& side) {
+        execute(sql::kDropDatabase);
+        const auto start = std::chrono::steady_clock::now();
+        const int status = runProcess(side.command, side.input, errors_);
+        const auto end = std::chrono::steady_clock::now();
+        if (status != 0) {
+            throw std::runtime_error(side.label + " ended with status " + std::to_string(status) + "; see " + errors_);
+        }
+        return std::chrono::duration<double, std::milli>(end - start).count();
+    }
+
+    void execute(std::string_view statement) { zc0_.execute(std::string(kDriverMark) + std::string(statement)); }
+
+private:
+    Connection zc0_;
+    std::string errors_;
+};
+
+// The statements of a general log that reached the server as statements (Query) or as a change of the current
+// database (Init DB), in order, without the driver's own.
+std::vector<std::string> loggedStatements(const std::string& path) {
+    // An entry starts a line with its time or a tab, then the connection, the command and its argument; the
+    // argument of a statement of several lines goes on in the lines after it.
+    static const std::regex entry(R"(^(\d{6} [ \d]\d:\d\d:\d\d|\t)\t *\d+ (\w[\w ]*)\t([\s\S]*)$)");
+    std::ifstream log(path, std::ios::binary);
+    std::vector<std::string> statements;
+    bool inStatement = false;
+    std::string line;
+    while (std::getline(log, line)) {
+        std::smatch match;
+        if (std::regex_match(line, match, entry)) {
+            const std::string command = match[2];
+            const std::string argument = match[3];
+            inStatement = false;
+            if (command == "Query" && !argument.starts_with(kDriverMark)) {
+                statements.push_back(argument);
+                inStatement = true;
+            } else if (command == "Init DB") {
+                statements.push_back("[Init DB] " + argument);
+            }
+        } else if (inStatement) {
+            statements.back() += "\n" + line;
+        }
+    }
+    return statements;
+}
+
+// The statements as the mariadb client passes them on when it reads a script without --binary-mode: it ends lines
+// with LF alone, and it makes a USE itself, with SELECT DATABASE() and a change of database.
+std::vector<std::string> asClientRewrites(const std::vector<std::string>& statements) {
+    static const std::regex use(R"(^USE +(\w+)\s*$)", std::regex::icase);
+    std::vector<std::string> rewritten;
+    for (const auto& statement : statements) {
+        std::smatch match;
+        if (std::regex_match(statement, match, use)) {
+            rewritten.push_back("SELECT DATABASE()");
+            rewritten.push_back("[Init DB] " + match[1].str());
+        } else {
+            rewritten.push_back(std::regex_replace(statement, std::regex("\r\n"), "\n"));
+        }
+    }
+    return rewritten;
+}
+
+// One untimed run of each side with the general log on. Prints how many statements each side sent, how many of
+// them reached the server with the same bytes as the tool's, and whether they are the tool's statements once the
+// client's own rewriting is allowed for.
+void checkStatements(Driver& driver, const std::vector<Side>& sides, const std::string& logDirectory) {
+    std::vector<std::vector<std::string>> received;
+    for (const auto& side : sides) {
+        const std::string log = logDirectory + "/general-" + side.label + ".log";
+        std::filesystem::remove(log);
+        driver.execute("SET GLOBAL general_log_file = '" + log + "'");
+        driver.execute("SET GLOBAL general_log = ON");
+        driver.time(side);
+        driver.execute("SET GLOBAL general_log = OFF");
+        received.push_back(loggedStatements(log));
+    }
+    const auto& tool = received.front();
+    const auto rewritten = asClientRewrites(tool);
+    std::cout << "create_run." << sides.front().label << ".statements=" << tool.size() << '\n';
+    for (std::size_t i = 1; i < sides.size(); ++i) {
+        const auto& client = received[i];
+        std::size_t same = 0;
+        for (std::size_t j = 0; j < std::min(tool.size(), client.size()); ++j) {
+            same += tool[j] == client[j] ? 1 : 0;
+        }
+        const bool sameText = client == tool || client == rewritten;
+        std::cout << "create_run." << sides[i].label << ".statements=" << client.size() << '\n'
+                  << "create_run." << sides[i].label << ".same_bytes=" << same << '\n'
+                  << "create_run." << sides[i].label << ".same_text=" << (sameText ? "yes" : "no") << '\n';
+    }
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+int compare(int rounds, const std::string& logDirectory, const std::vector<Side>& sides) {
+    Driver driver(logDirectory + "/runs.err");
+    checkStatements(driver, sides, logDirectory);
+    // One untimed round, so that every side starts from the same warm caches.
+    for (const auto& side : sides) {
+        driver.time(side);
+    }
+    std::vector<std::vector<double>> times(sides.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            times[i].push_back(driver.time(sides[i]));
+        }
+    }
+    std::cout.setf(std::ios::fixed);
+    std::cout.precision(3);
+    std::cout << "create_run.rounds=" << rounds << '\n';
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        std::cout << "create_run." << sides[i].label << ".median_ms=" << median(times[i]) << '\n'
+                  << "create_run." << sides[i].label
+                  << ".min_ms=" << *std::min_element(times[i].begin(), times[i].end()) << '\n';
+        if (i > 0) {
+            std::vector<double> ratios;
+            for (int round = 0; round < rounds; ++round) {
+                ratios.push_back(times[0][round] / times[i][round]);
+            }
+            std::cout << "create_run." << sides[i].label << ".ratio=" << median(ratios) << '\n';
+        }
+    }
+    return 0;
+}
+
+// compare ROUNDS SCRIPT LOG_DIR LABEL CLIENT [ARGUMENT...] [-- LABEL CLIENT [ARGUMENT...]]...
+int compare(const std::vector<std::string>& arguments) {
+    const int rounds = std::stoi(arguments.at(1));
+    const std::string& script = arguments.at(2);
+    const std::string& logDirectory = arguments.at(3);
+    std::vector<Side> sides = {{"tool", {std::filesystem::read_symlink("/proc/self/exe").string(), "run"}, {}}};
+    for (auto argument = arguments.begin() + 4; argument != arguments.end(); ++argument) {
+        if (*argument == "--") {
+            continue;
+        }
+        if (sides.size() == 1 || argument[-1] == "--") {
+            sides.push_back({*argument, {}, script});
+        } else {
+            sides.back().command.push_back(*argument);
+        }
+    }
+    if (rounds < 1 || sides.size() < 2 || sides.back().command.empty()) {
+        throw std::invalid_argument("compare needs ROUNDS > 0 and a labelled client command");
+    }
+    return compare(rounds, logDirectory, sides);
+}
+
+int usage() {
+    std::cerr << "usage: bolvexa_create_bench run\n"
+                 "       bolvexa_create_bench script FILE\n"
+                 "       bolvexa_create_bench compare ROUNDS SCRIPT LOG_DIR LABEL CLIENT [ARGUMENT...] "
+                 "[-- LABEL CLIENT [ARGUMENT...]]...\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    try {
+        if (arguments.size() == 1 && arguments[0] == "run") {
+            return runOnce();
+        }
+        if (arguments.size() == 2 && arguments[0] == "script") {
+            return writeScript(arguments[1]);
+        }
+        if (arguments.size() >= 6 && arguments[0] == "compare") {
+            return compare(arguments);
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "bolvexa_create_bench: " << error.what() << '\n';
+        return 1;
+    }
+    return usage();
+}

@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the tool in Release (build-release/) and measures it on a database server and a
+# display of the benchmark's own, in a temporary folder that is removed at the end:
+#   - the create run through the provisioning library against the mariadb command-line client sending the same
+#     statements, alternated round by round;
+#   - the start-up: launch to the main window, and launch to the start-up error dialog with no server;
+#   - the peak resident memory of a whole session driven as a user would.
+# Prints a table. Rounds: BENCH_ROUNDS (create run, 25), BENCH_STARTUP_ROUNDS (7 of each), BENCH_SESSIONS (3).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$root/bench/lib.sh"
+export PATH="$PATH:/usr/sbin:/usr/local/sbin"
+
+rounds=${BENCH_ROUNDS:-25}
+startup_rounds=${BENCH_STARTUP_ROUNDS:-7}
+sessions=${BENCH_SESSIONS:-3}
+password=Bench1234
+main_title="^ {26}Kelvarin Számitástechnika\$"
+error_title='^Confirm$'
+message_title='^Bolvexa_create$' # the password dialog and the message boxes
+build=$root/build-release
+
+install_missing xvfb xdotool x11-utils imagemagick time
+
+echo "Building in Release: $build (log: $build/bench-build.log)"
+mkdir -p "$build"
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBOLVEXA_WERROR=ON -DBOLVEXA_TESTS=OFF \
+    -DBOLVEXA_BENCH=ON && cmake --build "$build" -j"$(nproc)" --target Bolvexa_Create bolvexa_create_bench; } \
+    >"$build/bench-build.log" 2>&1; then
+    tail -n 40 "$build/bench-build.log" >&2
+    exit 1
+fi
+app=$build/app/Bolvexa_Create
+bench=$build/bench/bolvexa_create_bench
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/bolvexa-bench-XXXXXX")
+cleanup() {
+    local status=$?
+    if ((status != 0)) && [[ -n $xvfb_pid ]]; then
+        import -window root "$build/bench-failure.png" 2>/dev/null &&
+            echo "Screen at the failure: $build/bench-failure.png" >&2
+    fi
+    end_app
+    stop_display
+    stop_server
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# median WORDS... and range WORDS...: of numbers given as words, any number of them to an argument.
+median() {
+    local values
+    read -ra values <<<"$*"
+    printf '%s\n' "${values[@]}" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+range() {
+    local values
+    read -ra values <<<"$*"
+    printf '%s\n' "${values[@]}" | sort -n | awk 'NR == 1 { low = $1 } { high = $1 } END { print low "–" high }'
+}
+# over LIMIT WORDS...: how many of the numbers are above LIMIT.
+over() {
+    local limit=$1 values
+    shift
+    read -ra values <<<"$*"
+    printf '%s\n' "${values[@]}" | awk -v limit="$limit" '$1 > limit { n++ } END { print n + 0 }'
+}
+# decimals N VALUE: VALUE rounded to N decimals.
+decimals() {
+    printf "%.${1}f" "$2"
+}
+# met VALUE LIMIT: yes when VALUE <= LIMIT.
+met() {
+    awk -v value="$1" -v limit="$2" 'BEGIN { print (value + 0 <= limit + 0) ? "yes" : "**no**" }'
+}
+
+cores=$(nproc)
+memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+
+echo "Starting the benchmark's database server and display in $work"
+start_server
+start_display
+
+# --- Create run --------------------------------------------------------------------------------------------------
+echo "Create run: $rounds rounds of the tool and of the mariadb client, alternated"
+# The client reads the statements from a script, as mariadb --no-defaults --default-character-set=cp1250 -S SOCKET,
+# and once more with --binary-mode: without it the client ends lines with LF alone and makes each USE itself (with
+# SELECT DATABASE() and a change of database); with it, the server receives the tool's bytes.
+client=("$(command -v mariadb)" --no-defaults --default-character-set=cp1250)
+MYSQL_UNIX_PORT=$socket "$bench" script "$work/create.sql"
+if ! MYSQL_UNIX_PORT=$socket "$bench" compare "$rounds" "$work/create.sql" "$work" \
+    client "${client[@]}" -S "$socket" -- \
+    client_binary "${client[@]}" --binary-mode -S "$socket" >"$work/create.txt"; then
+    cat "$work/runs.err" >&2 2>/dev/null || true
+    exit 1
+fi
+create() { awk -F= -v key="create_run.$1" '$1 == key { print $2 }' "$work/create.txt"; }
+ms() { decimals 1 "$(create "$1")"; }
+
+# --- Start-up ----------------------------------------------------------------------------------------------------
+echo "Start-up: $startup_rounds rounds with the server, $startup_rounds without"
+# Per kind of start (main, error): launch to the window, launch to the splash, the splash's time on screen, and the
+# program's own part: launch to the window less the splash's time on screen.
+declare -A total=() splash_mapped=() splash_shown=() own=()
+for kind in main error; do
+    if [[ $kind == main ]]; then
+        target=("$socket" "$main_title")
+    else
+        target=("$work/no-server.sock" "$error_title")
+    fi
+    for _ in $(seq 1 "$startup_rounds"); do
+        startup_round "${target[@]}"
+        total[$kind]+=" $startup_ms"
+        splash_mapped[$kind]+=" $splash_mapped_ms"
+        splash_shown[$kind]+=" $splash_shown_ms"
+        own[$kind]+=" $((startup_ms - splash_shown_ms))"
+    done
+done
+
+# --- Memory ------------------------------------------------------------------------------------------------------
+echo "Memory: $sessions whole sessions under /usr/bin/time -v"
+peaks=()
+for _ in $(seq 1 "$sessions"); do
+    session "$password"
+    peaks+=("$peak_kib")
+done
+peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -n 1)
+peak_mb=$(awk -v kib="$peak" 'BEGIN { printf "%.1f", kib * 1024 / 1e6 }')
+peak_mib=$(awk -v kib="$peak" 'BEGIN { printf "%.1f", kib / 1024 }')
+
+# --- Table -------------------------------------------------------------------------------------------------------
+main_median=$(median "${total[main]}")
+error_median=$(median "${total[error]}")
+main_own=$(median "${own[main]}")
+error_own=$(median "${own[error]}")
+tool_ratio=$(decimals 3 "$(create client.ratio)")
+binary_ratio=$(decimals 3 "$(create client_binary.ratio)")
+{
+    cat <<EOF
+
+Machine: $cores cores, $memory memory, $cpu; load average at the start: $load
+Command: bash tools/bench.sh (Release build in build-release/)
+
+| Measurement | Result | Goal | Met |
+|---|---|---|---|
+| Create run, tool (\`bolvexa_create_bench run\`), median of $(create rounds) | $(ms tool.median_ms) ms | | |
+| Create run, \`mariadb\` client, median of $(create rounds) | $(ms client.median_ms) ms | | |
+| Create run, tool / client, median of the pairwise ratios | $tool_ratio | ≤ 1.10 | $(met "$tool_ratio" 1.10) |
+| Create run, \`mariadb --binary-mode\` client, median of $(create rounds) | $(ms client_binary.median_ms) ms | | |
+| Create run, tool / \`--binary-mode\` client, median of the pairwise ratios | $binary_ratio | ≤ 1.10 | $(met "$binary_ratio" 1.10) |
+| Start-up, launch to main window mapped, median of $startup_rounds (range) | $main_median ms ($(range "${total[main]}")) | ≤ 3150 ms | $(met "$main_median" 3150) |
+| … of which the splash on screen, median (range) | $(median "${splash_shown[main]}") ms ($(range "${splash_shown[main]}")) | | |
+| … the rest (launch to main window less the splash's time on screen), median | $main_own ms | ≤ 150 ms | $(met "$main_own" 150) |
+| Start-up, launch to error dialog mapped (no server), median of $startup_rounds (range) | $error_median ms ($(range "${total[error]}")) | ≤ 3150 ms | $(met "$error_median" 3150) |
+| … of which the splash on screen, median (range) | $(median "${splash_shown[error]}") ms ($(range "${splash_shown[error]}")) | | |
+| … the rest (launch to error dialog less the splash's time on screen), median | $error_own ms | ≤ 150 ms | $(met "$error_own" 150) |
+| Peak resident memory of a whole session, highest of $sessions | $peak_mb MB ($peak_mib MiB) | ≤ 40 MB | $(met "$peak_mb" 40) |
+
+- Create run: a process per run on every side, so each time holds process start, loading the client library,
+  connecting and the 41 statements; the application database is dropped before every run, and the sides take
+  turns (tool, client, --binary-mode client). Fastest runs: $(ms tool.min_ms), $(ms client.min_ms) and
+  $(ms client_binary.min_ms) ms.
+- What the server's general log received: from the tool $(create tool.statements) statements; from the client
+  $(create client.statements), the same texts: $(create client.same_text) (it ends lines with LF alone and makes each
+  USE itself, with SELECT DATABASE() and a change of database); from the --binary-mode client
+  $(create client_binary.statements), $(create client_binary.same_bytes) of them byte for byte the tool's.
+- Start-up, each run, launch to the window (ms):${total[main]} (main window);${total[error]} (error dialog); over
+  3150 ms: $(over 3150 "${total[main]}") and $(over 3150 "${total[error]}") of $startup_rounds.
+  Launch to the splash mapped, median: $(median "${splash_mapped[main]}") ms and $(median "${splash_mapped[error]}") ms.
+- Memory, peak resident set size of each session (KiB): ${peaks[*]}.
+EOF
+} | tee "$build/bench-results.md"
