@@ -1,5 +1,7 @@
 #include "cli_process.h"
 
+#include "process_utils.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -42,20 +44,6 @@ pid_t spawnWith(posix_spawn_file_actions_t& actions, const std::vector<std::stri
     return pid;
 }
 
-int exitStatus(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 } // namespace
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments) {
@@ -84,7 +72,7 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments) {
 CliProcess::~CliProcess() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
-        exitStatus(pid_);
+        exitStatusOf(pid_);
     }
     for (const int end : {input_, unread_}) {
         if (end >= 0) {
@@ -125,7 +113,7 @@ CliResult CliProcess::finish() {
     input_ = -1;
     unread_ = -1;
     CliResult result;
-    result.exitCode = exitStatus(pid_);
+    result.exitCode = exitStatusOf(pid_);
     pid_ = -1;
     result.out = fileText(directory_ + "/out");
     result.err = fileText(directory_ + "/err");
@@ -155,7 +143,7 @@ CliOnTerminal::CliOnTerminal(const std::vector<std::string>& arguments) {
 CliOnTerminal::~CliOnTerminal() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
-        exitStatus(pid_);
+        exitStatusOf(pid_);
     }
     close(terminal_);
 }
@@ -204,7 +192,7 @@ void CliOnTerminal::type(std::string_view bytes) {
 int CliOnTerminal::finish() {
     while (readMore()) {
     }
-    const int status = exitStatus(pid_);
+    const int status = exitStatusOf(pid_);
     pid_ = -1;
     return status;
 }

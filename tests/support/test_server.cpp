@@ -1,5 +1,7 @@
 #include "test_server.h"
 
+#include "process_utils.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -53,20 +55,6 @@ int spawn(const std::vector<std::string>& arguments, char** environment = enviro
         throw std::runtime_error("cannot start " + arguments.front());
     }
     return pid;
-}
-
-int waitFor(int pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 struct Closer {
@@ -147,7 +135,7 @@ void TestServer::install() {
         spawn({findProgram("mariadb-install-db"), "--no-defaults", "--datadir=" + directory_ + "/data",
                "--tmpdir=" + directory_ + "/tmp", "--user=root", "--auth-root-authentication-method=socket"},
               environ, directory_ + "/install.log");
-    if (waitFor(pid) != 0) {
+    if (exitStatusOf(pid) != 0) {
         throw std::runtime_error("mariadb-install-db failed:\n" + fileText(directory_ + "/install.log"));
     }
 }
@@ -195,7 +183,7 @@ void TestServer::stop(bool kill) {
         return;
     }
     ::kill(pid_, kill ? SIGKILL : SIGTERM);
-    waitFor(pid_);
+    exitStatusOf(pid_);
     pid_ = -1;
     std::filesystem::remove(socket_);
 }
@@ -248,7 +236,7 @@ bool TestServer::clientLogsIn(const std::string& user, const std::string& passwo
     const int pid = spawn({findProgram("mariadb"), "--no-defaults", "--protocol=socket", "--socket=" + socket_,
                            "--default-character-set=cp1250", "--user=" + user, "--batch", "--execute=SELECT 1"},
                           envp.data());
-    return waitFor(pid) == 0;
+    return exitStatusOf(pid) == 0;
 }
 
 std::vector<std::string> TestServer::receivedStatements() const {
