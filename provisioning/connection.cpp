@@ -73,14 +73,10 @@ void Connection::raiseError(MYSQL* handle, bool connecting) {
     throw DatabaseError("SQL Error: " + fromWindows1250(text), number);
 }
 
-void Connection::execute(std::string_view text) {
+void Connection::execute(const std::string& text) {
     open();
     const ClientApi& api = library_.api();
-    // mysql_query reads up to the first NUL byte, so the text goes as a NUL-terminated copy.
-    std::string statement(text);
-    const int failed = api.query(handle_.get(), statement.c_str());
-    wipe(statement);
-    if (failed != 0) {
+    if (api.query(handle_.get(), text.c_str()) != 0) {
         raiseError(handle_.get(), false);
     }
     if (api.fieldCount(handle_.get()) != 0) {
@@ -88,11 +84,10 @@ void Connection::execute(std::string_view text) {
     }
 }
 
-std::vector<ResultRow> Connection::select(std::string_view text) {
+std::vector<ResultRow> Connection::select(const std::string& text) {
     open();
     const ClientApi& api = library_.api();
-    const std::string statement(text);
-    if (api.query(handle_.get(), statement.c_str()) != 0) {
+    if (api.query(handle_.get(), text.c_str()) != 0) {
         raiseError(handle_.get(), false);
     }
     const auto freeResult = [&api](MYSQL_RES* result) { api.freeResult(result); };
@@ -155,8 +150,8 @@ void Query::execute() {
         text += line;
         text += "\r\n";
     }
-    Secret statement(std::move(text));
-    connection_.execute(statement.view());
+    const Secret statement(std::move(text)); // wiped when done, whatever happens
+    connection_.execute(statement.bytes());
 }
 
 } // namespace bolvexa

@@ -47,13 +47,14 @@ public:
     bool isOpen() const noexcept { return handle_ != nullptr; }
     const ConnectionSettings& settings() const noexcept { return settings_; }
 
-    // Sends one statement text (Windows-1250 bytes) and throws its result away; raises DatabaseError when the
-    // server rejects it. Opens the connection first when it is closed.
-    void execute(std::string_view text);
+    // Sends one statement text (Windows-1250 bytes; a NUL byte would end it early, as mysql_query reads up to one)
+    // and throws its result away; raises DatabaseError when the server rejects it. Opens the connection first when
+    // it is closed.
+    void execute(const std::string& text);
 
     // Sends one statement text that returns rows (SHOW, SELECT) and returns all of them; raises DatabaseError when
-    // the server rejects it. Opens the connection first when it is closed. For reading only: the text is not wiped.
-    std::vector<ResultRow> select(std::string_view text);
+    // the server rejects it. Opens the connection first when it is closed.
+    std::vector<ResultRow> select(const std::string& text);
 
     // A single-quoted string literal holding the bytes, escaped by the client library for the open connection and
     // the server's current quoting rules. Opens the connection first.

@@ -21,6 +21,8 @@ public:
     ~Secret() { wipe(bytes_); }
 
     std::string_view view() const noexcept { return bytes_; }
+    // NUL-terminated, for the C API.
+    const std::string& bytes() const noexcept { return bytes_; }
     bool empty() const noexcept { return bytes_.empty(); }
 
 private:
