@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -52,6 +53,37 @@ int spawn(const std::vector<std::string>& arguments, char** environment = enviro
     const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
+        throw std::runtime_error("cannot start " + arguments.front());
+    }
+    return pid;
+}
+
+// Starts the server so that it dies with the test process, even when a failing test aborts before the server could
+// be stopped: no server is left running behind a crashed test.
+int spawnServer(const std::vector<std::string>& arguments, const std::string& output) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+            dup2(out, STDERR_FILENO) < 0) {
+            _exit(127);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0) {
         throw std::runtime_error("cannot start " + arguments.front());
     }
     return pid;
@@ -160,7 +192,7 @@ void TestServer::start() {
                                           "--innodb-buffer-pool-size=16M",
                                           "--max-connections=20"};
     arguments.insert(arguments.end(), options_.arguments.begin(), options_.arguments.end());
-    pid_ = spawn(arguments, environ, directory_ + "/stdout.log");
+    pid_ = spawnServer(arguments, directory_ + "/stdout.log");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string error;
     // Root answers as soon as the server does, before and after the test's own account exists.
