@@ -1,6 +1,6 @@
-#include "message_boxes.h"
+#include "app/message_boxes.h"
 
-#include "error_message.h"
+#include "provisioning/error_message.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "password_dialog.h"
+#include "app/password_dialog.h"
 
-#include "message_boxes.h"
-#include "password_rule.h"
+#include "app/message_boxes.h"
+#include "provisioning/password_rule.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "secret.h"
+#include "provisioning/secret.h"
 
 #include <QDialog>
 #include <optional>

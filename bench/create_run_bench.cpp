@@ -14,9 +14,9 @@
 //
 // Each process reaches the server the tool's way: through the client library's default socket, MYSQL_UNIX_PORT.
 
-#include "create_run.h"
-#include "secret.h"
-#include "statement_texts.h"
+#include "provisioning/create_run.h"
+#include "provisioning/secret.h"
+#include "provisioning/statement_texts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -52,31 +52,24 @@ constexpr std::string_view kDelimiter = "$$";
 constexpr std::string_view kDriverMark = "/*bench*/ ";
 
 int runOnce() {
-    Connection zc0;
-    Query zq0(zc0);
-    runCreate(zq0, zc0, Secret(std::string(kPassword)), {});
+    Connection connection;
+    runCreate(connection, Secret(std::string(kPassword)), {});
     return 0;
 }
 
 int writeScript(const std::string& path) {
-    Connection zc0;
-    const Secret literal = zc0.quoteString(kPassword);
+    Connection connection;
+    const Secret literal = connection.quoteString(kPassword);
     const StatementPlan plan = createRunPlan(literal.view());
     std::ofstream script(path, std::ios::binary | std::ios::trunc);
     // The client's own command line ends at its line feed: no carriage return may become part of the delimiter.
     script << "DELIMITER " << kDelimiter << '\n';
     for (const auto& statement : plan.statements()) {
-        std::string text;
-        // The bytes the statement object sends: every line followed by CR LF.
-        for (const auto& line : statement.lines) {
-            text += line;
-            text += "\r\n";
-        }
-        if (text.find(kDelimiter) != std::string::npos) {
+        // The bytes the tool sends: every line followed by CR LF.
+        if (statement.text.find(kDelimiter) != std::string::npos) {
             throw std::logic_error("a statement text holds the script delimiter");
         }
-        script << text << kDelimiter << '\n';
-        wipe(text);
+        script << statement.text << kDelimiter << '\n';
     }
     script.close();
     if (!script) {
@@ -136,10 +129,10 @@ public:
         return std::chrono::duration<double, std::milli>(end - start).count();
     }
 
-    void execute(std::string_view statement) { zc0_.execute(std::string(kDriverMark) + std::string(statement)); }
+    void execute(std::string_view statement) { connection_.execute(std::string(kDriverMark) + std::string(statement)); }
 
 private:
-    Connection zc0_;
+    Connection connection_;
     std::string errors_;
 };
 

@@ -1,12 +1,12 @@
 // bolvexa-create-cli: the window's create run, drop action and statement texts, for a machine without a desktop and
 // for scripts, and a check of what a create run left behind.
 
-#include "create_run.h"
-#include "error_message.h"
-#include "statement_texts.h"
-#include "terminal.h"
-#include "verify.h"
-#include "windows1250.h"
+#include "cli/terminal.h"
+#include "provisioning/create_run.h"
+#include "provisioning/error_message.h"
+#include "provisioning/installation_check.h"
+#include "provisioning/statement_texts.h"
+#include "provisioning/windows1250.h"
 
 #include <iostream>
 #include <string>
@@ -32,7 +32,7 @@ Commands:
                are shown as line feeds; each line is sent followed by CR LF. Needs no server.
   create       Run the create run: give the account bolvexa@localhost the password and every
                privilege, clear the tables of an earlier installation, create the database
-               bolvexa, its twelve tables and their demo rows. The Hungarian progress text of
+               bolvexa, its tables and their demo rows. The Hungarian progress text of
                each table ("1.Szállitó tábla létrehozva " ...) goes to standard error as the
                table is done. The password is asked twice on the terminal without echo; where
                standard input is no terminal, its first line is the password. It is never taken
@@ -52,6 +52,27 @@ Exit status: 0 when the command succeeded (for verify: when the database matches
 failed, 2 for a wrong command line. Errors go to standard error.
 )";
 
+// The error as the window shows it; where the client library could not be loaded, the loader's own reasons follow.
+void printError(const std::exception& error, const Connection& connection) {
+    std::cerr << withFullStop(error.what()) << '\n';
+    const std::string& reasons = connection.library().loadFailures();
+    if (connection.library().loadedFile().empty() && !reasons.empty()) {
+        std::cerr << reasons;
+    }
+}
+
+int printVersion() {
+    std::cout << "bolvexa-create-cli " << BOLVEXA_VERSION << '\n';
+    ClientLibrary library;
+    try {
+        library.api();
+        std::cout << "client library: " << library.loadedFile() << '\n';
+    } catch (const std::exception& error) {
+        std::cout << "client library: none loads (" << error.what() << ")\n" << library.loadFailures();
+    }
+    return std::cout.flush() ? 0 : kFailed;
+}
+
 int usageError(const std::string& message) {
     std::cerr << "bolvexa-create-cli: " << message << "\nTry 'bolvexa-create-cli --help'.\n";
     return kUsage;
@@ -63,32 +84,31 @@ int printStatements() {
     std::size_t number = 0;
     for (const auto& statement : plan.statements()) {
         std::cout << "-- Statement " << ++number << " of " << count << '\n';
-        for (const auto& line : statement.lines) {
-            std::cout << fromWindows1250(line) << '\n';
-        }
+        std::string text = fromWindows1250(statement.text);
+        std::erase(text, '\r');
+        std::cout << text;
     }
     return std::cout.flush() ? 0 : kFailed;
 }
 
 int create() {
-    Connection zc0;
-    Query zq0(zc0);
+    Connection connection;
     int lastStep = 0;
     try {
         // Opened before the password is asked for, so that an unreachable server is said at once.
-        zc0.open();
+        connection.open();
         const std::optional<Secret> password = cli::askPassword();
         if (!password) {
             std::cerr << "Nothing was sent.\n";
             return kFailed;
         }
-        runCreate(zq0, zc0, *password, [&lastStep](const sql::TableStep& step) {
+        runCreate(connection, *password, [&lastStep](const sql::TableStep& step) {
             std::cerr << step.progressText << '\n';
             lastStep = step.number;
         });
         return 0;
     } catch (const std::exception& error) {
-        std::cerr << withFullStop(error.what()) << '\n';
+        printError(error, connection);
         if (lastStep == 0) {
             std::cerr << "The run stopped before any table was done.\n";
         } else {
@@ -99,29 +119,29 @@ int create() {
 }
 
 int verify() {
-    Connection zc0;
-    Query zq0(zc0);
+    Connection connection;
     try {
-        return cli::verifyDatabase(zc0, zq0, std::cout) ? 0 : kFailed;
+        const InstallationReport report = checkInstallation(connection);
+        printReport(report, std::cout);
+        return report.matches() ? 0 : kFailed;
     } catch (const std::exception& error) {
-        std::cerr << withFullStop(error.what()) << '\n';
+        printError(error, connection);
         return kFailed;
     }
 }
 
 int drop(bool confirmed) {
+    Connection connection;
     try {
         if (!confirmed && !cli::confirm("This drops the database bolvexa with all its tables and data; it cannot be "
                                         "undone. Type yes to drop it: ")) {
             std::cerr << "Nothing was dropped.\n";
             return kFailed;
         }
-        Connection zc0;
-        Query zq0(zc0);
-        runDropDatabase(zq0);
+        dropDatabase(connection);
         return 0;
     } catch (const std::exception& error) {
-        std::cerr << withFullStop(error.what()) << '\n';
+        printError(error, connection);
         return kFailed;
     }
 }
@@ -136,8 +156,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (argument == "--version") {
-            std::cout << "bolvexa-create-cli " << BOLVEXA_VERSION << '\n';
-            return 0;
+            return printVersion();
         }
     }
     if (arguments.empty()) {

@@ -1,6 +1,6 @@
-#include "terminal.h"
+#include "cli/terminal.h"
 
-#include "password_rule.h"
+#include "provisioning/password_rule.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,8 +1,9 @@
-#include "client_library.h"
+#include "provisioning/client_library.h"
 
-#include "database_error.h"
+#include "provisioning/database_error.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace bolvexa {
 namespace {
@@ -42,22 +43,28 @@ std::vector<std::string> ClientLibrary::defaultNames() {
 ClientLibrary::ClientLibrary(std::vector<std::string> names) : names_(std::move(names)) {}
 
 const ClientApi& ClientLibrary::api() {
-    if (loaded_) {
+    if (handle_ != nullptr) {
         return api_;
     }
+    loadFailures_.clear();
     for (const auto& name : names_) {
-        // Never closed: once loaded, the library serves the rest of the run.
         void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) {
+            const char* reason = dlerror();
+            loadFailures_ += (reason != nullptr ? std::string(reason) : name + ": cannot be loaded") + '\n';
             continue;
         }
         ClientApi api;
-        if (lookUpAll(library, api)) {
-            api_ = api;
-            loaded_ = true;
-            return api_;
+        if (!lookUpAll(library, api)) {
+            loadFailures_ += name + ": not a MySQL client library (a function of the C API is missing)\n";
+            dlclose(library);
+            continue;
         }
-        dlclose(library);
+        const link_map* map = nullptr;
+        loadedFile_ = dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr ? map->l_name : name;
+        api_ = api;
+        handle_ = library;
+        return api_;
     }
     throw DatabaseError("No dynamic library from the list " + joined(names_) + " found");
 }

@@ -7,6 +7,10 @@
 namespace bolvexa {
 
 // The entry points of the MySQL C API that the tool calls, looked up in a client library loaded at run time.
+//
+// The program needs one more function of the C API: add its pointer here and its look-up to lookUpAll() in
+// client_library.cpp. Nothing else changes; a library that lacks a required function is passed over like a missing
+// one, so look an optional function up apart, as mysql_real_escape_string_quote is.
 struct ClientApi {
     decltype(&mysql_init) init = nullptr;
     decltype(&mysql_options) options = nullptr;
@@ -26,7 +30,8 @@ struct ClientApi {
     unsigned long (*escapeStringQuote)(MYSQL*, char*, const char*, unsigned long, char) = nullptr;
 };
 
-// Loads the first client library of a list of file names and keeps it loaded for the rest of the run.
+// Loads the first client library of a list of file names and keeps it loaded for the rest of the run. This object
+// is the one owner of the loaded library.
 class ClientLibrary {
 public:
     // MariaDB Connector/C first, then the sonames of MySQL's client library.
@@ -41,11 +46,17 @@ public:
     const ClientApi& api();
 
     const std::vector<std::string>& names() const noexcept { return names_; }
+    // The file the library was loaded from, with its folder; empty until it has loaded.
+    const std::string& loadedFile() const noexcept { return loadedFile_; }
+    // The loader's own reasons, one line per name, why the last attempt to load found no usable library.
+    const std::string& loadFailures() const noexcept { return loadFailures_; }
 
 private:
     std::vector<std::string> names_;
     ClientApi api_;
-    bool loaded_ = false;
+    void* handle_ = nullptr; // never closed: once loaded, the library serves the rest of the run
+    std::string loadedFile_;
+    std::string loadFailures_;
 };
 
 } // namespace bolvexa

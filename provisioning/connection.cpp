@@ -1,7 +1,7 @@
-#include "connection.h"
+#include "provisioning/connection.h"
 
-#include "database_error.h"
-#include "windows1250.h"
+#include "provisioning/database_error.h"
+#include "provisioning/windows1250.h"
 
 #include <mysqld_error.h>
 
@@ -130,28 +130,6 @@ Secret Connection::quoteString(std::string_view bytes) {
     literal[length + 1] = '\'';
     literal.resize(length + 2);
     return Secret(std::move(literal));
-}
-
-void Query::clear() noexcept {
-    for (auto& line : lines_) {
-        wipe(line);
-    }
-    lines_.clear();
-}
-
-void Query::execute() {
-    std::size_t size = 0;
-    for (const auto& line : lines_) {
-        size += line.size() + 2;
-    }
-    std::string text;
-    text.reserve(size); // one buffer, wiped below: no copy of a password line is left behind by growing it
-    for (const auto& line : lines_) {
-        text += line;
-        text += "\r\n";
-    }
-    const Secret statement(std::move(text)); // wiped when done, whatever happens
-    connection_.execute(statement.bytes());
 }
 
 } // namespace bolvexa

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client_library.h"
-#include "secret.h"
+#include "provisioning/client_library.h"
+#include "provisioning/secret.h"
 
 #include <memory>
 #include <optional>
@@ -32,8 +32,8 @@ struct HandleCloser {
     void operator()(MYSQL* handle) const noexcept { close(handle); }
 };
 
-// The database connection (the main window's ZC0): at most one open server connection, kept for the whole run of
-// the program once it has opened.
+// The database connection: at most one open server connection, kept for the whole run of the program once it has
+// opened. Statements are sent through it one at a time, each as one text.
 class Connection {
 public:
     explicit Connection(std::vector<std::string> libraryNames = ClientLibrary::defaultNames());
@@ -46,6 +46,7 @@ public:
     void close() noexcept;
     bool isOpen() const noexcept { return handle_ != nullptr; }
     const ConnectionSettings& settings() const noexcept { return settings_; }
+    const ClientLibrary& library() const noexcept { return library_; }
 
     // Sends one statement text (Windows-1250 bytes; a NUL byte would end it early, as mysql_query reads up to one)
     // and throws its result away; raises DatabaseError when the server rejects it. Opens the connection first when
@@ -69,29 +70,6 @@ private:
     ClientLibrary library_;
     ConnectionSettings settings_;
     Handle handle_;
-};
-
-// The statement object (the main window's ZQ0): the lines of one statement text, sent through its connection.
-class Query {
-public:
-    explicit Query(Connection& connection) : connection_(connection) {}
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-    ~Query() { clear(); }
-
-    // The object is never opened for reading and so never holds a result: closing has nothing to end.
-    void close() noexcept {}
-    // Removes all lines; their bytes are wiped, since a line may hold the account password.
-    void clear() noexcept;
-    void addLine(std::string_view line) { lines_.emplace_back(line); }
-    // Sends the lines, each followed by CR LF, as one statement; opens the connection first when it is closed.
-    void execute();
-
-    const std::vector<std::string>& lines() const noexcept { return lines_; }
-
-private:
-    Connection& connection_;
-    std::vector<std::string> lines_;
 };
 
 } // namespace bolvexa

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "connection.h"
-#include "secret.h"
-#include "statement_texts.h"
+#include "provisioning/connection.h"
+#include "provisioning/secret.h"
+#include "provisioning/statement_texts.h"
 
 #include <functional>
 #include <string>
@@ -11,13 +11,20 @@
 
 namespace bolvexa {
 
-// One statement of a run, as Windows-1250 lines, and the table step it completes, if any.
+// The bytes of a statement whose lines are separated by line feeds, as they are sent: every line followed by CR LF,
+// the last one included.
+std::string asSent(std::string_view bytes);
+
+// A UTF-8 statement text as it is sent: Windows-1250 bytes, every line followed by CR LF.
+std::string statementText(std::string_view utf8Text);
+
+// One statement of a run as it is sent, and the table step it completes, if any.
 struct PlannedStatement {
-    std::vector<std::string> lines;
+    std::string text;
     const sql::TableStep* completes = nullptr;
 };
 
-// The statements of a create run in the order they are sent. The plan wipes its lines when it goes away, since the
+// The statements of a create run in the order they are sent. The plan wipes its texts when it goes away, since the
 // password statement holds the account password.
 class StatementPlan {
 public:
@@ -27,32 +34,26 @@ public:
     ~StatementPlan();
 
     void add(std::string_view utf8Text, const sql::TableStep* completes = nullptr);
-    void addWindows1250(std::vector<std::string> lines) { statements_.push_back({std::move(lines)}); }
+    void addSent(std::string text) { statements_.push_back({std::move(text)}); }
     const std::vector<PlannedStatement>& statements() const noexcept { return statements_; }
 
 private:
     std::vector<PlannedStatement> statements_;
 };
 
-// The Windows-1250 lines of a UTF-8 statement text.
-std::vector<std::string> statementLines(std::string_view utf8Text);
-
 // Every statement of a create run, with the given password literal (Windows-1250 bytes, quoted and escaped) in the
 // password statement. The account is granted first; the database is made sure of before it is selected, so that a
 // run succeeds on a server that has no application database yet.
 StatementPlan createRunPlan(std::string_view passwordLiteral);
 
-// Sends one statement through the statement object: close it, empty it, add the lines, execute.
-void sendStatement(Query& zq0, const std::vector<std::string>& lines);
-
 using StepFinished = std::function<void(const sql::TableStep&)>;
 
 // The create run: grants the account with the given password (Windows-1250 bytes), clears an earlier
-// installation's tables, creates the database and its twelve tables with their demo rows, and reports each finished
-// table step. Raises DatabaseError at the first statement that fails; nothing sent before it is undone.
-void runCreate(Query& zq0, Connection& zc0, const Secret& password, const StepFinished& onStepFinished);
+// installation's tables, creates the database and its tables with their demo rows, and reports each finished table
+// step. Raises DatabaseError at the first statement that fails; nothing sent before it is undone.
+void runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished);
 
 // Drops the whole application database.
-void runDropDatabase(Query& zq0);
+void dropDatabase(Connection& connection);
 
 } // namespace bolvexa

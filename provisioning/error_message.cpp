@@ -1,4 +1,4 @@
-#include "error_message.h"
+#include "provisioning/error_message.h"
 
 namespace bolvexa {
 

@@ -1,6 +1,6 @@
-#include "password_rule.h"
+#include "provisioning/password_rule.h"
 
-#include "windows1250.h"
+#include "provisioning/windows1250.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "secret.h"
+#include "provisioning/secret.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "statement_texts.h"
+#include "provisioning/statement_texts.h"
 
 namespace bolvexa::sql {
 
@@ -21,7 +21,9 @@ const std::string_view kCreateDatabase =
 
 const std::string_view kUseDatabase = R"sql( USE bolvexa )sql";
 
-const std::array<std::string_view, 16> kClearingDrops = {
+namespace {
+
+constexpr std::string_view kClearingDrops[] = {
     R"sql(drop table /*!32312 IF  EXISTS*/ `SzlaSor`)sql",
     R"sql(drop table /*!32312 IF  EXISTS*/ `SzlaFej`)sql",
     R"sql(drop table /*!32312 IF  EXISTS*/ `szallito`)sql",
@@ -41,6 +43,12 @@ const std::array<std::string_view, 16> kClearingDrops = {
     R"sql(drop table /*!32312 IF  EXISTS*/ `szlafej`)sql",
 };
 
+} // namespace
+
+std::span<const std::string_view> clearingDrops() {
+    return kClearingDrops;
+}
+
 const std::string_view kDropDatabase = R"sql(drop database /*!32312 IF  EXISTS*/ `bolvexa`)sql";
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -50,7 +58,7 @@ const std::string_view kDropDatabase = R"sql(drop database /*!32312 IF  EXISTS*/
 namespace {
 
 // Suppliers (`szallito`); starts with the demo company "Demo Kft".
-const std::string_view kSzallito = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `szallito`(
+constexpr std::string_view kSzallito = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `szallito`(
  `zID` INT(10) UNSIGNED NOT NULL AUTO_INCREMENT ,                 
   `zKod`        VARCHAR(5)   collate latin2_hungarian_ci default "",
   `zSzam`       VARCHAR(15)  collate latin2_hungarian_ci default "",
@@ -79,13 +87,13 @@ const std::string_view kSzallito = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ 
   PRIMARY KEY  (`zID`)                                            
 ) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
 
-const std::string_view kSzallitoSeed =
+constexpr std::string_view kSzallitoSeed =
     R"sql(INSERT INTO `szallito` (`zID`, `zKod`,  `zNev1`,    `zHely`,      `zUtca`,      `zIrszam`, `zAdo`,          `zTel`) VALUES
                        (1,     "10000", "Demo Kft", "Példafalva", "Fö u. 100.", "7349",    "12345678-1-23", "06 30 00 00 000");)sql";
 
 // Customers (`vevo`); starts with the demo company as its one customer. Its numeric defaults are written
 // with a small `default`.
-const std::string_view kVevo = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `vevo` (                  
+constexpr std::string_view kVevo = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `vevo` (                  
   `vID`       INT(10)      UNSIGNED NOT NULL AUTO_INCREMENT ,     
   `vKod`        VARCHAR(5)    collate latin2_hungarian_ci default "",
   `vSzam`       VARCHAR(15)   collate latin2_hungarian_ci default "",
@@ -115,12 +123,12 @@ const std::string_view kVevo = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `ve
   PRIMARY KEY  (`vID`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
 
-const std::string_view kVevoSeed =
+constexpr std::string_view kVevoSeed =
     R"sql(INSERT INTO `vevo` (`vID`, `vKod`, `vNeve`,    `vHely`,      `vUtca`,      `vIrszam`, `vAdo`,          `vKamat`, `vFhat`, `vFizmod`,  `vPnem`) VALUES
                    (1,     "1000", "Demo Kft", "Példafalva", "Fö u. 100.", "7349",    "12345678-1-23", "0",      "8",     "átutalás", "HUF");)sql";
 
 // Document-number series (`sorszam`), one row per series; starts with the series "1" and "2".
-const std::string_view kSorszam = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `sorszam` (               
+constexpr std::string_view kSorszam = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `sorszam` (               
   `aID`        INT(10)      UNSIGNED NOT NULL AUTO_INCREMENT ,
   `aKod`       VARCHAR(9)   collate latin2_hungarian_ci default "",
   `aBszam`     VARCHAR(9)   collate latin2_hungarian_ci default "",
@@ -130,12 +138,13 @@ const std::string_view kSorszam = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `
   PRIMARY KEY  (`aID`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
 
-const std::string_view kSorszamSeed = R"sql(INSERT INTO `sorszam` (`aID`, `aKod`, `aBszam`,   `aSzeria`, `aVer`) VALUES
+constexpr std::string_view kSorszamSeed =
+    R"sql(INSERT INTO `sorszam` (`aID`, `aKod`, `aBszam`,   `aSzeria`, `aVer`) VALUES
                       (1,     "1",    "20100000", "",        ""),
                       (2,     "2",    "10000000", "",        "");)sql";
 
 // Articles (`cikk`); starts with one demo article.
-const std::string_view kCikk = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `cikk` (                 
+constexpr std::string_view kCikk = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `cikk` (                 
   `cID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
   `cKod`        VARCHAR(5)    collate latin2_hungarian_ci default "",
   `cSzam`       VARCHAR(15)   collate latin2_hungarian_ci default "",
@@ -152,12 +161,12 @@ const std::string_view kCikk = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `cik
   PRIMARY KEY  (`cID`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
 
-const std::string_view kCikkSeed =
+constexpr std::string_view kCikkSeed =
     R"sql(INSERT INTO `cikk` (`cID`, `cKod`,  `cSzam`, `cMegn`,     `cVtsz`, `cMe`, `cEar`, `cPnem`, `cAfa`) VALUES
                    (1,     "10000", "10000", "elsö cikk", "vtsz",  "db",  "1",    "HUF",   "25");)sql";
 
 // Invoice lines (`szlasor`); starts empty.
-const std::string_view kSzlasor = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `szlasor` (                
+constexpr std::string_view kSzlasor = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `szlasor` (                
   `sID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
   `sBszam`      VARCHAR(9)    collate latin2_hungarian_ci default "",
   `scKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
@@ -180,7 +189,7 @@ const std::string_view kSzlasor = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ 
 ) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
 
 // Invoice headers (`szlafej`); starts empty.
-const std::string_view kSzlafej = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `szlafej` (                 
+constexpr std::string_view kSzlafej = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `szlafej` (                 
   `fID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
   `fBszam`      VARCHAR(9)    collate latin2_hungarian_ci default "",
   `fTkelt`      DATE          DEFAULT "2010-01-01",
@@ -208,7 +217,7 @@ const std::string_view kSzlafej = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `
 ) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
 
 // VAT rates (`afa`), with a signed identifier; starts with the rates "25%" and "AM".
-const std::string_view kAfa = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `afa` (                     
+constexpr std::string_view kAfa = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `afa` (                     
   `kID`         INT(10)      NOT NULL AUTO_INCREMENT ,
   `kAfakod`     VARCHAR(5)   collate latin2_hungarian_ci default "",
   `kAfanev`     VARCHAR(20)  collate latin2_hungarian_ci default "",
@@ -217,14 +226,14 @@ const std::string_view kAfa = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `afa`
   PRIMARY KEY  (`kID`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
 
-const std::string_view kAfaSeed = R"sql(INSERT INTO `afa` (`kID`, `kAfakod`, `kAfanev`, `kAfa`) VALUES
+constexpr std::string_view kAfaSeed = R"sql(INSERT INTO `afa` (`kID`, `kAfakod`, `kAfanev`, `kAfa`) VALUES
                   (1,     "10000",   "25%",     "25"),
                   (2,     "10001",   "AM",      "0");)sql";
 
 // Label sets (`mezonev`): the texts printed on invoices and delivery notes, one row per language or language
 // pair, with a signed identifier; starts with the Hungarian, Hungarian-English and Hungarian-German sets. The insert
 // names the code column `mKod`, which the server takes as `mkod`: column names are compared without regard to case.
-const std::string_view kMezonev = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `mezonev` (                      
+constexpr std::string_view kMezonev = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `mezonev` (                      
   `mID`             INT(10)      NOT NULL AUTO_INCREMENT ,
   `mkod`            VARCHAR(5)   collate latin2_hungarian_ci default "",
   `mtipus`          VARCHAR(45)  collate latin2_hungarian_ci default "",
@@ -264,7 +273,7 @@ const std::string_view kMezonev = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `
   PRIMARY KEY  (`mID`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
 
-const std::string_view kMezonevSeed =
+constexpr std::string_view kMezonevSeed =
     R"sql(INSERT INTO `mezonev` (`mID`, `mKod`,  `mtipus`, `mnyelv`,       `mmegnev`,       `mSzamla`,  `mSzlevel`,      `mMasolatipld`, `mEredeti`, `mMasolat`, `mpeldany`,
                        `mSzallito`, `mVevo`,     `mFizmod`,        `mTkelt`,           `mRkelt`,             `mFkelt`,           `mBszam`, `mMegj`,    `mSzerz`,   `mMegn`,       `mAdoosszesites`, `mAlap`,      `mAdo`,
                        `mVtsz`,           `mMe`,     `mMenny`,   `mEar`,          `mNetto`,     `mAfaszaz`, `mAfa`,       `mBrutto`,     `mPnem`,    `mOsszesen`,    `mFizetendo`,     `mAzaz`) VALUES 
@@ -279,7 +288,7 @@ const std::string_view kMezonevSeed =
                        "Zolltarifnummer", "Einheit", "Menge",    "Einheitspreis", "Nettopreis", "MwSt",     "Steuerwert", "Bruttopreis", "?",        "Gesamtbetrag", "Gesamtbetrag",   "d.h.");)sql";
 
 // Delivery-note lines (`szlevsor`): the columns of the invoice lines, prefix `e`; starts empty.
-const std::string_view kSzlevsor = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `szlevsor` (                
+constexpr std::string_view kSzlevsor = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `szlevsor` (                
   `eID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
   `eBszam`      VARCHAR(9)    collate latin2_hungarian_ci default "",
   `ecKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
@@ -303,7 +312,7 @@ const std::string_view kSzlevsor = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/
 
 // Delivery-note headers (`szlevfej`): the columns of the invoice headers, prefix `l`, except that column 19 is
 // the invoice number `lfBszam` where the invoice headers hold the delivery-note number `flBszam`; starts empty.
-const std::string_view kSzlevfej = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `szlevfej` (                 
+constexpr std::string_view kSzlevfej = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `szlevfej` (                 
   `lID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
   `lBszam`      VARCHAR(9)    collate latin2_hungarian_ci default "",
   `lTkelt`      DATE          DEFAULT "2010-01-01",
@@ -331,7 +340,7 @@ const std::string_view kSzlevfej = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ 
 ) ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql";
 
 // Work lines (`munkasor`): the columns of the invoice lines, names included; starts empty.
-const std::string_view kMunkasor = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `munkasor` (                
+constexpr std::string_view kMunkasor = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/ `munkasor` (                
   `sID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
   `sBszam`      VARCHAR(9)    collate latin2_hungarian_ci default "",
   `scKod`       VARCHAR(5)    collate latin2_hungarian_ci default "",
@@ -355,7 +364,7 @@ const std::string_view kMunkasor = R"sql(  CREATE TABLE /*!32312 IF NOT EXISTS*/
 
 // Work headers (`munkafej`): the columns of the invoice headers, names included, except that column 19 is named
 // `flBsszam`; starts empty.
-const std::string_view kMunkafej = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `munkafej` (                 
+constexpr std::string_view kMunkafej = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ `munkafej` (                 
   `fID`         INT(10)       UNSIGNED NOT NULL AUTO_INCREMENT ,
   `fBszam`      VARCHAR(9)    collate latin2_hungarian_ci default "",
   `fTkelt`      DATE          DEFAULT "2010-01-01",
@@ -384,7 +393,8 @@ const std::string_view kMunkafej = R"sql( CREATE TABLE /*!32312 IF NOT EXISTS*/ 
 
 constexpr std::string_view kNone;
 
-const std::array<TableStep, 12> kTableSteps = {{
+// Constant-initialised, so that the catalogue is whole before any code of the program runs.
+constexpr TableStep kTableSteps[] = {
     {1, "szallito", "1.Szállitó tábla létrehozva ", kSzallito, kSzallitoSeed},
     {2, "vevo", "2.Vevö tábla létrehozva ", kVevo, kVevoSeed},
     {3, "sorszam", "3. Sorszám tábla létrehozva ", kSorszam, kSorszamSeed},
@@ -397,11 +407,11 @@ const std::array<TableStep, 12> kTableSteps = {{
     {10, "szlevfej", "10.Szállitólevélfej tábla létrehozva ", kSzlevfej, kNone},
     {11, "munkasor", "11.Munkasor tábla létrehozva ", kMunkasor, kNone},
     {12, "munkafej", "12.Munkafej tábla létrehozva ", kMunkafej, kNone},
-}};
+};
 
 } // namespace
 
-std::span<const TableStep, 12> tableSteps() {
+std::span<const TableStep> tableSteps() {
     return kTableSteps;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <span>
 #include <string_view>
 
@@ -17,19 +16,21 @@ extern const std::string_view kGrantPrivileges;
 extern const std::string_view kCreateDatabase;
 extern const std::string_view kUseDatabase;
 // The tables of an earlier installation, in the order they are dropped.
-extern const std::array<std::string_view, 16> kClearingDrops;
+std::span<const std::string_view> clearingDrops();
 
 extern const std::string_view kDropDatabase;
 
 // One table of the invoicing database, in the order the create run builds them.
 struct TableStep {
-    int number;                    // 1 to 12
+    int number;                    // counted from 1, in the order of the catalogue
     std::string_view table;        // as the statements write it
     std::string_view progressText; // shown on the step's progress label once the table is done
     std::string_view definition;   // CREATE TABLE
     std::string_view seed;         // INSERT of the demo rows; empty for a table that starts empty
 };
 
-std::span<const TableStep, 12> tableSteps();
+// The table catalogue. Adding a table is one entry here; the run, the window's progress labels and the check of an
+// installation all follow it.
+std::span<const TableStep> tableSteps();
 
 } // namespace bolvexa::sql

@@ -1,6 +1,6 @@
-#include "windows1250.h"
+#include "provisioning/windows1250.h"
 
-#include "secret.h"
+#include "provisioning/secret.h"
 
 #include <array>
 #include <cstdint>

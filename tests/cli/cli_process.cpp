@@ -1,6 +1,6 @@
-#include "cli_process.h"
+#include "tests/cli/cli_process.h"
 
-#include "process_utils.h"
+#include "tests/support/files_and_processes.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,9 +1,9 @@
-#include "cli_process.h"
-#include "connection.h"
-#include "create_run.h"
-#include "statement_texts.h"
-#include "test_server.h"
-#include "windows1250.h"
+#include "provisioning/connection.h"
+#include "provisioning/create_run.h"
+#include "provisioning/statement_texts.h"
+#include "provisioning/windows1250.h"
+#include "tests/cli/cli_process.h"
+#include "tests/support/test_server.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ std::string windows1250(std::string_view utf8) {
 }
 
 // The progress texts of the first steps of a create run, each on a line of its own.
-std::string progressLines(std::size_t steps = 12) {
+std::string progressLines(std::size_t steps = sql::tableSteps().size()) {
     std::string lines;
     for (const auto& step : sql::tableSteps().first(steps)) {
         lines += std::string(step.progressText) + "\n";
@@ -44,10 +44,8 @@ std::string procFile(pid_t pid, const char* name) {
 std::vector<std::string> utf8Texts(const StatementPlan& plan) {
     std::vector<std::string> texts;
     for (const auto& statement : plan.statements()) {
-        std::string& text = texts.emplace_back();
-        for (const auto& line : statement.lines) {
-            text += fromWindows1250(line) + "\n";
-        }
+        std::string& text = texts.emplace_back(fromWindows1250(statement.text));
+        std::erase(text, '\r');
     }
     return texts;
 }
@@ -56,11 +54,7 @@ std::vector<std::string> utf8Texts(const StatementPlan& plan) {
 std::vector<std::string> keptTexts(const StatementPlan& plan) {
     std::vector<std::string> texts;
     for (const auto& statement : plan.statements()) {
-        std::string text;
-        for (const auto& line : statement.lines) {
-            text += line + "\r\n";
-        }
-        texts.push_back(TestServer::asKept(text));
+        texts.push_back(TestServer::asKept(statement.text));
     }
     return texts;
 }
@@ -70,8 +64,7 @@ bool databaseExists(const TestServer& server) {
 }
 
 TEST(SqlCommand, PrintsTheStatementsTheWindowsRunSendsWithTheMaskedPasswordWithoutAServer) {
-    TestServer server;
-    server.stop(); // the client library's socket then leads nowhere
+    testing::pointClientsAtNoServer();
 
     const CliResult result = runCli({"sql"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -117,8 +110,8 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
         EXPECT_EQ(shown.find("idő"), std::string::npos);
         EXPECT_EQ(shown.find(windows1250("idő")), std::string::npos);
     }
-    Connection zc0;
-    const Secret literal = zc0.quoteString(windows1250(password));
+    Connection connection;
+    const Secret literal = connection.quoteString(windows1250(password));
     EXPECT_EQ(server.receivedStatements(), keptTexts(createRunPlan(literal.view())));
     EXPECT_TRUE(server.clientLogsIn("bolvexa", windows1250(password)));
     EXPECT_FALSE(server.clientLogsIn("bolvexa", password));
@@ -141,7 +134,7 @@ TEST(CreateCommand, OnATerminalAsksTwiceWithoutEchoAndAgainAfterTwoDifferentEntr
     for (const char* typed : {"elso", "masodik", "végre"}) {
         EXPECT_EQ(cli.output().find(typed), std::string::npos) << cli.output();
     }
-    EXPECT_NE(cli.output().find("12.Munkafej tábla létrehozva"), std::string::npos) << cli.output();
+    EXPECT_NE(cli.output().find(sql::tableSteps().back().progressText), std::string::npos) << cli.output();
     EXPECT_TRUE(cli.echoes());
     EXPECT_TRUE(server.clientLogsIn("bolvexa", windows1250("végre jó")));
 }
@@ -172,8 +165,10 @@ TEST(CreateCommand, AFailingStatementEndsTheRunWithTheWindowsErrorTextAndTheLast
 
     const CliResult result = runCli({"create"}, "pw\n");
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, progressLines(6) + "SQL Error: The target table afa of the INSERT is not insertable-into.\n"
-                                             "The run stopped after table step 6 of 12.\n");
+    EXPECT_EQ(result.err, progressLines(6) +
+                              "SQL Error: The target table afa of the INSERT is not insertable-into.\n"
+                              "The run stopped after table step 6 of " +
+                              std::to_string(sql::tableSteps().size()) + ".\n");
 
     server.stop();
     const CliResult unreachable = runCli({"create"}, "pw\n");
@@ -309,8 +304,7 @@ TEST(DropCommand, DropsOnlyAfterYesOrWithTheYesOption) {
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutputAnythingElseIsAUsageError) {
-    TestServer server;
-    server.stop(); // none of these may reach a server
+    testing::pointClientsAtNoServer(); // none of these may reach a server
     struct Case {
         std::vector<std::string> arguments;
         int exitCode;
@@ -332,6 +326,9 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAnythingElseIsAUsageError) {
         EXPECT_TRUE(result.out.starts_with(out)) << result.out;
         EXPECT_NE(result.err.find(err), std::string::npos) << result.err;
     }
+    // The version names the client library file that the program loads.
+    EXPECT_NE(runCli({"--version"}).out.find("client library: /"), std::string::npos);
+    EXPECT_NE(runCli({"--version"}).out.find("libmariadb.so.3\n"), std::string::npos);
 }
 
 } // namespace

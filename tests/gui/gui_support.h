@@ -1,15 +1,18 @@
 #pragma once
 
-#include "Unit1about.h"
-#include "Unit1ceate.h"
-#include "modal_script.h"
-#include "password_dialog.h"
+#include "app/main_window.h"
+#include "app/password_dialog.h"
+#include "app/splash_window.h"
+#include "app/startup.h"
+#include "provisioning/statement_texts.h"
+#include "tests/gui/modal_script.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -29,20 +32,36 @@ struct ShownBox {
     QStringList progress;
 };
 
-inline QStringList progressTexts(const TForm1& form) {
+// The progress label of a table step, found as a user's eye would: by its place in the window's column of labels.
+inline QLabel* progressLabel(const QWidget& window, int step) {
+    return window.findChild<QLabel*>(QStringLiteral("progressLabel%1").arg(step));
+}
+
+inline QStringList progressTexts(const QWidget& window) {
     QStringList texts;
-    for (int step = 1; step <= 12; ++step) {
-        texts << form.progressLabel(step)->text();
+    for (const auto& step : sql::tableSteps()) {
+        const QLabel* label = progressLabel(window, step.number);
+        texts << (label != nullptr ? label->text() : QStringLiteral("(no label)"));
     }
     return texts;
 }
 
 inline QStringList initialProgressTexts() {
     QStringList texts;
-    for (int step = 1; step <= 12; ++step) {
-        texts << QString::number(step) + QLatin1Char('.');
+    for (const auto& step : sql::tableSteps()) {
+        texts << QString::number(step.number) + QLatin1Char('.');
     }
     return texts;
+}
+
+// The main window while it is open, found among the program's windows.
+inline QWidget* visibleMainWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("mainWindow") && widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
 }
 
 // Records a message box, then answers it with a key (Enter by default).
@@ -54,8 +73,8 @@ inline std::function<void(QMessageBox*)> recordBox(ShownBox& shown, Qt::Key answ
         for (QAbstractButton* button : box->buttons()) {
             shown.buttons << button->text();
         }
-        if (Form1 != nullptr) {
-            shown.progress = progressTexts(*Form1);
+        if (const QWidget* window = visibleMainWindow()) {
+            shown.progress = progressTexts(*window);
         }
         QTest::keyClick(box, answer);
     };
@@ -63,7 +82,7 @@ inline std::function<void(QMessageBox*)> recordBox(ShownBox& shown, Qt::Key answ
 
 // Closes the splash window early, through its title bar, as a user may.
 inline ModalScript& closingSplash(ModalScript& script) {
-    return script.then<TAboutBox>([](TAboutBox* box) { box->close(); });
+    return script.then<SplashWindow>([](SplashWindow* splash) { splash->close(); });
 }
 
 // Types text as keystrokes, one character each; QTest's own typing knows Latin-1 letters only.
@@ -89,20 +108,33 @@ inline std::function<void(PasswordDialog*)> typePassword(const QString& password
     return typePasswords(password, password);
 }
 
-// Opens the program's main window as the program entry does; the script answers the splash window and whatever
-// start-up shows.
-inline std::unique_ptr<TForm1> openMainWindow(std::vector<std::string> libraries = ClientLibrary::defaultNames()) {
-    auto form = std::make_unique<TForm1>(std::move(libraries));
-    if (!form->startupRefused()) {
-        form->show();
+// The program as its entry runs it: the connection, start-up, and the main window unless start-up ended the program.
+struct Program {
+    std::unique_ptr<Connection> connection;
+    std::unique_ptr<MainWindow> window;
+
+    // Yes in the start-up dialog: the program ended before its main window opened.
+    bool ended() const { return window == nullptr; }
+    QPushButton* createButton() const { return window->findChild<QPushButton*>(QStringLiteral("createButton")); }
+    QPushButton* dropButton() const { return window->findChild<QPushButton*>(QStringLiteral("dropButton")); }
+    QLabel* progressLabel(int step) const { return testing::progressLabel(*window, step); }
+    QStringList progressTexts() const { return testing::progressTexts(*window); }
+};
+
+// Starts the program as its entry does; the script answers the splash window and whatever start-up shows.
+inline Program startProgram(std::vector<std::string> libraries = ClientLibrary::defaultNames()) {
+    Program program{std::make_unique<Connection>(std::move(libraries)), nullptr};
+    if (runStartup(*program.connection) == StartupOutcome::openMainWindow) {
+        program.window = std::make_unique<MainWindow>(*program.connection);
+        program.window->show();
     }
-    return form;
+    return program;
 }
 
-// Opens the main window with the splash window closed early by the script.
-inline std::unique_ptr<TForm1> startMainWindow(ModalScript& script) {
+// Starts the program with the splash window closed early by the script.
+inline Program startMainWindow(ModalScript& script) {
     closingSplash(script);
-    return openMainWindow();
+    return startProgram();
 }
 
 // Waits until the script has answered every window it expects.

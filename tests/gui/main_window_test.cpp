@@ -1,8 +1,8 @@
-#include "connection.h"
-#include "create_run.h"
-#include "gui_support.h"
-#include "message_boxes.h"
-#include "test_server.h"
+#include "app/message_boxes.h"
+#include "provisioning/connection.h"
+#include "provisioning/create_run.h"
+#include "tests/gui/gui_support.h"
+#include "tests/support/test_server.h"
 
 #include <QPushButton>
 #include <QStyle>
@@ -13,25 +13,19 @@
 namespace bolvexa::testing {
 namespace {
 
-const QStringList kProgressTexts = {
-    "1.Szállitó tábla létrehozva ",
-    "2.Vevö tábla létrehozva ",
-    "3. Sorszám tábla létrehozva ",
-    "4.Cikk tábla létrehozva ",
-    "5.Számlasor tábla létrehozva ",
-    "6.Számlafej tábla létrehozva ",
-    "7. Áfa tábla létrehozva ",
-    "8. Mezönév tábla létrehozva ",
-    "9.Szállitólevélsor tábla létrehozva ",
-    "10.Szállitólevélfej tábla létrehozva ",
-    "11.Munkasor tábla létrehozva ",
-    "12.Munkafej tábla létrehozva ",
-};
+// What each table step writes on its label once its table is done; the exact texts are checked beside the catalogue.
+QStringList progressTextsOfTheCatalogue() {
+    QStringList texts;
+    for (const auto& step : sql::tableSteps()) {
+        texts << QString::fromUtf8(step.progressText);
+    }
+    return texts;
+}
 const QString kCreated = QStringLiteral("Adatbázis létrehozás befejeződött. ");
 const QString kDropped = QStringLiteral("Adatbázis törlése befejeződött. ");
 
 QStringList emptyProgressTexts() {
-    return QStringList(12, QString());
+    return QStringList(static_cast<qsizetype>(sql::tableSteps().size()), QString());
 }
 
 bool databaseExists(const TestServer& server) {
@@ -49,87 +43,80 @@ void blockVatTable(const TestServer& server) {
 }
 
 QStringList progressAfterFailureAtStep7() {
-    return kProgressTexts.mid(0, 6) + initialProgressTexts().mid(6);
+    return progressTextsOfTheCatalogue().mid(0, 6) + initialProgressTexts().mid(6);
 }
 
 TEST(MainWindow, WithAServerComesUpWithoutADialogAndShowsItsControls) {
     TestServer server;
     ModalScript script;
-    auto form = startMainWindow(script);
+    auto program = startMainWindow(script);
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().join(", ").toStdString();
-    EXPECT_TRUE(form->ZC0.isOpen());
-    EXPECT_EQ(Form1, form.get());
-    EXPECT_EQ(form->windowTitle(), QString(26, QLatin1Char(' ')) + QStringLiteral("Kelvarin Számitástechnika"));
-    EXPECT_EQ(form->size(), QSize(442, 307));
+    EXPECT_TRUE(program.connection->isOpen());
+    EXPECT_EQ(program.window->windowTitle(),
+              QString(26, QLatin1Char(' ')) + QStringLiteral("Kelvarin Számitástechnika"));
+    EXPECT_EQ(program.window->size(), QSize(442, 307));
 
     struct Control {
-        const char* name;
+        QString name;
         QPoint position;
         QString text;
     };
-    const Control controls[] = {
-        {"Label55", {8, 16}, "Bolvexa adadbázis létrehozása "},
-        {"Button1", {72, 72}, "Létrehoz"},
-        {"Button3", {272, 72}, "Adatbásis törlése"},
-        {"Label77", {264, 136}, "Törlés után az adatokat "},
-        {"Label9", {264, 152}, " nem lehet visszaállitani!"},
-        {"Label1", {16, 112}, "1."},
-        {"Label2", {16, 128}, "2."},
-        {"Label3", {16, 144}, "3."},
-        {"Label4", {16, 160}, "4."},
-        {"Label5", {16, 176}, "5."},
-        {"Label6", {16, 192}, "6."},
-        {"Label7", {16, 208}, "7."},
-        {"Label8", {16, 224}, "8."},
-        {"Label10", {16, 240}, "9."},
-        {"Label12", {8, 256}, "10."},
-        {"Label13", {8, 272}, "11."},
-        {"Label14", {8, 288}, "12."},
+    std::vector<Control> controls = {
+        {"titleLabel", {8, 16}, "Bolvexa adadbázis létrehozása "},
+        {"createButton", {72, 72}, "Létrehoz"},
+        {"dropButton", {272, 72}, "Adatbásis törlése"},
+        {"dropWarningLabel", {264, 136}, "Törlés után az adatokat "},
+        {"dropWarningSecondLabel", {264, 152}, " nem lehet visszaállitani!"},
     };
+    // One label per table, in one column 16 pixels apart; the two-digit ones 8 pixels further left.
+    for (const auto& step : sql::tableSteps()) {
+        controls.push_back({QStringLiteral("progressLabel%1").arg(step.number),
+                            {step.number < 10 ? 16 : 8, 112 + 16 * (step.number - 1)},
+                            QString::number(step.number) + QLatin1Char('.')});
+    }
     for (const auto& control : controls) {
-        auto* widget = form->findChild<QWidget*>(QString::fromLatin1(control.name));
-        ASSERT_NE(widget, nullptr) << control.name;
-        EXPECT_EQ(widget->pos(), control.position) << control.name;
+        auto* widget = program.window->findChild<QWidget*>(control.name);
+        ASSERT_NE(widget, nullptr) << control.name.toStdString();
+        EXPECT_EQ(widget->pos(), control.position) << control.name.toStdString();
         const auto* label = qobject_cast<QLabel*>(widget);
         const auto* button = qobject_cast<QPushButton*>(widget);
-        EXPECT_EQ(label != nullptr ? label->text() : button->text(), control.text) << control.name;
+        EXPECT_EQ(label != nullptr ? label->text() : button->text(), control.text) << control.name.toStdString();
     }
-    EXPECT_EQ(progressTexts(*form), initialProgressTexts());
-    EXPECT_EQ(form->Label55->font().pixelSize(), 21);
-    EXPECT_EQ(form->Button1->size(), QSize(75, 25));
-    EXPECT_EQ(form->Button3->size(), QSize(99, 25));
+    EXPECT_EQ(program.progressTexts(), initialProgressTexts());
+    EXPECT_EQ(program.window->findChild<QLabel*>(QStringLiteral("titleLabel"))->font().pixelSize(), 21);
+    EXPECT_EQ(program.createButton()->size(), QSize(75, 25));
+    EXPECT_EQ(program.dropButton()->size(), QSize(99, 25));
 
     // Only "Létrehoz" has a hint; it comes up after 500 ms and stays 2500 ms.
-    EXPECT_EQ(form->Button1->toolTip(), QStringLiteral("Az üres adatbázis létrehozása"));
-    EXPECT_EQ(form->Button1->toolTipDuration(), 2500);
-    EXPECT_EQ(form->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
-    EXPECT_TRUE(form->Button3->toolTip().isEmpty());
+    EXPECT_EQ(program.createButton()->toolTip(), QStringLiteral("Az üres adatbázis létrehozása"));
+    EXPECT_EQ(program.createButton()->toolTipDuration(), 2500);
+    EXPECT_EQ(program.window->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+    EXPECT_TRUE(program.dropButton()->toolTip().isEmpty());
 
     // The focus starts on "Létrehoz", and Tab goes on to "Adatbásis törlése".
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
-    QTest::keyClick(form->Button1, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form->Button3);
+    program.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), program.createButton());
+    QTest::keyClick(program.createButton(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), program.dropButton());
 }
 
 TEST(MainWindow, EnterOnTheFocusedCreateButtonStartsTheCreateRun) {
     TestServer server;
     ModalScript script;
-    auto form = startMainWindow(script);
+    auto program = startMainWindow(script);
     bool asked = false;
     script.then<PasswordDialog>([&](PasswordDialog* dialog) {
         asked = true;
         dialog->reject();
     });
-    QTest::keyClick(form->Button1, Qt::Key_Return);
+    QTest::keyClick(program.createButton(), Qt::Key_Return);
     EXPECT_TRUE(asked);
 }
 
 TEST(MainWindow, WithoutAServerYesInTheStartupDialogEndsTheProgram) {
-    const std::string nowhere = "/nonexistent/bolvexa-test.sock";
-    setenv("MYSQL_UNIX_PORT", nowhere.c_str(), 1);
+    pointClientsAtNoServer();
     ModalScript script;
     closingSplash(script);
     bool yesPressed = false;
@@ -137,11 +124,11 @@ TEST(MainWindow, WithoutAServerYesInTheStartupDialogEndsTheProgram) {
         yesPressed = true;
         QTest::keyClick(dialog, Qt::Key_Return);
     });
-    TForm1 form;
+    auto program = startProgram();
     EXPECT_TRUE(yesPressed);
-    EXPECT_TRUE(form.startupRefused());
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.ZC0.isOpen());
+    EXPECT_TRUE(program.ended());
+    EXPECT_FALSE(program.connection->isOpen());
+    EXPECT_EQ(visibleMainWindow(), nullptr);
 }
 
 TEST(MainWindow, AfterTheStartupDialogIsClosedTheFirstActionOpensTheConnection) {
@@ -149,30 +136,30 @@ TEST(MainWindow, AfterTheStartupDialogIsClosedTheFirstActionOpensTheConnection) 
     server.stop();
     ModalScript script;
     closingSplash(script).then<StartupErrorDialog>([](StartupErrorDialog* dialog) { dialog->close(); });
-    auto form = openMainWindow();
-    ASSERT_FALSE(form->startupRefused());
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->ZC0.isOpen());
+    auto program = startProgram();
+    ASSERT_FALSE(program.ended());
+    EXPECT_TRUE(program.window->isVisible());
+    EXPECT_FALSE(program.connection->isOpen());
 
     ShownBox error;
     script.then<PasswordDialog>(typePassword("jelszo")).then<QMessageBox>(recordBox(error));
-    click(form->Button1);
+    click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     // The text ends in a parenthesis: no full stop is added.
     EXPECT_EQ(error.text, QStringLiteral("SQL Error: Can't connect to local server through socket '%1' (2)")
                               .arg(QString::fromStdString(server.socketPath())));
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.caption, applicationTitle());
-    EXPECT_EQ(progressTexts(*form), initialProgressTexts());
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(program.progressTexts(), initialProgressTexts());
+    EXPECT_TRUE(program.window->isVisible());
 
     server.start();
     ShownBox done;
     script.then<PasswordDialog>(typePassword("jelszo")).then<QMessageBox>(recordBox(done));
-    click(form->Button1);
+    click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(done.text, kCreated);
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(program.window->isVisible());
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "jelszo"));
 }
 
@@ -180,10 +167,10 @@ TEST(MainWindow, AMissingClientLibraryGivesTheStartupDialogAndLaterItsOwnError) 
     TestServer server;
     ModalScript script;
     closingSplash(script).then<StartupErrorDialog>([](StartupErrorDialog* dialog) { dialog->close(); });
-    auto form = openMainWindow({"libmysql41.so"});
+    auto program = startProgram({"libmysql41.so"});
     ShownBox error;
     script.then<QMessageBox>(recordBox(error));
-    click(form->Button3);
+    click(program.dropButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(error.text, QStringLiteral("No dynamic library from the list libmysql41.so found."));
     EXPECT_EQ(error.icon, QMessageBox::Critical);
@@ -198,7 +185,7 @@ class CompletedRun : public ::testing::TestWithParam<Dismissal> {};
 TEST_P(CompletedRun, ShowsEveryProgressTextBehindTheCompletionMessageAndEndsTheProgram) {
     TestServer server({.arguments = {}, .likeDistribution = true});
     ModalScript script;
-    auto form = startMainWindow(script);
+    auto program = startMainWindow(script);
     ShownBox done;
     script.then<PasswordDialog>(typePassword(QStringLiteral("Titok'\"\\é ő%_;")))
         .then<QMessageBox>([&](QMessageBox* box) {
@@ -206,7 +193,7 @@ TEST_P(CompletedRun, ShowsEveryProgressTextBehindTheCompletionMessageAndEndsTheP
             done.text = box->text();
             done.icon = box->icon();
             done.buttons = QStringList{box->buttons().front()->text()};
-            done.progress = progressTexts(*form);
+            done.progress = program.progressTexts();
             switch (GetParam()) {
             case Dismissal::OkButton:
                 box->buttons().front()->click();
@@ -221,18 +208,19 @@ TEST_P(CompletedRun, ShowsEveryProgressTextBehindTheCompletionMessageAndEndsTheP
                 box->close();
             }
         });
-    click(form->Button1);
+    click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().join(", ").toStdString();
     EXPECT_EQ(done.caption, applicationTitle());
     EXPECT_EQ(done.text, kCreated);
     EXPECT_EQ(done.icon, QMessageBox::NoIcon);
     EXPECT_EQ(done.buttons, QStringList{QStringLiteral("OK")});
-    EXPECT_EQ(done.progress, kProgressTexts);
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(done.progress, progressTextsOfTheCatalogue());
+    EXPECT_FALSE(program.window->isVisible());
     // The invoicing application logs in with the password's Windows-1250 bytes.
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "Titok'\"\\\xE9 \xF5%_;"));
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"), "12");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"),
+              std::to_string(sql::tableSteps().size()));
 }
 
 std::string dismissalName(const ::testing::TestParamInfo<Dismissal>& info) {
@@ -247,20 +235,20 @@ INSTANTIATE_TEST_SUITE_P(Dismissals, CompletedRun,
 TEST(CreateRun, CancellingThePasswordDialogSendsNothing) {
     TestServer server;
     ModalScript script;
-    auto form = startMainWindow(script);
+    auto program = startMainWindow(script);
     server.clearReceivedStatements();
     script.then<PasswordDialog>([](PasswordDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-    click(form->Button1);
+    click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_TRUE(server.receivedStatements().empty());
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(progressTexts(*form), initialProgressTexts());
+    EXPECT_TRUE(program.window->isVisible());
+    EXPECT_EQ(program.progressTexts(), initialProgressTexts());
 }
 
 TEST(CreateRun, ThePasswordDialogRefusesBadPasswordsAndAsksAgain) {
     TestServer server;
     ModalScript script;
-    auto form = startMainWindow(script);
+    auto program = startMainWindow(script);
     server.clearReceivedStatements();
 
     struct Attempt {
@@ -299,7 +287,7 @@ TEST(CreateRun, ThePasswordDialogRefusesBadPasswordsAndAsksAgain) {
         typePassword("végre jó")(dialog);
     });
     script.then<QMessageBox>(recordBox(done));
-    click(form->Button1);
+    click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
 
     EXPECT_EQ(focusAtStart, QStringLiteral("Password"));
@@ -317,24 +305,24 @@ TEST(CreateRun, AFailedRunShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheG
     TestServer server;
     blockVatTable(server);
     ModalScript script;
-    auto form = startMainWindow(script);
+    auto program = startMainWindow(script);
 
     ShownBox error;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
-    click(form->Button1);
+    click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(error.text, QStringLiteral("SQL Error: The target table afa of the INSERT is not insertable-into."));
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.progress, progressAfterFailureAtStep7());
-    EXPECT_EQ(progressTexts(*form), progressAfterFailureAtStep7());
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->Button1->isEnabled());
+    EXPECT_EQ(program.progressTexts(), progressAfterFailureAtStep7());
+    EXPECT_TRUE(program.window->isVisible());
+    EXPECT_TRUE(program.createButton()->isEnabled());
 
     server.execute("DROP VIEW bolvexa.afa");
     server.clearReceivedStatements();
     ShownBox done;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(done));
-    click(form->Button1);
+    click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(done.text, kCreated);
     EXPECT_EQ(server.receivedStatements().front(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
@@ -362,63 +350,62 @@ private:
 TEST(CreateRun, AServerKilledDuringTheRunShowsTheErrorAndKeepsTheWindowAndTheFinishedSteps) {
     TestServer server;
     ModalScript script;
-    auto form = startMainWindow(script);
-    WhenLabelChanges killAfterStep3(form->Label3, [&] { server.stop(true); });
+    auto program = startMainWindow(script);
+    WhenLabelChanges killAfterStep3(program.progressLabel(3), [&] { server.stop(true); });
 
     ShownBox error;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
-    click(form->Button1);
+    click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_TRUE(error.text.startsWith(QStringLiteral("SQL Error: "))) << error.text.toStdString();
     EXPECT_EQ(error.icon, QMessageBox::Critical);
-    EXPECT_EQ(progressTexts(*form), kProgressTexts.mid(0, 3) + initialProgressTexts().mid(3));
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(program.progressTexts(), progressTextsOfTheCatalogue().mid(0, 3) + initialProgressTexts().mid(3));
+    EXPECT_TRUE(program.window->isVisible());
 }
 
 TEST(DropAction, RemovesTheWholeDatabaseEmptiesTheLabelsAndCanRunAgain) {
     TestServer server;
     {
-        Connection zc0;
-        Query zq0(zc0);
-        runCreate(zq0, zc0, Secret("pw"), {});
+        Connection connection;
+        runCreate(connection, Secret("pw"), {});
     }
     server.execute("CREATE DATABASE keep");
     server.execute("CREATE TABLE keep.t (x INT)");
     ModalScript script;
-    auto form = startMainWindow(script);
+    auto program = startMainWindow(script);
 
     for (int round = 0; round < 2; ++round) {
         ShownBox done;
         script.then<QMessageBox>(recordBox(done));
-        click(form->Button3);
+        click(program.dropButton());
         EXPECT_TRUE(scriptDone(script));
         EXPECT_EQ(done.text, kDropped);
         EXPECT_EQ(done.icon, QMessageBox::NoIcon);
         EXPECT_EQ(done.progress, emptyProgressTexts());
-        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(program.window->isVisible());
         EXPECT_FALSE(databaseExists(server));
     }
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'keep'"), "1");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
-    EXPECT_TRUE(form->Button1->isEnabled());
-    EXPECT_TRUE(form->Button3->isEnabled());
+    EXPECT_TRUE(program.createButton()->isEnabled());
+    EXPECT_TRUE(program.dropButton()->isEnabled());
 }
 
 TEST(DropAction, AfterAFailedRunRemovesThePartlyBuiltDatabase) {
     TestServer server;
     blockVatTable(server);
     ModalScript script;
-    auto form = startMainWindow(script);
+    auto program = startMainWindow(script);
     ShownBox error;
     ShownBox done;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
-    click(form->Button1);
+    click(program.createButton());
     script.then<QMessageBox>(recordBox(done));
-    click(form->Button3);
+    click(program.dropButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(error.progress, progressAfterFailureAtStep7());
     EXPECT_EQ(done.text, kDropped);
-    EXPECT_EQ(progressTexts(*form), emptyProgressTexts());
+    EXPECT_EQ(program.progressTexts(), emptyProgressTexts());
     EXPECT_FALSE(databaseExists(server));
 }
 
@@ -426,23 +413,23 @@ TEST(DropAction, ARefusedDropShowsTheErrorAndLeavesTheLabels) {
     TestServer server;
     blockVatTable(server);
     ModalScript script;
-    auto form = startMainWindow(script);
+    auto program = startMainWindow(script);
     ShownBox runError;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(runError));
-    click(form->Button1);
+    click(program.createButton());
     // A file the server does not know keeps it from removing the database's folder.
     std::ofstream(server.directory() + "/data/bolvexa/stray.txt") << "x";
 
     ShownBox dropError;
     script.then<QMessageBox>(recordBox(dropError));
-    click(form->Button3);
+    click(program.dropButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_TRUE(dropError.text.startsWith(QStringLiteral("SQL Error: Error dropping database")))
         << dropError.text.toStdString();
     EXPECT_EQ(dropError.icon, QMessageBox::Critical);
-    EXPECT_EQ(progressTexts(*form), progressAfterFailureAtStep7());
+    EXPECT_EQ(program.progressTexts(), progressAfterFailureAtStep7());
     EXPECT_TRUE(databaseExists(server));
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(program.window->isVisible());
 }
 
 } // namespace

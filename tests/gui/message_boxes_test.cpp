@@ -1,5 +1,5 @@
-#include "gui_support.h"
-#include "message_boxes.h"
+#include "app/message_boxes.h"
+#include "tests/gui/gui_support.h"
 
 #include <QStyle>
 #include <gtest/gtest.h>

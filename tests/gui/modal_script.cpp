@@ -1,4 +1,4 @@
-#include "modal_script.h"
+#include "tests/gui/modal_script.h"
 
 #include <QMessageBox>
 

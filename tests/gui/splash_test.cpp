@@ -1,8 +1,9 @@
-#include "gui_support.h"
-#include "test_server.h"
+#include "tests/gui/gui_support.h"
+#include "tests/support/test_server.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -21,17 +22,21 @@ struct SplashLook {
     std::vector<int> middles;
 };
 
-SplashLook lookAt(TAboutBox* box) {
+SplashLook lookAt(SplashWindow* box, const Connection& connection) {
     SplashLook look;
-    look.connectionOpen = Form1 != nullptr && Form1->ZC0.isOpen();
+    look.connectionOpen = connection.isOpen();
     look.caption = box->windowTitle();
     look.size = box->size();
     look.fixedSize = box->minimumSize() == box->maximumSize();
     look.minimiseOrMaximise = box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    look.panel = box->Panel1->geometry();
-    look.panelColour = box->Panel1->palette().color(QPalette::Window);
-    for (QLabel* label : {box->Version, box->Label1, box->Label2, box->Label8, box->Label3, box->Label4, box->Label5,
-                          box->Label6, box->Label9, box->Label7, box->Label10}) {
+    const auto* panel = box->findChild<QFrame*>(QStringLiteral("panel"));
+    look.panel = panel->geometry();
+    look.panelColour = panel->palette().color(QPalette::Window);
+    // From top to bottom.
+    for (const char* name :
+         {"productLabel", "versionLabel", "yearLabel", "purposeLabel", "makerLabel", "programmerLabel", "addressLabel",
+          "phoneLabel", "mobileLabel", "emailLabel", "webLabel"}) {
+        const auto* label = box->findChild<QLabel*>(QString::fromLatin1(name));
         look.texts << label->text();
         look.middles.push_back(label->x() + label->width() / 2);
     }
@@ -43,15 +48,21 @@ TEST(Splash, ComesBeforeTheConnectionAndClosesItselfAfterThreeSeconds) {
     QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
     ModalScript script;
     SplashLook look;
-    script.then<TAboutBox>([&](TAboutBox* box) { look = lookAt(box); });
+    Connection connection;
+    QPointer<SplashWindow> splash;
+    script.then<SplashWindow>([&](SplashWindow* box) {
+        splash = box;
+        look = lookAt(box, connection);
+    });
     QElapsedTimer clock;
     clock.start();
-    auto form = openMainWindow();
+    const StartupOutcome outcome = runStartup(connection);
     const qint64 shownFor = clock.elapsed();
 
     EXPECT_TRUE(script.finished());
+    EXPECT_EQ(outcome, StartupOutcome::openMainWindow);
+    EXPECT_TRUE(connection.isOpen());
     EXPECT_FALSE(look.connectionOpen);
-    EXPECT_TRUE(form->ZC0.isOpen());
     // Nothing but the timer ends the splash here.
     EXPECT_GE(shownFor, 3000);
     EXPECT_EQ(look.caption, QStringLiteral("Betöltés..."));
@@ -72,43 +83,47 @@ TEST(Splash, ComesBeforeTheConnectionAndClosesItselfAfterThreeSeconds) {
         EXPECT_LE(look.middles[i], 214) << look.texts[i].toStdString();
     }
 
-    // Hidden, then freed once an event loop runs; the program does not end with it.
-    EXPECT_TRUE(QTest::qWaitFor([] { return AboutBox.isNull(); }, 1000));
+    // Gone once start-up has moved on; the program does not end with it.
+    EXPECT_TRUE(splash.isNull());
     EXPECT_EQ(lastWindowClosed.count(), 0);
-    EXPECT_TRUE(form->isVisible());
 }
 
-TEST(Splash, ClosedEarlyStartupGoesOnAtOnceAndTheWindowIsFreedWhenItsTimerFires) {
+TEST(Splash, ClosedEarlyStartupGoesOnAtOnce) {
     TestServer server;
     QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
     ModalScript script;
-    auto form = startMainWindow(script);
-    EXPECT_TRUE(form->ZC0.isOpen());
-    // Closed, not yet freed: its timer has not fired, so start-up did not wait for it.
-    ASSERT_FALSE(AboutBox.isNull());
-    EXPECT_FALSE(AboutBox->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([] { return AboutBox.isNull(); }, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    auto program = startMainWindow(script);
+    EXPECT_LT(clock.elapsed(), SplashWindow::kDisplayMilliseconds);
+    EXPECT_TRUE(program.connection->isOpen());
+    EXPECT_TRUE(program.window->isVisible());
+    // Its timer is gone with it: nothing closes anything later, and the program does not end.
+    QTest::qWait(SplashWindow::kDisplayMilliseconds + 200);
     EXPECT_EQ(lastWindowClosed.count(), 0);
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(program.window->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(),
+                             [](QWidget* window) { return qobject_cast<SplashWindow*>(window) != nullptr; }));
 }
 
 TEST(Splash, EnterEscAndClicksDoNothing) {
     TestServer server;
     ModalScript script;
     std::vector<bool> stillShown;
-    script.then<TAboutBox>([&](TAboutBox* box) {
+    script.then<SplashWindow>([&](SplashWindow* box) {
         QTest::keyClick(box, Qt::Key_Return);
         stillShown.push_back(box->isVisible());
         QTest::keyClick(box, Qt::Key_Escape);
         stillShown.push_back(box->isVisible());
-        QTest::mouseClick(box->Panel1, Qt::LeftButton);
-        QTest::mouseClick(box->Label10, Qt::LeftButton);
+        QTest::mouseClick(box->findChild<QFrame*>(QStringLiteral("panel")), Qt::LeftButton);
+        QTest::mouseClick(box->findChild<QLabel*>(QStringLiteral("webLabel")), Qt::LeftButton);
         stillShown.push_back(box->isVisible());
     });
-    auto form = openMainWindow();
+    auto program = startProgram();
     EXPECT_EQ(stillShown, std::vector<bool>(3, true));
-    EXPECT_TRUE(form->ZC0.isOpen());
+    EXPECT_TRUE(program.connection->isOpen());
 }
 
 } // namespace

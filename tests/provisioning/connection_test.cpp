@@ -1,6 +1,7 @@
-#include "connection.h"
-#include "database_error.h"
-#include "test_server.h"
+#include "provisioning/connection.h"
+#include "provisioning/create_run.h"
+#include "provisioning/database_error.h"
+#include "tests/support/test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,9 @@ std::string hex(std::string_view bytes) {
     return out;
 }
 
-void send(Query& zq0, std::initializer_list<std::string_view> lines) {
-    zq0.close();
-    zq0.clear();
-    for (const auto line : lines) {
-        zq0.addLine(line);
-    }
-    zq0.execute();
+// Sends the bytes as the create run sends its statements, every line followed by CR LF.
+void send(Connection& connection, std::string_view lines) {
+    connection.execute(asSent(lines));
 }
 
 DatabaseError errorOf(const std::function<void()>& action) {
@@ -49,10 +46,10 @@ TEST(ClientLibrary, AMissingLibraryNamesEveryFileTriedAndIsTriedAgainAtTheNextOp
          "No dynamic library from the list libnone-a.so.3, libnone-b.so.21 found"},
     };
     for (const auto& c : cases) {
-        Connection zc0(c.names);
-        EXPECT_EQ(errorOf([&] { zc0.open(); }).what(), c.message);
-        EXPECT_FALSE(zc0.isOpen());
-        EXPECT_EQ(errorOf([&] { zc0.open(); }).what(), c.message);
+        Connection connection(c.names);
+        EXPECT_EQ(errorOf([&] { connection.open(); }).what(), c.message);
+        EXPECT_FALSE(connection.isOpen());
+        EXPECT_EQ(errorOf([&] { connection.open(); }).what(), c.message);
     }
 }
 
@@ -62,15 +59,14 @@ TEST(ClientLibrary, TheDefaultListStartsWithMariaDbConnectorC) {
 
 TEST(Connection, SendsNothingOnOpenAndEachStatementAsBuilt) {
     TestServer server;
-    Connection zc0;
-    Query zq0(zc0);
-    zc0.open();
-    zc0.open();
-    EXPECT_TRUE(zc0.isOpen());
+    Connection connection;
+    connection.open();
+    connection.open();
+    EXPECT_TRUE(connection.isOpen());
     EXPECT_TRUE(server.receivedStatements().empty());
 
     // Version comments, the final semicolon and every line break reach the server untouched.
-    send(zq0, {" CREATE DATABASE /*!32312 IF NOT EXISTS*/ `probe`   ", "  DEFAULT CHARACTER SET latin2;"});
+    send(connection, " CREATE DATABASE /*!32312 IF NOT EXISTS*/ `probe`   \n  DEFAULT CHARACTER SET latin2;");
     EXPECT_EQ(server.receivedStatements(),
               std::vector<std::string>{TestServer::asKept(
                   " CREATE DATABASE /*!32312 IF NOT EXISTS*/ `probe`   \r\n  DEFAULT CHARACTER SET latin2;\r\n")});
@@ -81,66 +77,60 @@ TEST(Connection, SendsNothingOnOpenAndEachStatementAsBuilt) {
 
 TEST(Connection, TheTestDatabaseIsTheCurrentDatabaseWhereItExists) {
     TestServer server;
-    Connection zc0;
-    Query zq0(zc0);
-    send(zq0, {"CREATE TABLE probe (x INT)"});
+    Connection connection;
+    send(connection, "CREATE TABLE probe (x INT)");
     EXPECT_EQ(server.value("SELECT TABLE_SCHEMA FROM information_schema.TABLES WHERE TABLE_NAME = 'probe'"), "test");
 }
 
 TEST(Connection, WithoutATestDatabaseItConnectsWithoutACurrentDatabase) {
     TestServer server({.arguments = {}, .likeDistribution = true});
-    Connection zc0;
-    Query zq0(zc0);
-    zc0.open();
-    EXPECT_TRUE(zc0.isOpen());
-    EXPECT_EQ(errorOf([&] { send(zq0, {"CREATE TABLE probe (x INT)"}); }).errorNumber(), 1046u); // no database
-    send(zq0, {"CREATE DATABASE probe"});
+    Connection connection;
+    connection.open();
+    EXPECT_TRUE(connection.isOpen());
+    EXPECT_EQ(errorOf([&] { send(connection, "CREATE TABLE probe (x INT)"); }).errorNumber(), 1046u); // no database
+    send(connection, "CREATE DATABASE probe");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'probe'"), "1");
 }
 
 TEST(Connection, StatementTextsInWindows1250ReachLatin2ColumnsAsTheSameLetters) {
     TestServer server;
     server.execute("CREATE TABLE test.letters (v VARCHAR(20)) CHARACTER SET latin2");
-    Connection zc0;
-    Query zq0(zc0);
+    Connection connection;
     // é, ö, ő, ű and Š in Windows-1250; Š has another code in latin2.
-    send(zq0, {"INSERT INTO letters VALUES (\"\xE9\xF6\xF5\xFB\x8A\")"});
+    send(connection, "INSERT INTO letters VALUES (\"\xE9\xF6\xF5\xFB\x8A\")");
     EXPECT_EQ(server.value("SELECT HEX(v) FROM test.letters"), "E9F6F5FBA9");
 }
 
 TEST(Connection, ExecuteOpensAClosedConnection) {
     TestServer server;
-    Connection zc0;
-    Query zq0(zc0);
-    EXPECT_FALSE(zc0.isOpen());
-    send(zq0, {"CREATE DATABASE probe"});
-    EXPECT_TRUE(zc0.isOpen());
+    Connection connection;
+    EXPECT_FALSE(connection.isOpen());
+    send(connection, "CREATE DATABASE probe");
+    EXPECT_TRUE(connection.isOpen());
     EXPECT_EQ(server.receivedStatements(), std::vector<std::string>{"CREATE DATABASE probe"});
 }
 
 TEST(ConnectionErrors, ARefusedConnectCarriesTheClientLibrarysTextAndLeavesTheConnectionClosed) {
     TestServer server;
     server.stop();
-    Connection zc0;
-    Query zq0(zc0);
-    const DatabaseError refused = errorOf([&] { zc0.open(); });
+    Connection connection;
+    const DatabaseError refused = errorOf([&] { connection.open(); });
     EXPECT_EQ(refused.errorNumber(), 2002u);
     EXPECT_EQ(std::string(refused.what()),
               "SQL Error: Can't connect to local server through socket '" + server.socketPath() + "' (2)");
-    EXPECT_FALSE(zc0.isOpen());
+    EXPECT_FALSE(connection.isOpen());
 
     // An execute on the closed connection tries to open it and sends nothing when that fails.
-    EXPECT_EQ(errorOf([&] { send(zq0, {"CREATE DATABASE probe"}); }).errorNumber(), 2002u);
+    EXPECT_EQ(errorOf([&] { send(connection, "CREATE DATABASE probe"); }).errorNumber(), 2002u);
     server.start();
     EXPECT_TRUE(server.receivedStatements().empty());
-    send(zq0, {"CREATE DATABASE probe"});
-    EXPECT_TRUE(zc0.isOpen());
+    send(connection, "CREATE DATABASE probe");
+    EXPECT_TRUE(connection.isOpen());
 }
 
 TEST(ConnectionErrors, ARejectedStatementCarriesTheServersTextTrimmedAndTheConnectionStaysOpen) {
     TestServer server;
-    Connection zc0;
-    Query zq0(zc0);
+    Connection connection;
     struct Case {
         std::string statement;
         std::string message;
@@ -156,21 +146,19 @@ TEST(ConnectionErrors, ARejectedStatementCarriesTheServersTextTrimmedAndTheConne
         {"DROP DATABASE nowhere", "SQL Error: Can't drop database 'nowhere'; database doesn't exist", 1008},
     };
     for (const auto& c : cases) {
-        const DatabaseError error = errorOf([&] { send(zq0, {c.statement}); });
+        const DatabaseError error = errorOf([&] { send(connection, c.statement); });
         EXPECT_EQ(error.what(), c.message);
         EXPECT_EQ(error.errorNumber(), c.number);
-        EXPECT_TRUE(zc0.isOpen());
-        EXPECT_EQ(zq0.lines(), std::vector<std::string>{c.statement});
+        EXPECT_TRUE(connection.isOpen());
     }
 }
 
 TEST(ConnectionErrors, AfterAFailedStatementTheSameServerSessionGoesOn) {
     TestServer server;
-    Connection zc0;
-    Query zq0(zc0);
-    send(zq0, {"SET @mark = 42"});
-    errorOf([&] { send(zq0, {"SELEKT 1"}); });
-    send(zq0, {"CREATE TABLE test.marks AS SELECT @mark AS m"});
+    Connection connection;
+    send(connection, "SET @mark = 42");
+    errorOf([&] { send(connection, "SELEKT 1"); });
+    send(connection, "CREATE TABLE test.marks AS SELECT @mark AS m");
     EXPECT_EQ(server.value("SELECT m FROM test.marks"), "42");
 }
 
@@ -180,13 +168,13 @@ class QuotedLiteral : public ::testing::TestWithParam<std::vector<std::string>> 
 TEST_P(QuotedLiteral, StandsForExactlyItsBytes) {
     TestServer server({.arguments = GetParam(), .likeDistribution = false});
     server.execute("CREATE TABLE test.literals (n INT, v VARBINARY(600))");
-    Connection zc0;
-    Query zq0(zc0);
+    Connection connection;
     const std::vector<std::string> values = {"'",   "\"",    "\\",      "\\'",         "'; DROP DATABASE test; --",
                                              "%_;", "/*x*/", "\\\\\"'", "P\xE9ld\xF5", std::string(200, '\'')};
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const Secret literal = zc0.quoteString(values[i]);
-        send(zq0, {"INSERT INTO literals VALUES (" + std::to_string(i) + ", " + std::string(literal.view()) + ")"});
+        const Secret literal = connection.quoteString(values[i]);
+        send(connection,
+             "INSERT INTO literals VALUES (" + std::to_string(i) + ", " + std::string(literal.view()) + ")");
         EXPECT_EQ(server.value("SELECT HEX(v) FROM test.literals WHERE n = " + std::to_string(i)), hex(values[i]))
             << values[i];
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "create_run.h"
-#include "database_error.h"
+#include "provisioning/create_run.h"
+#include "provisioning/database_error.h"
 
 #include <functional>
 #include <optional>
@@ -19,11 +19,10 @@ struct CreateOutcome {
 // A create run on a connection of its own, as a fresh start of the program makes it. afterStep runs as each table
 // step finishes, before the run goes on.
 inline CreateOutcome create(const std::string& password, const std::function<void(int)>& afterStep = {}) {
-    Connection zc0;
-    Query zq0(zc0);
+    Connection connection;
     CreateOutcome outcome;
     try {
-        runCreate(zq0, zc0, Secret(password), [&](const sql::TableStep& step) {
+        runCreate(connection, Secret(password), [&](const sql::TableStep& step) {
             outcome.finishedSteps.push_back(step.number);
             if (afterStep) {
                 afterStep(step.number);

@@ -1,7 +1,7 @@
-#include "create_outcome.h"
-#include "create_run.h"
-#include "database_error.h"
-#include "test_server.h"
+#include "provisioning/create_run.h"
+#include "provisioning/database_error.h"
+#include "tests/provisioning/create_outcome.h"
+#include "tests/support/test_server.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -12,19 +12,10 @@ namespace {
 using testing::Row;
 using testing::TestServer;
 
-// A statement as the server receives it: every line followed by CR LF.
-std::string sentText(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) {
-        text += line + "\r\n";
-    }
-    return text;
-}
-
 std::vector<std::string> sentTexts(const StatementPlan& plan) {
     std::vector<std::string> texts;
     for (const auto& statement : plan.statements()) {
-        texts.push_back(sentText(statement.lines));
+        texts.push_back(statement.text);
     }
     return texts;
 }
@@ -38,7 +29,11 @@ std::vector<std::string> keptTexts(const StatementPlan& plan) {
 }
 
 std::vector<int> allSteps() {
-    return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    std::vector<int> steps;
+    for (const auto& step : sql::tableSteps()) {
+        steps.push_back(step.number);
+    }
+    return steps;
 }
 
 std::vector<Row> otherAccounts(const TestServer& server) {
@@ -79,26 +74,29 @@ TEST(CreateRunPlan, GrantsFirstThenMakesSureOfTheDatabaseBeforeSelectingIt) {
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + expected.size()), expected);
 
     // Then each table: its definition, its demo rows where it has any; the last statement of a step completes it.
-    std::vector<std::string> tables;
     std::vector<int> completed;
     for (auto statement = plan.statements().begin() + expected.size(); statement != plan.statements().end();
          ++statement) {
-        tables.push_back(statement->lines.front());
         if (statement->completes != nullptr) {
             completed.push_back(statement->completes->number);
         }
     }
     EXPECT_EQ(completed, allSteps());
-    EXPECT_EQ(texts.size(), expected.size() + 18);
+    const auto seeded = std::count_if(sql::tableSteps().begin(), sql::tableSteps().end(),
+                                      [](const sql::TableStep& step) { return !step.seed.empty(); });
+    EXPECT_EQ(texts.size(), expected.size() + sql::tableSteps().size() + seeded);
 }
 
 TEST(CreateRunPlan, EveryTextIsOneStatementOfWindows1250Lines) {
     const StatementPlan plan = createRunPlan("'x'");
     for (const auto& statement : plan.statements()) {
-        for (const auto& line : statement.lines) {
-            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        const std::string& text = statement.text;
+        // Every line ends in CR LF: no bare CR or LF stands inside the text.
+        for (std::size_t at = text.find_first_of("\r\n"); at != std::string::npos;
+             at = text.find_first_of("\r\n", at + 2)) {
+            EXPECT_EQ(text.substr(at, 2), "\r\n") << text;
         }
-        const std::string text = sentText(statement.lines);
+        EXPECT_TRUE(text.ends_with("\r\n")) << text;
         // A semicolon may end a statement, never stand inside one outside a quoted string.
         const auto semicolon = text.find(";\r\n");
         EXPECT_TRUE(semicolon == std::string::npos || semicolon + 3 == text.size()) << text;
@@ -117,7 +115,8 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
     EXPECT_EQ(server.query("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                            "WHERE SCHEMA_NAME = 'bolvexa'"),
               (std::vector<Row>{{"latin2", "latin2_hungarian_ci"}}));
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"), "12");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"),
+              std::to_string(sql::tableSteps().size()));
 
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "titok"));
     EXPECT_FALSE(server.clientLogsIn("bolvexa", "titok2"));
@@ -243,10 +242,9 @@ TEST(DropDatabase, RemovesTheWholeDatabaseOnlyAndCanRunAnyNumberOfTimes) {
     server.execute("CREATE TABLE keep.t (x INT)");
     server.clearReceivedStatements();
 
-    Connection zc0;
-    Query zq0(zc0);
-    runDropDatabase(zq0);
-    runDropDatabase(zq0);
+    Connection connection;
+    dropDatabase(connection);
+    dropDatabase(connection);
     EXPECT_EQ(server.receivedStatements(),
               std::vector<std::string>(2, "drop database /*!32312 IF  EXISTS*/ `bolvexa`"));
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");

@@ -1,7 +1,7 @@
-#include "create_outcome.h"
-#include "create_run.h"
-#include "database_error.h"
-#include "test_server.h"
+#include "provisioning/create_run.h"
+#include "provisioning/database_error.h"
+#include "tests/provisioning/create_outcome.h"
+#include "tests/support/test_server.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -40,7 +40,8 @@ TEST(Faults, AServerKilledDuringARunEndsItWithTheErrorAndALaterRunBuildsTheWhole
     server.start();
     const CreateOutcome again = create("pw");
     ASSERT_FALSE(again.error) << *again.error;
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"), "12");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"),
+              std::to_string(sql::tableSteps().size()));
     EXPECT_EQ(server.value("SELECT (SELECT COUNT(*) FROM bolvexa.szallito) + (SELECT COUNT(*) FROM bolvexa.vevo) + "
                            "(SELECT COUNT(*) FROM bolvexa.sorszam) + (SELECT COUNT(*) FROM bolvexa.cikk) + "
                            "(SELECT COUNT(*) FROM bolvexa.afa) + (SELECT COUNT(*) FROM bolvexa.mezonev)"),

@@ -1,7 +1,7 @@
-#include "create_outcome.h"
-#include "create_run.h"
-#include "database_error.h"
-#include "test_server.h"
+#include "provisioning/create_run.h"
+#include "provisioning/database_error.h"
+#include "tests/provisioning/create_outcome.h"
+#include "tests/support/test_server.h"
 
 #include <algorithm>
 #include <cctype>
@@ -160,6 +160,32 @@ std::optional<std::string> rejection(const TestServer& server, const std::string
 
 std::string bolvexaTable(const TableShape& table) {
     return std::string("bolvexa.`") + table.name + "`";
+}
+
+// The catalogue in its order, with the text each table step shows once its table is done.
+TEST(TableCatalogue, ListsTheTablesInStepOrderWithTheirProgressTexts) {
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"szallito", "1.Szállitó tábla létrehozva "},
+        {"vevo", "2.Vevö tábla létrehozva "},
+        {"sorszam", "3. Sorszám tábla létrehozva "},
+        {"cikk", "4.Cikk tábla létrehozva "},
+        {"szlasor", "5.Számlasor tábla létrehozva "},
+        {"szlafej", "6.Számlafej tábla létrehozva "},
+        {"afa", "7. Áfa tábla létrehozva "},
+        {"mezonev", "8. Mezönév tábla létrehozva "},
+        {"szlevsor", "9.Szállitólevélsor tábla létrehozva "},
+        {"szlevfej", "10.Szállitólevélfej tábla létrehozva "},
+        {"munkasor", "11.Munkasor tábla létrehozva "},
+        {"munkafej", "12.Munkafej tábla létrehozva "},
+    };
+    std::vector<std::pair<std::string, std::string>> catalogue;
+    int number = 0;
+    for (const auto& step : sql::tableSteps()) {
+        EXPECT_EQ(step.number, ++number) << step.table;
+        catalogue.emplace_back(step.table, step.progressText);
+    }
+    EXPECT_EQ(catalogue, expected);
+    ASSERT_EQ(kTables.size(), expected.size()) << "every table of the catalogue needs its expected shape above";
 }
 
 TEST(Schema, EveryTableAndColumnComesOutAsDefinedEvenInADatabaseWithOtherDefaults) {

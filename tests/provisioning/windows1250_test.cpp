@@ -1,4 +1,4 @@
-#include "windows1250.h"
+#include "provisioning/windows1250.h"
 
 #include <gtest/gtest.h>
 

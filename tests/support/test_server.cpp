@@ -1,6 +1,6 @@
-#include "test_server.h"
+#include "tests/support/test_server.h"
 
-#include "process_utils.h"
+#include "tests/support/files_and_processes.h"
 
 #include <chrono>
 #include <csignal>
@@ -302,6 +302,10 @@ std::string TestServer::asKept(std::string_view sent) {
         sent.remove_suffix(1);
     }
     return std::string(sent);
+}
+
+void pointClientsAtNoServer() {
+    setenv("MYSQL_UNIX_PORT", "/nonexistent/bolvexa-test.sock", 1);
 }
 
 void TestServer::clearReceivedStatements() const {

@@ -64,4 +64,8 @@ private:
     int pid_ = -1;
 };
 
+// Points the client library of the test process, and of the programs it starts, at a socket with nothing behind it,
+// for tests that must reach no server.
+void pointClientsAtNoServer();
+
 } // namespace bolvexa::testing

@@ -1,4 +1,4 @@
-#include "Unit1about.h"
+#include "app/splash_window.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -7,8 +7,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
-
-QPointer<TAboutBox> AboutBox;
 
 namespace {
 
@@ -42,8 +40,8 @@ QLabel* makeLabel(QWidget* panel, const char* name, const QRect& layout, const L
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("AboutBox"));
+SplashWindow::SplashWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("splashWindow"));
     setWindowTitle(QStringLiteral("Betöltés..."));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -53,62 +51,52 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     windowFont.setPixelSize(11);
     setFont(windowFont);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(8, 8, 425, 297);
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setGeometry(8, 8, 425, 297);
     // A lowered outer and a raised inner bevel, one pixel each.
-    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Panel1->setLineWidth(1);
-    Panel1->setMidLineWidth(0);
-    QPalette silver = Panel1->palette();
+    panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setMidLineWidth(0);
+    QPalette silver = panel->palette();
     silver.setColor(QPalette::Window, QColor(192, 192, 192));
-    Panel1->setPalette(silver);
-    Panel1->setAutoFillBackground(true);
+    panel->setPalette(silver);
+    panel->setAutoFillBackground(true);
 
     const LabelLook title{19, QPalette::NoRole, true};
     const LabelLook light{13, QPalette::Base, true};
     const LabelLook caption{13, QPalette::HighlightedText, true};
     const LabelLook subtitle{13, QPalette::WindowText, false};
     const LabelLook web{19, QPalette::WindowText, true};
-    Version = makeLabel(Panel1, "Version", {168, 40, 90, 24}, title, QStringLiteral("Bolvexa"));
-    Label1 = makeLabel(Panel1, "Label1", {176, 64, 74, 16}, light, QStringLiteral("Versió: 7.0"));
-    Label2 = makeLabel(Panel1, "Label2", {192, 80, 37, 16}, light, QStringLiteral("2010."));
-    Label3 = makeLabel(Panel1, "Label3", {80, 160, 251, 16}, light,
-                       QStringLiteral("Készítette: Kelvarin Számitástechnika Bt."));
-    Label4 = makeLabel(Panel1, "Label4", {112, 176, 195, 16}, light, QStringLiteral("Programozó: Kelemen Árpád"));
-    Label5 = makeLabel(Panel1, "Label5", {104, 192, 204, 16}, light, QStringLiteral("7349 Példafalva, Fő utca 12."));
-    Label6 = makeLabel(Panel1, "Label6", {128, 208, 154, 16}, light, QStringLiteral("Telefon: 06 72 555 0143"));
-    Label7 = makeLabel(Panel1, "Label7", {128, 240, 161, 16}, caption, QStringLiteral("E-mail: info@kelvarin.hu"));
-    Label8 = makeLabel(Panel1, "Label8", {96, 96, 234, 16}, subtitle, QStringLiteral("Bolvexa adadbázis létrehozása "));
-    Label9 = makeLabel(Panel1, "Label9", {136, 224, 151, 16}, light, QStringLiteral("Mobil: 06 30 555 0178"));
-    Label10 = makeLabel(Panel1, "Label10", {136, 264, 145, 24}, web, QStringLiteral("www.kelvarin.hu"));
+    // From top to bottom.
+    makeLabel(panel, "productLabel", {168, 40, 90, 24}, title, QStringLiteral("Bolvexa"));
+    makeLabel(panel, "versionLabel", {176, 64, 74, 16}, light, QStringLiteral("Versió: " BOLVEXA_VERSION));
+    makeLabel(panel, "yearLabel", {192, 80, 37, 16}, light, QStringLiteral("2010."));
+    makeLabel(panel, "purposeLabel", {96, 96, 234, 16}, subtitle, QStringLiteral("Bolvexa adadbázis létrehozása "));
+    makeLabel(panel, "makerLabel", {80, 160, 251, 16}, light,
+              QStringLiteral("Készítette: Kelvarin Számitástechnika Bt."));
+    makeLabel(panel, "programmerLabel", {112, 176, 195, 16}, light, QStringLiteral("Programozó: Kelemen Árpád"));
+    makeLabel(panel, "addressLabel", {104, 192, 204, 16}, light, QStringLiteral("7349 Példafalva, Fő utca 12."));
+    makeLabel(panel, "phoneLabel", {128, 208, 154, 16}, light, QStringLiteral("Telefon: 06 72 555 0143"));
+    makeLabel(panel, "mobileLabel", {136, 224, 151, 16}, light, QStringLiteral("Mobil: 06 30 555 0178"));
+    makeLabel(panel, "emailLabel", {128, 240, 161, 16}, caption, QStringLiteral("E-mail: info@kelvarin.hu"));
+    makeLabel(panel, "webLabel", {136, 264, 145, 24}, web, QStringLiteral("www.kelvarin.hu"));
 
-    // Counted from the window's creation, just before it is shown.
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(3000);
-    // A coarse timer may end the splash up to 150 ms early or late; the splash stays its full three seconds.
-    Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, &TAboutBox::Timer1Timer);
-    Timer1->start();
+    // Counted from the window's creation, just before it is shown. A coarse timer may end the splash up to 150 ms
+    // early or late; the splash stays its full three seconds.
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("displayTimer"));
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, this, &QDialog::close);
+    timer->start(kDisplayMilliseconds);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
     }
 }
 
-void TAboutBox::Timer1Timer() {
-    close();
-    // Freed once control is back in an event loop, never inside its own handler.
-    deleteLater();
-}
-
-void TAboutBox::keyPressEvent(QKeyEvent* event) {
+void SplashWindow::keyPressEvent(QKeyEvent* event) {
     // The window has no buttons: Enter and Esc have nothing to press.
     event->accept();
-}
-
-void ShowAboutBox() {
-    AboutBox = new TAboutBox;
-    AboutBox->exec();
 }

@@ -1,17 +1,18 @@
-#include "verify.h"
+#include "provisioning/installation_check.h"
 
-#include "create_run.h"
-#include "database_error.h"
-#include "statement_texts.h"
-#include "windows1250.h"
+#include "provisioning/create_run.h"
+#include "provisioning/database_error.h"
+#include "provisioning/statement_texts.h"
+#include "provisioning/windows1250.h"
 
+#include <algorithm>
 #include <map>
 #include <mysqld_error.h>
 #include <regex>
 #include <set>
 #include <stdexcept>
 
-namespace bolvexa::cli {
+namespace bolvexa {
 namespace {
 
 // The name under which a table's expectation is made in the session.
@@ -28,12 +29,12 @@ std::string shown(const std::optional<std::string>& value) {
 }
 
 // Runs a UTF-8 statement text that returns rows.
-std::vector<ResultRow> rowsOf(Connection& zc0, const std::string& text) {
+std::vector<ResultRow> rowsOf(Connection& connection, const std::string& text) {
     const std::optional<std::string> bytes = toWindows1250(text);
     if (!bytes) {
         throw std::logic_error("statement text outside Windows-1250");
     }
-    return zc0.select(*bytes);
+    return connection.select(*bytes);
 }
 
 // The statement text with its table, where it first names it, written under another name.
@@ -60,9 +61,10 @@ std::string temporaryDefinition(const sql::TableStep& step) {
 // SHOW CREATE TABLE's text as lines to compare: without the first line, which names the table and says whether it
 // is temporary, without the commas between lines, and without the AUTO_INCREMENT counter, which follows the rows
 // rather than the definition.
-std::vector<std::string> definitionLines(Connection& zc0, std::string_view table) {
+std::vector<std::string> definitionLines(Connection& connection, std::string_view table) {
     static const std::regex counter(" AUTO_INCREMENT=[0-9]+");
-    const std::string text = fromWindows1250(rowsOf(zc0, "SHOW CREATE TABLE " + quoted(table)).at(0).at(1).value());
+    const std::string text =
+        fromWindows1250(rowsOf(connection, "SHOW CREATE TABLE " + quoted(table)).at(0).at(1).value());
     std::vector<std::string> lines;
     for (std::size_t start = text.find('\n'); start != std::string::npos;) {
         const std::size_t end = text.find('\n', start + 1);
@@ -129,25 +131,25 @@ struct TableCheck {
     std::string rows; // what the table holds, in a few words
 };
 
-std::size_t rowCount(Connection& zc0, std::string_view table) {
-    return std::stoul(rowsOf(zc0, "SELECT COUNT(*) FROM " + quoted(table)).at(0).at(0).value());
+std::size_t rowCount(Connection& connection, std::string_view table) {
+    return std::stoul(rowsOf(connection, "SELECT COUNT(*) FROM " + quoted(table)).at(0).at(0).value());
 }
 
 // Fills the expectation with the seed rows and looks for each of them, by its identifier, in the table. Other rows
 // are the application's own data.
-void compareSeedRows(Connection& zc0, Query& zq0, const sql::TableStep& step, TableCheck& check) {
+void compareSeedRows(Connection& connection, const sql::TableStep& step, TableCheck& check) {
     const std::string expected = quoted(expectedName(step.table));
     const std::string table = quoted(step.table);
-    sendStatement(zq0, statementLines(renamed(step.seed, step.table, expectedName(step.table))));
+    connection.execute(statementText(renamed(step.seed, step.table, expectedName(step.table))));
     std::vector<std::string> columns;
-    for (const auto& row : rowsOf(zc0, "SHOW COLUMNS FROM " + expected)) {
+    for (const auto& row : rowsOf(connection, "SHOW COLUMNS FROM " + expected)) {
         columns.push_back(quoted(fromWindows1250(row.at(0).value())));
     }
     const std::string& key = columns.at(0);
-    const auto seedRows = rowsOf(zc0, "SELECT * FROM " + expected + " ORDER BY " + key);
+    const auto seedRows = rowsOf(connection, "SELECT * FROM " + expected + " ORDER BY " + key);
     std::map<std::optional<std::string>, ResultRow> kept;
-    for (auto& row :
-         rowsOf(zc0, "SELECT * FROM " + table + " WHERE " + key + " IN (SELECT " + key + " FROM " + expected + ")")) {
+    for (auto& row : rowsOf(connection, "SELECT * FROM " + table + " WHERE " + key + " IN (SELECT " + key + " FROM " +
+                                            expected + ")")) {
         kept.emplace(row.at(0), std::move(row));
     }
     for (const auto& seed : seedRows) {
@@ -165,18 +167,18 @@ void compareSeedRows(Connection& zc0, Query& zq0, const sql::TableStep& step, Ta
         }
     }
     check.rows = "seed rows: " + std::to_string(kept.size()) + " of " + std::to_string(seedRows.size()) +
-                 ", further rows: " + std::to_string(rowCount(zc0, step.table) - kept.size());
+                 ", further rows: " + std::to_string(rowCount(connection, step.table) - kept.size());
 }
 
-TableCheck checkTable(Connection& zc0, Query& zq0, const sql::TableStep& step) {
-    sendStatement(zq0, statementLines(temporaryDefinition(step)));
+TableCheck checkTable(Connection& connection, const sql::TableStep& step) {
+    connection.execute(statementText(temporaryDefinition(step)));
     TableCheck check;
-    check.differences =
-        structureDifferences(definitionLines(zc0, expectedName(step.table)), definitionLines(zc0, step.table));
+    check.differences = structureDifferences(definitionLines(connection, expectedName(step.table)),
+                                             definitionLines(connection, step.table));
     if (step.seed.empty()) {
-        check.rows = "rows: " + std::to_string(rowCount(zc0, step.table));
+        check.rows = "rows: " + std::to_string(rowCount(connection, step.table));
     } else if (check.differences.empty()) {
-        compareSeedRows(zc0, zq0, step, check);
+        compareSeedRows(connection, step, check);
     } else {
         check.rows = "seed rows not compared while the structure differs";
     }
@@ -185,55 +187,81 @@ TableCheck checkTable(Connection& zc0, Query& zq0, const sql::TableStep& step) {
 
 } // namespace
 
-bool verifyDatabase(Connection& zc0, Query& zq0, std::ostream& report) {
+bool InstallationReport::matches() const {
+    return databaseExists && std::all_of(tables.begin(), tables.end(), [](const TableFinding& finding) {
+               return finding.state == TableFinding::State::matches;
+           });
+}
+
+InstallationReport checkInstallation(Connection& connection) {
+    InstallationReport report;
     // The expectations are made in the application database, the one current database the connection can count on.
     try {
-        sendStatement(zq0, statementLines(sql::kUseDatabase));
+        connection.execute(statementText(sql::kUseDatabase));
     } catch (const DatabaseError& error) {
         if (error.errorNumber() != ER_BAD_DB_ERROR) {
             throw;
         }
-        report << "The database bolvexa does not exist.\n";
-        return false;
+        return report;
     }
+    report.databaseExists = true;
     // Read before any expectation is made, so that only the database's own tables are listed.
     std::map<std::string, std::string> tables; // name, kind
-    for (const auto& row : rowsOf(zc0, "SHOW FULL TABLES")) {
+    for (const auto& row : rowsOf(connection, "SHOW FULL TABLES")) {
         tables.emplace(fromWindows1250(row.at(0).value()), row.at(1).value_or(""));
     }
-    bool matches = true;
     for (const auto& step : sql::tableSteps()) {
-        if (step.definition.empty()) {
-            continue;
-        }
-        const std::string name(step.table);
-        const auto found = tables.find(name);
+        TableFinding& finding = report.tables.emplace_back();
+        finding.table = step.table;
+        const auto found = tables.find(finding.table);
         if (found == tables.end()) {
-            report << name << ": missing\n";
-            matches = false;
+            finding.state = TableFinding::State::missing;
             continue;
         }
         const std::string kind = found->second;
         tables.erase(found);
         if (kind != "BASE TABLE") {
-            report << name << ": differs (a " << kind << " stands in its place)\n";
-            matches = false;
+            finding.state = TableFinding::State::differs;
+            finding.rows = "a " + kind + " stands in its place";
             continue;
         }
-        const TableCheck check = checkTable(zc0, zq0, step);
-        report << name << (check.differences.empty() ? ": matches (" : ": differs (") << check.rows << ")\n";
-        for (const auto& difference : check.differences) {
-            report << "    " << difference << '\n';
-        }
-        matches = matches && check.differences.empty();
+        TableCheck check = checkTable(connection, step);
+        finding.state = check.differences.empty() ? TableFinding::State::matches : TableFinding::State::differs;
+        finding.rows = std::move(check.rows);
+        finding.differences = std::move(check.differences);
     }
     for (const auto& [name, kind] : tables) {
-        report << name << ": not made by the create run\n";
-        matches = false;
+        report.tables.push_back({name, TableFinding::State::notMadeByRun, {}, {}});
     }
-    report << (matches ? "The database bolvexa matches what the create run makes.\n"
-                       : "The database bolvexa differs from what the create run makes.\n");
-    return matches;
+    return report;
 }
 
-} // namespace bolvexa::cli
+void printReport(const InstallationReport& report, std::ostream& out) {
+    if (!report.databaseExists) {
+        out << "The database bolvexa does not exist.\n";
+        return;
+    }
+    for (const auto& finding : report.tables) {
+        switch (finding.state) {
+        case TableFinding::State::matches:
+            out << finding.table << ": matches (" << finding.rows << ")\n";
+            break;
+        case TableFinding::State::differs:
+            out << finding.table << ": differs (" << finding.rows << ")\n";
+            break;
+        case TableFinding::State::missing:
+            out << finding.table << ": missing\n";
+            break;
+        case TableFinding::State::notMadeByRun:
+            out << finding.table << ": not made by the create run\n";
+            break;
+        }
+        for (const auto& difference : finding.differences) {
+            out << "    " << difference << '\n';
+        }
+    }
+    out << (report.matches() ? "The database bolvexa matches what the create run makes.\n"
+                             : "The database bolvexa differs from what the create run makes.\n");
+}
+
+} // namespace bolvexa

@@ -1,0 +1,68 @@
+#include "provisioning/installation_check.h"
+#include "tests/provisioning/create_outcome.h"
+#include "tests/support/test_server.h"
+
+#include <gtest/gtest.h>
+
+namespace bolvexa {
+namespace {
+
+using State = TableFinding::State;
+using testing::TestServer;
+
+const TableFinding* findingFor(const InstallationReport& report, std::string_view table) {
+    for (const auto& finding : report.tables) {
+        if (finding.table == table) {
+            return &finding;
+        }
+    }
+    return nullptr;
+}
+
+TEST(InstallationCheck, AFreshInstallationMatchesTableByTable) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.vevo (vNeve) VALUES ('Új Kft')");
+    Connection connection;
+    const InstallationReport report = checkInstallation(connection);
+    EXPECT_TRUE(report.databaseExists);
+    EXPECT_TRUE(report.matches());
+    ASSERT_EQ(report.tables.size(), sql::tableSteps().size());
+    for (std::size_t i = 0; i < report.tables.size(); ++i) {
+        EXPECT_EQ(report.tables[i].table, sql::tableSteps()[i].table);
+        EXPECT_EQ(report.tables[i].state, State::matches) << report.tables[i].table;
+        EXPECT_TRUE(report.tables[i].differences.empty());
+    }
+    EXPECT_EQ(findingFor(report, "vevo")->rows, "seed rows: 1 of 1, further rows: 1");
+}
+
+TEST(InstallationCheck, NamesEachTableThatDiffersIsMissingOrIsNotTheRuns) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("ALTER TABLE bolvexa.munkasor ENGINE=InnoDB");
+    server.execute("DROP TABLE bolvexa.afa");
+    server.execute("CREATE TABLE bolvexa.sajat (x INT)");
+    Connection connection;
+    const InstallationReport report = checkInstallation(connection);
+    EXPECT_FALSE(report.matches());
+    ASSERT_NE(findingFor(report, "munkasor"), nullptr);
+    EXPECT_EQ(findingFor(report, "munkasor")->state, State::differs);
+    ASSERT_EQ(findingFor(report, "munkasor")->differences.size(), 1u);
+    EXPECT_NE(findingFor(report, "munkasor")->differences.front().find("ENGINE=InnoDB"), std::string::npos);
+    EXPECT_EQ(findingFor(report, "afa")->state, State::missing);
+    EXPECT_EQ(findingFor(report, "sajat")->state, State::notMadeByRun);
+    EXPECT_EQ(findingFor(report, "szallito")->state, State::matches);
+}
+
+TEST(InstallationCheck, WithoutTheDatabaseSaysSoAndChangesNothing) {
+    TestServer server;
+    Connection connection;
+    const InstallationReport report = checkInstallation(connection);
+    EXPECT_FALSE(report.databaseExists);
+    EXPECT_FALSE(report.matches());
+    EXPECT_TRUE(report.tables.empty());
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
+}
+
+} // namespace
+} // namespace bolvexa
