@@ -1,10 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tool, makes sure the local MariaDB server answers and opens the window.
+# Installs what is missing and builds both programs. With a desktop, makes sure the local MariaDB server answers
+# and opens the window; without one, says where the command-line tool is and how to use it, and ends with status 0.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing
-build "$root/build" Bolvexa_Create
+build "$root/build" bolvexa-create-cli
+cmake --build "$root/build" -j"$(nproc)" --target Bolvexa_Create
+cli=$root/build/cli/bolvexa-create-cli
+
+# Asked before any server is started: a machine without a desktop gets the command-line tool and nothing else.
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    cat <<TEXT
+No desktop to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window and no server
+were started. Both programs are built; the command-line tool does the window's work without a window:
+
+  $cli create     # asks for the password of bolvexa@localhost twice
+  $cli verify     # checks what the create run made
+  $cli --help     # every command
+
+It connects to the local MariaDB server, which must be running (as root: service mariadb start).
+TEXT
+    exit 0
+fi
 
 answers() { mariadb --no-defaults --protocol=socket -e 'SELECT 1' >/dev/null 2>&1; }
 if ! answers; then
@@ -17,9 +35,4 @@ if ! answers; then
     answers || { echo "The local MariaDB server does not answer." >&2; exit 1; }
 fi
 
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-    echo "No desktop to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
-    echo "The tool is built: $root/build/app/Bolvexa_Create" >&2
-    exit 1
-fi
 exec "$root/build/app/Bolvexa_Create"

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project and runs every test, in a plain build and again in a build with
-# sanitizers. Each test starts a database server of its own in a temporary folder; the machine's own server is
-# never touched.
+# sanitizers, then makes the Debian package and checks it. Each test starts a database server of its own in a
+# temporary folder; the machine's own server is never touched.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing
+# lintian, desktop-file-utils and appstream check the package; tools/package.sh installs what building it needs.
+install_missing lintian desktop-file-utils appstream
 build "$root/build"
 ctest --test-dir "$root/build" -j"$(nproc)" --output-on-failure
 
 # The whole suite once more under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
 build "$root/build-sanitize" all -DCMAKE_BUILD_TYPE=Debug -DBOLVEXA_SANITIZE=ON
 ctest --test-dir "$root/build-sanitize" -j"$(nproc)" --output-on-failure
+
+# The Debian package, made by the README's package command and checked from its own extracted files.
+bash "$root/tools/package.sh"
+bash "$root/tests/package/check.sh" "$root"/build-package/bolvexa-create_*.deb

@@ -1,0 +1,29 @@
+# The Debian package, made by CPack's DEB generator: bolvexa-create_<version>_<arch>.deb.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME bolvexa-create)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The project has no public address yet; the reserved .invalid domain says so rather than invent one.
+set(BOLVEXA_PACKAGE_CONTACT "Bolvexa_Create developers <bolvexa-create@example.invalid>")
+set(CPACK_PACKAGE_CONTACT ${BOLVEXA_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "creates the database of the Bolvexa invoicing application")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Bolvexa_Create is a small desktop tool, in Hungarian, that prepares the
+MariaDB database of the Bolvexa invoicing application on the local machine:
+it gives the application account its password and privileges, creates the
+database bolvexa with its twelve tables and fills six of them with a small
+demo data set.
+
+bolvexa-create-cli does the same from the command line, for a machine
+without a desktop or for a script, and checks what a create run left behind.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_DEBIAN_PACKAGE_SECTION database)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The client library is loaded at run time, so dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libmariadb3)
+# The server may as well run elsewhere or come from another package.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mariadb-server | default-mysql-server")
+include(CPack)

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# Checks the Debian package as a user meets it: lintian, the validators of the menu entry and the AppStream
+# metadata, and both programs run from the package's own files (extracted with dpkg-deb, not the build folder)
+# against a throwaway database server in a temporary folder. The machine's own server is never touched.
+#
+# Usage: bash tests/package/check.sh PACKAGE.deb
+set -euo pipefail
+
+if (($# != 1)) || [[ ! -f $1 ]]; then
+    echo "Usage: bash tests/package/check.sh PACKAGE.deb" >&2
+    exit 2
+fi
+deb=$(realpath "$1")
+work=$(mktemp -d)
+tree=$work/tree
+socket=$work/server/sock
+server_pid=''
+
+stop() { # stop PID: ends a process this script started and waits for it
+    kill "$1" 2>/dev/null || true
+    local _
+    for _ in $(seq 1 100); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+cleanup() {
+    [[ -z $server_pid ]] || stop "$server_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0 failed=0
+# check NAME FUNCTION: runs FUNCTION and reports it; its output is shown only when it fails.
+# The checks run with errexit off (they stand in a condition), so each returns its failure itself.
+check() {
+    local output
+    if output=$("$2" 2>&1); then
+        passed=$((passed + 1))
+        echo "ok: $1"
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $1"
+        printf '%s\n' "$output" | sed 's/^/    /'
+    fi
+}
+
+admin() {
+    mariadb --no-defaults --protocol=socket --socket="$socket" "$@"
+}
+
+# A MariaDB server of the check's own: data and socket in the temporary folder, no TCP, no option files.
+start_server() {
+    local dir=$work/server
+    mkdir -p "$dir/tmp"
+    mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --user=root \
+        --auth-root-authentication-method=socket >"$dir/install.log" 2>&1 || {
+        cat "$dir/install.log" >&2
+        return 1
+    }
+    mariadbd --no-defaults --datadir="$dir/data" --socket="$socket" --tmpdir="$dir/tmp" --skip-networking \
+        --user=root --pid-file="$dir/pid" --log-error="$dir/error.log" --skip-log-bin \
+        --innodb-buffer-pool-size=16M --max-connections=20 >/dev/null 2>&1 &
+    server_pid=$!
+    local _
+    for _ in $(seq 1 600); do
+        admin -e 'SELECT 1' >/dev/null 2>&1 && return 0
+        kill -0 "$server_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    cat "$dir/error.log" >&2
+    return 1
+}
+
+# --- The package itself -----------------------------------------------------------------------------------------
+
+lintian_finds_no_error() {
+    # Warnings are shown but do not fail; errors do.
+    lintian --fail-on error --display-level '>=warning' "$deb"
+}
+
+package_holds_its_files() {
+    local file missing=0
+    for file in usr/bin/Bolvexa_Create usr/bin/bolvexa-create-cli \
+        usr/share/applications/hu.bolvexa.Create.desktop \
+        usr/share/metainfo/hu.bolvexa.Create.metainfo.xml \
+        usr/share/icons/hicolor/scalable/apps/hu.bolvexa.Create.svg \
+        usr/share/icons/hicolor/48x48/apps/hu.bolvexa.Create.png \
+        usr/share/man/man1/Bolvexa_Create.1.gz usr/share/man/man1/bolvexa-create-cli.1.gz \
+        usr/share/doc/bolvexa-create/copyright usr/share/doc/bolvexa-create/changelog.gz; do
+        [[ -f $tree/$file ]] || {
+            echo "missing: /$file"
+            missing=1
+        }
+    done
+    return "$missing"
+}
+
+dependencies_name_the_client_library_and_recommend_the_server() {
+    local depends recommends
+    depends=$(dpkg-deb -f "$deb" Depends)
+    recommends=$(dpkg-deb -f "$deb" Recommends)
+    echo "Depends: $depends"
+    echo "Recommends: $recommends"
+    # libmariadb3 is loaded at run time, so only the package rules can name it; Qt comes from dpkg-shlibdeps.
+    [[ ", $depends," == *", libmariadb3,"* && $depends == *libqt6widgets6* ]] &&
+        [[ $recommends == "mariadb-server | default-mysql-server" ]]
+}
+
+menu_entry_is_valid() {
+    desktop-file-validate "$tree/usr/share/applications/hu.bolvexa.Create.desktop"
+}
+
+metainfo_is_valid() {
+    appstreamcli validate --no-net "$tree/usr/share/metainfo/hu.bolvexa.Create.metainfo.xml"
+}
+
+# --- The command-line tool from the package ---------------------------------------------------------------------
+
+cli() {
+    timeout 60 "$tree/usr/bin/bolvexa-create-cli" "$@"
+}
+
+cli_says_the_package_version() {
+    local version
+    version=$(cli --version) || return 1
+    echo "$version"
+    [[ $version == "bolvexa-create-cli $(dpkg-deb -f "$deb" Version)" ]]
+}
+
+cli_prints_the_statements() {
+    local statements
+    statements=$(cli sql) || return 1
+    grep -q '^-- Statement 1 of ' <<<"$statements" && grep -q 'CREATE TABLE' <<<"$statements"
+}
+
+cli_creates_and_verifies_the_database() {
+    printf '%s\n' 'Csomag-Teszt7' | MYSQL_UNIX_PORT=$socket cli create || return 1
+    MYSQL_UNIX_PORT=$socket cli verify || return 1
+    # The account the create run set up logs in with its new password.
+    [[ $(mariadb --no-defaults --socket="$socket" -u bolvexa -p'Csomag-Teszt7' -N -e 'SELECT CURRENT_USER()') == \
+        'bolvexa@localhost' ]]
+}
+
+# --- The window from the package, on Qt's offscreen platform ----------------------------------------------------
+
+window_connects_to_the_server() {
+    QT_QPA_PLATFORM=offscreen MYSQL_UNIX_PORT=$socket "$tree/usr/bin/Bolvexa_Create" &
+    local window=$! connections _
+    # After its three-second splash the window opens its one connection and keeps it while it is open.
+    for _ in $(seq 1 200); do
+        connections=$(admin -N -e "SELECT COUNT(*) FROM information_schema.PROCESSLIST
+                                   WHERE USER = 'root' AND ID <> CONNECTION_ID()")
+        if ((connections > 0)); then
+            stop "$window"
+            return 0
+        fi
+        if ! kill -0 "$window" 2>/dev/null; then
+            wait "$window"
+            echo "The window ended with status $? without connecting."
+            return 1
+        fi
+        sleep 0.1
+    done
+    stop "$window"
+    echo "The window did not connect within 20 s."
+    return 1
+}
+
+window_waits_at_the_startup_dialog_without_a_server() {
+    # A missing library or a crash ends the program at once; with no server behind the socket it shows the
+    # splash, fails to connect and then waits for an answer in the start-up dialog.
+    local status=0
+    QT_QPA_PLATFORM=offscreen MYSQL_UNIX_PORT=$work/no-server.sock timeout 6 "$tree/usr/bin/Bolvexa_Create" || status=$?
+    if ((status != 124)); then
+        echo "The window ended with status $status before 6 s had passed."
+        return 1
+    fi
+}
+
+mkdir -p "$tree"
+dpkg-deb -x "$deb" "$tree"
+echo "Checking $(basename "$deb") ($(stat -c %s "$deb") bytes), extracted into a temporary folder"
+check "lintian finds no error" lintian_finds_no_error
+check "the package holds both programs, menu entry, metadata, icons, manual pages" package_holds_its_files
+check "dependencies name libmariadb3 and Qt, the server is recommended" \
+    dependencies_name_the_client_library_and_recommend_the_server
+check "desktop-file-validate accepts the menu entry" menu_entry_is_valid
+check "appstreamcli accepts the metainfo" metainfo_is_valid
+check "bolvexa-create-cli --version says the package version" cli_says_the_package_version
+check "bolvexa-create-cli sql prints the statements" cli_prints_the_statements
+start_server
+check "bolvexa-create-cli create and verify against a throwaway server" cli_creates_and_verifies_the_database
+check "Bolvexa_Create connects to the server and stays open" window_connects_to_the_server
+check "Bolvexa_Create without a server waits in its start-up dialog" \
+    window_waits_at_the_startup_dialog_without_a_server
+echo "package: $passed passed, $failed failed"
+((failed == 0))
