@@ -17,6 +17,8 @@
 #include "provisioning/create_run.h"
 #include "provisioning/secret.h"
 #include "provisioning/statement_texts.h"
+#include "tests/support/general_log.h"
+#include "tests/support/process.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,15 +29,12 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -81,29 +80,10 @@ int writeScript(const std::string& path) {
 // Starts a program with the given standard input (or /dev/null), its output thrown away and its errors appended to
 // a file; returns its exit status.
 int runProcess(const std::vector<std::string>& arguments, const std::string& input, const std::string& errors) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
-        throw std::runtime_error("cannot start " + arguments.front());
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            throw std::runtime_error("cannot wait for " + arguments.front());
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    using testing::Stream;
+    return testing::exitStatusOf(testing::startProcess({.arguments = arguments,
+                                                        .input = Stream::readFrom(input.empty() ? "/dev/null" : input),
+                                                        .error = Stream::appendTo(errors)}));
 }
 
 // One side of the comparison: a command that makes a whole create run, and what it reads on its standard input.
@@ -139,27 +119,12 @@ private:
 // The statements of a general log that reached the server as statements (Query) or as a change of the current
 // database (Init DB), in order, without the driver's own.
 std::vector<std::string> loggedStatements(const std::string& path) {
-    // An entry starts a line with its time or a tab, then the connection, the command and its argument; the
-    // argument of a statement of several lines goes on in the lines after it.
-    static const std::regex entry(R"(^(\d{6} [ \d]\d:\d\d:\d\d|\t)\t *\d+ (\w[\w ]*)\t([\s\S]*)$)");
-    std::ifstream log(path, std::ios::binary);
     std::vector<std::string> statements;
-    bool inStatement = false;
-    std::string line;
-    while (std::getline(log, line)) {
-        std::smatch match;
-        if (std::regex_match(line, match, entry)) {
-            const std::string command = match[2];
-            const std::string argument = match[3];
-            inStatement = false;
-            if (command == "Query" && !argument.starts_with(kDriverMark)) {
-                statements.push_back(argument);
-                inStatement = true;
-            } else if (command == "Init DB") {
-                statements.push_back("[Init DB] " + argument);
-            }
-        } else if (inStatement) {
-            statements.back() += "\n" + line;
+    for (auto& [command, argument] : testing::readGeneralLog(path)) {
+        if (command == "Query" && !argument.starts_with(kDriverMark)) {
+            statements.push_back(std::move(argument));
+        } else if (command == "Init DB") {
+            statements.push_back("[Init DB] " + argument);
         }
     }
     return statements;

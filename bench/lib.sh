@@ -175,8 +175,8 @@ end_app() {
 # mapping) and splash_shown_ms (its time on screen). The window is looked for at leisure, from 2 s on, so that the
 # looking takes no processor time from the start-up; the times come from the watcher.
 startup_round() {
-    # The splash's timer is a coarse one, aligned to round times of the clock: a start at a random moment of the
-    # second samples all of its spread rather than one part of it.
+    # Starts at a random moment of the second, so that whatever in the start-up keeps time with the clock (timers,
+    # the display's own) is sampled over its whole spread rather than at one phase of it.
     sleep "0.$(printf '%03d' $((RANDOM % 1000)))"
     launch "$1"
     sleep 2

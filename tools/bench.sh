@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034,SC2154 # app, socket and the measured times are shared with bench/lib.sh
 # Installs what is missing, builds the tool in Release (build-release/) and measures it on a database server and a
 # display of the benchmark's own, in a temporary folder that is removed at the end:
 #   - the create run through the provisioning library against the mariadb command-line client sending the same
@@ -7,7 +8,9 @@
 #   - the peak resident memory of a whole session driven as a user would.
 # Prints a table. Rounds: BENCH_ROUNDS (create run, 25), BENCH_STARTUP_ROUNDS (7 of each), BENCH_SESSIONS (3).
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# shellcheck source=../bench/lib.sh
 source "$root/bench/lib.sh"
 export PATH="$PATH:/usr/sbin:/usr/local/sbin"
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the project's scripts: installs what a fresh Debian 12 machine lacks and builds the project.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -2,6 +2,7 @@
 # Installs what is missing, builds both programs in Release and makes the Debian package with CPack. The last line
 # printed is the package's path.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: CPack finds the programs to scan with it; librsvg2-bin: the

@@ -2,6 +2,7 @@
 # Installs what is missing and builds both programs. With a desktop, makes sure the local MariaDB server answers
 # and opens the window; without one, says where the command-line tool is and how to use it, and ends with status 0.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing

@@ -3,6 +3,7 @@
 # sanitizers, then makes the Debian package and checks it. Each test starts a database server of its own in a
 # temporary folder; the machine's own server is never touched.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # lintian, desktop-file-utils and appstream check the package; tools/package.sh installs what building it needs.

@@ -1,6 +1,7 @@
 #include "tests/cli/cli_process.h"
 
-#include "tests/support/files_and_processes.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 #include <cerrno>
 #include <csignal>
@@ -8,7 +9,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -17,54 +17,28 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace bolvexa::testing {
 namespace {
 
-std::vector<char*> argv(const std::vector<std::string>& arguments) {
-    std::vector<char*> values = {const_cast<char*>(BOLVEXA_CLI)};
-    for (const auto& argument : arguments) {
-        values.push_back(const_cast<char*>(argument.c_str()));
-    }
-    values.push_back(nullptr);
-    return values;
-}
-
-pid_t spawnWith(posix_spawn_file_actions_t& actions, const std::vector<std::string>& arguments) {
+pid_t startCli(const std::vector<std::string>& arguments, Stream input, Stream output, Stream error) {
     // A program that ends before reading all its input must not end the test with it.
     std::signal(SIGPIPE, SIG_IGN);
-    pid_t pid = -1;
-    std::vector<char*> values = argv(arguments);
-    const int failed = posix_spawn(&pid, values.front(), &actions, nullptr, values.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
-        throw std::runtime_error("cannot start the command-line program");
-    }
-    return pid;
+    std::vector<std::string> command = {BOLVEXA_CLI};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return startProcess(
+        {.arguments = command, .input = std::move(input), .output = std::move(output), .error = std::move(error)});
 }
 
 } // namespace
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments) {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary != nullptr ? temporary : "/tmp") + "/bolvexa-cli-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary directory");
-    }
-    directory_ = pattern;
+    directory_ = makeTemporaryDirectory("bolvexa-cli");
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make a pipe");
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (directory_ + "/out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (directory_ + "/err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_ = spawnWith(actions, arguments);
+    pid_ = startCli(arguments, Stream::copyOf(pipeEnds[0]), Stream::replace(directory_ + "/out"),
+                    Stream::replace(directory_ + "/err"));
     unread_ = pipeEnds[0];
     input_ = pipeEnds[1];
 }
@@ -131,13 +105,8 @@ CliOnTerminal::CliOnTerminal(const std::vector<std::string>& arguments) {
     if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) {
         throw std::runtime_error("cannot open a pseudo terminal");
     }
-    const std::string device = ptsname(terminal_);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, device.c_str(), O_RDWR | O_NOCTTY, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
-    pid_ = spawnWith(actions, arguments);
+    pid_ = startCli(arguments, {ptsname(terminal_), O_RDWR | O_NOCTTY, -1}, Stream::copyOf(STDIN_FILENO),
+                    Stream::copyOf(STDIN_FILENO));
 }
 
 CliOnTerminal::~CliOnTerminal() {

@@ -1,25 +1,18 @@
 #include "tests/support/test_server.h"
 
-#include "tests/support/files_and_processes.h"
+#include "tests/support/files.h"
+#include "tests/support/general_log.h"
+#include "tests/support/process.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mysql.h>
-#include <regex>
-#include <spawn.h>
-#include <sstream>
 #include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace bolvexa::testing {
 namespace {
@@ -35,58 +28,6 @@ std::string findProgram(const std::string& name) {
         }
     }
     throw std::runtime_error(name + " not found; install mariadb-server");
-}
-
-int spawn(const std::vector<std::string>& arguments, char** environment = environ, const std::string& output = {}) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string sink = output.empty() ? "/dev/null" : output;
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sink.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
-        throw std::runtime_error("cannot start " + arguments.front());
-    }
-    return pid;
-}
-
-// Starts the server so that it dies with the test process, even when a failing test aborts before the server could
-// be stopped: no server is left running behind a crashed test.
-int spawnServer(const std::vector<std::string>& arguments, const std::string& output) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) {
-            _exit(127);
-        }
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-            dup2(out, STDERR_FILENO) < 0) {
-            _exit(127);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0) {
-        throw std::runtime_error("cannot start " + arguments.front());
-    }
-    return pid;
 }
 
 struct Closer {
@@ -115,12 +56,7 @@ Handle adminConnection(const std::string& socket, std::string* error = nullptr, 
 } // namespace
 
 TestServer::TestServer(Options options) : options_(std::move(options)) {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary != nullptr ? temporary : "/tmp") + "/bolvexa-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary directory");
-    }
-    directory_ = pattern;
+    directory_ = makeTemporaryDirectory("bolvexa-test");
     socket_ = directory_ + "/sock";
     // Read by the client library once, when it is first initialised in this process.
     setenv("MYSQL_UNIX_PORT", socket_.c_str(), 1);
@@ -163,10 +99,10 @@ TestServer::~TestServer() {
 void TestServer::install() {
     // Servers of parallel tests must not share a folder for temporary tables.
     std::filesystem::create_directory(directory_ + "/tmp");
-    const int pid =
-        spawn({findProgram("mariadb-install-db"), "--no-defaults", "--datadir=" + directory_ + "/data",
-               "--tmpdir=" + directory_ + "/tmp", "--user=root", "--auth-root-authentication-method=socket"},
-              environ, directory_ + "/install.log");
+    const pid_t pid = startProcess(
+        {.arguments = {findProgram("mariadb-install-db"), "--no-defaults", "--datadir=" + directory_ + "/data",
+                       "--tmpdir=" + directory_ + "/tmp", "--user=root", "--auth-root-authentication-method=socket"},
+         .output = Stream::appendTo(directory_ + "/install.log")});
     if (exitStatusOf(pid) != 0) {
         throw std::runtime_error("mariadb-install-db failed:\n" + fileText(directory_ + "/install.log"));
     }
@@ -192,7 +128,8 @@ void TestServer::start() {
                                           "--innodb-buffer-pool-size=16M",
                                           "--max-connections=20"};
     arguments.insert(arguments.end(), options_.arguments.begin(), options_.arguments.end());
-    pid_ = spawnServer(arguments, directory_ + "/stdout.log");
+    pid_ = startProcess(
+        {.arguments = arguments, .output = Stream::appendTo(directory_ + "/stdout.log"), .diesWithParent = true});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string error;
     // Root answers as soon as the server does, before and after the test's own account exists.
@@ -265,29 +202,18 @@ bool TestServer::clientLogsIn(const std::string& user, const std::string& passwo
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
-    const int pid = spawn({findProgram("mariadb"), "--no-defaults", "--protocol=socket", "--socket=" + socket_,
-                           "--default-character-set=cp1250", "--user=" + user, "--batch", "--execute=SELECT 1"},
-                          envp.data());
+    const pid_t pid = startProcess(
+        {.arguments = {findProgram("mariadb"), "--no-defaults", "--protocol=socket", "--socket=" + socket_,
+                       "--default-character-set=cp1250", "--user=" + user, "--batch", "--execute=SELECT 1"},
+         .environment = envp.data()});
     return exitStatusOf(pid) == 0;
 }
 
 std::vector<std::string> TestServer::receivedStatements() const {
-    // Each entry of the log starts a line with its time or with two tabs, then the thread, the command and its
-    // argument; a statement of several lines goes on in the lines after it. No statement line starts that way.
-    static const std::regex entry(R"(^(\d{6} [ \d]\d:\d\d:\d\d|\t)\t *\d+ (\w[\w ]*)\t([\s\S]*)$)");
-    std::ifstream log(directory_ + "/general.log", std::ios::binary);
     std::vector<std::string> statements;
-    bool inQuery = false;
-    std::string line;
-    while (std::getline(log, line)) {
-        std::smatch match;
-        if (std::regex_match(line, match, entry)) {
-            inQuery = match[2] == "Query" && !match[3].str().starts_with(kAdminMark);
-            if (inQuery) {
-                statements.push_back(match[3]);
-            }
-        } else if (inQuery) {
-            statements.back() += "\n" + line;
+    for (auto& [command, argument] : readGeneralLog(directory_ + "/general.log")) {
+        if (command == "Query" && !argument.starts_with(kAdminMark)) {
+            statements.push_back(std::move(argument));
         }
     }
     return statements;
