@@ -15,6 +15,10 @@ ctest --test-dir "$root/build" -j"$(nproc)" --output-on-failure
 build "$root/build-sanitize" all -DCMAKE_BUILD_TYPE=Debug -DBOLVEXA_SANITIZE=ON
 ctest --test-dir "$root/build-sanitize" -j"$(nproc)" --output-on-failure
 
+# The command-line tool needs no Qt: with Qt out of reach and the window switched off, it still configures and builds.
+build "$root/build-cli" bolvexa-create-cli -DBOLVEXA_GUI=OFF -DBOLVEXA_TESTS=OFF -DBOLVEXA_BENCH=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+
 # The Debian package, made by the README's package command and checked from its own extracted files.
 bash "$root/tools/package.sh"
 bash "$root/tests/package/check.sh" "$root"/build-package/bolvexa-create_*.deb
