@@ -116,6 +116,11 @@ StartupErrorDialog::StartupErrorDialog(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     adjustSize();
+}
+
+void StartupErrorDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Placed before it is shown, the window would have its frame, not its inside, put where the inside belongs.
     centreOnScreen(this);
 }
 
