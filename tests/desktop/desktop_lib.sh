@@ -42,6 +42,9 @@ cleanup() {
 start_test() {
     # The program draws on the test's display, whatever platform the calling environment names.
     export QT_QPA_PLATFORM=xcb
+    # A program built with the sanitizers checks for leaks at its end, where the status counts.
+    LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export LSAN_OPTIONS
     work=$(mktemp -d)
     trap cleanup EXIT
     start_desktop || give_up "the desktop did not start"

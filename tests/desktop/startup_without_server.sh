@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The real program started where no database server answers, on a desktop with a window manager, every window
 # closed one way: WAY is alt-f4 or close-button. The splash, the start-up dialog, the password dialog and the error
-# display have a dialog frame; the dialogs stand in the middle of the screen; closing the start-up dialog lets the
-# main window open without a connection, closing the error display returns to it, and closing the main window ends
-# the program.
+# display have a dialog frame; the splash and the dialogs stand in the middle of the screen; closing the splash ends
+# it early, closing the start-up dialog lets the main window open without a connection, closing the error display
+# returns to it, and closing the main window ends the program.
 # Usage: startup_without_server.sh PROGRAM WAY
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -18,8 +18,18 @@ start_test
 launch "$work/no-server.sock"
 
 wait_window '^Betöltés' || give_up "no splash window"
-check_dialog_frame "splash window" "$window"
-check_centred "splash window" "$window"
+splash=$window
+check_dialog_frame "splash window" "$splash"
+check_centred "splash window" "$splash"
+# Closed early, the splash goes at once; left alone it stays three seconds from its creation, which comes after
+# the launch. Only a close sent well within those three seconds can tell the two apart.
+sent_ms=$(((${EPOCHREALTIME/[.,]/} - launched) / 1000))
+close_window "$way" "$splash"
+gone "$splash" || give_up "the splash window did not close"
+gone_ms=$(((${EPOCHREALTIME/[.,]/} - launched) / 1000))
+if ((sent_ms < 2000 && gone_ms >= 3000)); then
+    fail "the splash window stayed its three seconds although it was closed ($way) after $sent_ms ms"
+fi
 
 wait_window '^Confirm$' || give_up "no start-up dialog"
 confirm=$window
