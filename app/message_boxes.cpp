@@ -15,9 +15,23 @@
 
 namespace {
 
+// A message box lays itself out and is placed by the toolkit, with a guess at the frame, only as it is shown; it is
+// centred again once its size is final.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        centreOnScreen(this);
+    }
+};
+
 // Message boxes open while the main window may not exist yet; none of them may end the program by closing.
 void showModal(QMessageBox::Icon icon, const QString& message) {
-    QMessageBox box(icon, applicationTitle(), message, QMessageBox::Ok);
+    CentredMessageBox box(icon, applicationTitle(), message, QMessageBox::Ok);
+    useDialogFrame(&box);
     box.setAttribute(Qt::WA_QuitOnClose, false);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
@@ -25,6 +39,19 @@ void showModal(QMessageBox::Icon icon, const QString& message) {
 }
 
 } // namespace
+
+void useDialogFrame(QWidget* window) {
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+void centreOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        // The inside of the window is placed, not its frame, whose size is known only once it is shown.
+        window->setGeometry(
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(), screen->availableGeometry()));
+    }
+}
 
 QString applicationTitleFor(const QString& programPath) {
     const QString name = QFileInfo(programPath).fileName();
@@ -57,6 +84,7 @@ const QString StartupErrorDialog::kText = QStringLiteral("Hiba. A MySQL adatbáz
 StartupErrorDialog::StartupErrorDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("StartupErrorDialog"));
     setWindowTitle(QStringLiteral("Confirm"));
+    useDialogFrame(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(true);
 
@@ -88,9 +116,12 @@ StartupErrorDialog::StartupErrorDialog(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+}
+
+void StartupErrorDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Placed before it is shown, the window would have its frame, not its inside, put where the inside belongs.
+    centreOnScreen(this);
 }
 
 void StartupErrorDialog::keyPressEvent(QKeyEvent* event) {

@@ -13,6 +13,13 @@ QString applicationTitleFor(const QString& programPath);
 // code lies above that of the full stop.
 QString withFullStop(const QString& message);
 
+// A dialog's frame: a title bar with a close button only. The window fixes its own size, so that it cannot be
+// resized either.
+void useDialogFrame(QWidget* window);
+
+// Places a top-level window, at its final size, with its middle on the middle of its screen's available area.
+void centreOnScreen(QWidget* window);
+
 // The error display: the message with the full-stop rule, the program's title, the stop icon and OK.
 void showErrorDisplay(const QString& message);
 
@@ -40,4 +47,5 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };

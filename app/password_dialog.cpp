@@ -53,6 +53,7 @@ const QString PasswordDialog::kUnusableCharacterMessage =
 PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PasswordDialog"));
     setWindowTitle(applicationTitle());
+    useDialogFrame(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(true);
 
@@ -80,6 +81,7 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(intro);
     layout->addLayout(fields);
     layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(password_, repeated_);
     password_->setFocus();
@@ -101,6 +103,7 @@ void PasswordDialog::accept() {
     clearFields();
     if (checked.problem != bolvexa::PasswordProblem::none) {
         QMessageBox box(QMessageBox::Warning, applicationTitle(), messageFor(checked.problem), QMessageBox::Ok, this);
+        useDialogFrame(&box);
         box.exec();
         password_->setFocus();
         return;

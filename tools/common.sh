@@ -11,6 +11,7 @@ packages=(
     mariadb-server mariadb-client
     googletest libgtest-dev
     fonts-dejavu-core
+    xvfb openbox xdotool x11-utils
 )
 
 install_missing() {

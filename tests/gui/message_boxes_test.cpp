@@ -85,6 +85,43 @@ TEST(CustomMessage, HasTheProgramTitleNoIconAndOneOkThatEnterEscAndTheTitleBarDi
     }
 }
 
+// Where a message box stood, against the middle of its screen's available area.
+struct Placement {
+    QRect box;
+    QRect available;
+};
+
+TEST(MessageBoxes, StandCentredOnTheScreenWhicheverWindowIsActive) {
+    // A window off in a corner is active, as the main window may be after the user moved it.
+    QWidget elsewhere;
+    elsewhere.setGeometry(20, 20, 160, 90);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    const std::pair<const char*, std::function<void()>> boxes[] = {
+        {"custom message, short", [] { showCustomMessage(QStringLiteral("Adatbázis törlése befejeződött. ")); }},
+        {"error display, long",
+         [] {
+             showErrorDisplay(QStringLiteral("Can't connect to local server through socket '/run/mysqld/mysqld.sock' "
+                                             "(2) and a second line of explanation that wraps"));
+         }},
+    };
+    for (const auto& [name, show] : boxes) {
+        ModalScript script;
+        Placement placement;
+        script.then<QMessageBox>([&placement](QMessageBox* box) {
+            placement = {box->geometry(), box->screen()->availableGeometry()};
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        show();
+        ASSERT_TRUE(script.finished()) << name;
+        const QPoint offset = placement.box.center() - placement.available.center();
+        EXPECT_LE(std::abs(offset.x()), 1) << name << ": " << offset.x() << " px right of the middle";
+        EXPECT_LE(std::abs(offset.y()), 1) << name << ": " << offset.y() << " px below the middle";
+        EXPECT_TRUE(placement.available.contains(placement.box)) << name;
+    }
+}
+
 struct DialogLook {
     QString caption;
     QString text;

@@ -54,7 +54,8 @@ inline pid_t startProcess(const ProcessSpec& spec) {
         }
         for (int target = 0; target < 3; ++target) {
             const Stream& stream = *streams[target];
-            const int source = stream.descriptor >= 0 ? stream.descriptor : open(stream.path.c_str(), stream.flags, 0600);
+            const int source =
+                stream.descriptor >= 0 ? stream.descriptor : open(stream.path.c_str(), stream.flags, 0600);
             if (source < 0 || dup2(source, target) < 0) {
                 _exit(127);
             }

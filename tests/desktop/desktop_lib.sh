@@ -1,0 +1,234 @@
+# shellcheck shell=bash disable=SC2034 # variables shared with the test scripts, described below
+# Helpers of the desktop tests: the real program on an Xvfb display of its own under openbox, a window manager that
+# follows the desktop standards, driven with xdotool and read back through xprop and xwininfo.
+#
+# A test script sets app (the program) and calls start_test first; everything it starts is ended on exit. The
+# database server, the program's start and end and the waiting for windows come from the benchmark's helpers.
+# Checks that fail are counted and reported; finish_test ends the script with the verdict.
+
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/../../bench/lib.sh"
+
+failures=0 wm_pid=''
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Stops the script at once when a step it cannot go on without does not happen.
+give_up() {
+    fail "$*"
+    finish_test
+}
+
+finish_test() {
+    if ((failures)); then
+        echo "$failures check(s) failed; the program's output:" >&2
+        cat "$work/app.log" >&2 2>/dev/null || true
+        exit 1
+    fi
+    echo "All checks passed."
+    exit 0
+}
+
+cleanup() {
+    end_app
+    stop_desktop
+    stop_server
+    rm -rf "$work"
+}
+
+start_test() {
+    # The program draws on the test's display, whatever platform the calling environment names.
+    export QT_QPA_PLATFORM=xcb
+    # A program built with the sanitizers checks for leaks at its end, where the status counts.
+    LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export LSAN_OPTIONS
+    work=$(mktemp -d)
+    trap cleanup EXIT
+    start_desktop || give_up "the desktop did not start"
+}
+
+# An Xvfb display (the first free number) with openbox managing it, read from the system's default openbox
+# configuration only (its keys include Alt+F4 for closing a window).
+start_desktop() {
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    local _
+    for _ in $(seq 1 100); do
+        [[ -s $work/display ]] && break
+        sleep 0.1
+    done
+    [[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; return 1; }
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
+    mkdir -p "$work/config"
+    XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    cat "$work/openbox.log" >&2
+    return 1
+}
+
+stop_desktop() {
+    local pid
+    for pid in "$wm_pid" "$xvfb_pid"; do
+        [[ -n $pid ]] && { kill "$pid" 2>/dev/null || true; }
+    done
+    for pid in "$wm_pid" "$xvfb_pid"; do
+        [[ -n $pid ]] && { wait "$pid" 2>/dev/null || true; }
+    done
+    wm_pid='' xvfb_pid=''
+}
+
+# --- What the window manager and the display say ---------------------------------------------------------------
+
+# The actions the window manager allows on WINDOW, one a line, without the _NET_WM_ACTION_ prefix.
+allowed_actions() {
+    xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | sed 's/^[^=]*= //' | tr ',' '\n' | sed 's/^ *//; s/^_NET_WM_ACTION_//'
+}
+
+# Sets min_size, max_size (WxH, empty when not given) from WINDOW's size hints.
+read_size_hints() {
+    local hints
+    hints=$(xprop -id "$1" WM_NORMAL_HINTS)
+    min_size=$(sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1x\2/p' <<<"$hints")
+    max_size=$(sed -n 's/.*maximum size: \([0-9]*\) by \([0-9]*\).*/\1x\2/p' <<<"$hints")
+}
+
+# Sets win_x, win_y, win_w, win_h: the inside of WINDOW on the screen.
+read_geometry() {
+    local info
+    info=$(xwininfo -id "$1")
+    win_x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+    win_y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+    win_w=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
+    win_h=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+}
+
+# Sets frame_left, frame_right, frame_top, frame_bottom: the frame the window manager drew around WINDOW.
+read_frame() {
+    local extents
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/^[^=]*= //; s/,//g')
+    read -r frame_left frame_right frame_top frame_bottom <<<"$extents"
+}
+
+# The window's title as the window manager reads it.
+window_name() {
+    xprop -id "$1" _NET_WM_NAME | sed 's/^[^=]*= "//; s/"$//'
+}
+
+# --- Checks ---------------------------------------------------------------------------------------------------
+
+# check_dialog_frame WHAT WINDOW: a title bar with a close button only, and a size the user cannot change: the
+# window manager allows closing, neither resizing nor maximising, and the size hints pin the size. Openbox keeps
+# minimising on every window with a title bar whatever the window asks, so minimising is left out here; the window
+# is checked to ask for no minimise and no maximise button in its Motif hints, which window managers that heed them
+# follow.
+check_dialog_frame() {
+    local what=$1 id=$2 actions motif
+    actions=$(allowed_actions "$id")
+    grep -qx CLOSE <<<"$actions" || fail "$what: the window manager offers no close button"
+    grep -qx RESIZE <<<"$actions" && fail "$what: the window manager lets it be resized"
+    grep -q '^MAXIMIZE' <<<"$actions" && fail "$what: the window manager lets it be maximised"
+    read_size_hints "$id"
+    read_geometry "$id"
+    [[ -n $min_size && $min_size == "$max_size" && $min_size == "${win_w}x$win_h" ]] ||
+        fail "$what: the size is not fixed (minimum '$min_size', maximum '$max_size', size ${win_w}x$win_h)"
+    # Flags, functions, decorations: minimise is 8 and maximise 16 among the functions, 32 and 64 among the
+    # decorations.
+    motif=$(xprop -id "$id" _MOTIF_WM_HINTS | sed 's/^[^=]*= //; s/,//g')
+    local flags functions decorations
+    read -r flags functions decorations _ <<<"$motif"
+    if [[ -z $flags ]]; then
+        fail "$what: the window gives no Motif hints"
+    elif ((functions & 1 || functions & (8 | 16) || decorations & 1 || decorations & (32 | 64))); then
+        fail "$what: the window asks for a minimise or maximise button (Motif hints $motif)"
+    fi
+}
+
+# check_sizeable_frame WHAT WINDOW: the ordinary frame: resizable, with minimise, maximise and close.
+check_sizeable_frame() {
+    local what=$1 id=$2 actions wanted
+    actions=$(allowed_actions "$id")
+    for wanted in CLOSE RESIZE MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT; do
+        grep -qx "$wanted" <<<"$actions" || fail "$what: the window manager does not allow $wanted"
+    done
+}
+
+# check_centred WHAT WINDOW: the window's middle lies on the middle of the screen's work area (a pixel or two of
+# rounding aside).
+check_centred() {
+    local what=$1 id=$2 area dx dy
+    area=$(xprop -root _NET_WORKAREA | sed 's/^[^=]*= //; s/,//g')
+    local area_x area_y area_w area_h
+    read -r area_x area_y area_w area_h _ <<<"$area"
+    read_geometry "$id"
+    dx=$((2 * win_x + win_w - 2 * area_x - area_w))
+    dy=$((2 * win_y + win_h - 2 * area_y - area_h))
+    if ((dx < -4 || dx > 4 || dy < -4 || dy > 4)); then
+        fail "$what: its middle is off the middle of the screen by ($((dx / 2)), $((dy / 2))) px"
+    fi
+}
+
+# The number of hints (tooltip windows) on the screen now.
+count_hints() {
+    local id count=0
+    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP || continue
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && count=$((count + 1))
+    done
+    echo "$count"
+}
+
+# --- Driving ---------------------------------------------------------------------------------------------------
+
+# close_window WAY WINDOW: closes the window as a user does, through the window manager: WAY is alt-f4 (the key,
+# with the window active) or close-button (a click on the close button at the right end of the title bar).
+close_window() {
+    local way=$1 id=$2
+    timeout 5 xdotool windowactivate --sync "$id" || true
+    case $way in
+    alt-f4)
+        xdotool key alt+F4
+        ;;
+    close-button)
+        read_geometry "$id"
+        read_frame "$id"
+        # The close button is the last one in the title bar, about ten pixels in from the frame's right edge.
+        xdotool mousemove $((win_x + win_w + frame_right - 11)) $((win_y - frame_top / 2)) click 1
+        ;;
+    *)
+        give_up "no way to close a window called '$way'"
+        ;;
+    esac
+}
+
+# gone WINDOW: true once the window is no longer shown, within 10 s.
+gone() {
+    local _
+    for _ in $(seq 1 100); do
+        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# program_ends: true when the program ends by itself within 15 s; sets app_status.
+program_ends() {
+    local _
+    for _ in $(seq 1 150); do
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            app_status=0
+            wait "$app_pid" || app_status=$?
+            app_pid=''
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The real program started where no database server answers, on a desktop with a window manager, every window
+# closed one way: WAY is alt-f4 or close-button. The splash, the start-up dialog, the password dialog and the error
+# display have a dialog frame; the splash and the dialogs stand in the middle of the screen; closing the splash ends
+# it early, closing the start-up dialog lets the main window open without a connection, closing the error display
+# returns to it, and closing the main window ends the program.
+# Usage: startup_without_server.sh PROGRAM WAY
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
+
+app=$1 way=$2
+main_title='Kelvarin Számitástechnika'
+message_title='^Bolvexa_create$'
+start_test
+
+# A socket path with nothing behind it: the connection fails at start.
+launch "$work/no-server.sock"
+
+wait_window '^Betöltés' || give_up "no splash window"
+splash=$window
+check_dialog_frame "splash window" "$splash"
+check_centred "splash window" "$splash"
+# Closed early, the splash goes at once; left alone it stays three seconds from its creation, which comes after
+# the launch. Only a close sent well within those three seconds can tell the two apart.
+sent_ms=$(((${EPOCHREALTIME/[.,]/} - launched) / 1000))
+close_window "$way" "$splash"
+gone "$splash" || give_up "the splash window did not close"
+gone_ms=$(((${EPOCHREALTIME/[.,]/} - launched) / 1000))
+if ((sent_ms < 2000 && gone_ms >= 3000)); then
+    fail "the splash window stayed its three seconds although it was closed ($way) after $sent_ms ms"
+fi
+
+wait_window '^Confirm$' || give_up "no start-up dialog"
+confirm=$window
+check_dialog_frame "start-up dialog" "$confirm"
+check_centred "start-up dialog" "$confirm"
+close_window "$way" "$confirm"
+gone "$confirm" || give_up "the start-up dialog did not close ($way)"
+
+# Closing it is not Yes: the program goes on and opens the main window.
+wait_window "$main_title" || give_up "no main window after the start-up dialog was closed ($way)"
+main=$window
+check_sizeable_frame "main window" "$main"
+
+# "Létrehoz" has the focus: the password dialog, then the failing connection in the error display.
+timeout 5 xdotool windowactivate --sync "$main" || true
+xdotool key Return
+wait_window "$message_title" || give_up "no password dialog"
+check_dialog_frame "password dialog" "$window"
+xdotool type --delay 20 'jelszo-1'
+xdotool key Tab
+xdotool type --delay 20 'jelszo-1'
+xdotool key Return
+wait_window "$message_title" || give_up "no error display after the connection failed"
+errors=$window
+[[ $(window_name "$errors") == Bolvexa_create ]] || fail "the error display's title is '$(window_name "$errors")'"
+check_dialog_frame "error display" "$errors"
+check_centred "error display" "$errors"
+close_window "$way" "$errors"
+gone "$errors" || give_up "the error display did not close ($way)"
+kill -0 "$app_pid" 2>/dev/null || give_up "the program ended when the error display was closed ($way)"
+xwininfo -id "$main" | grep -q 'Map State: IsViewable' || fail "the main window is gone after the error display"
+
+close_window "$way" "$main"
+if program_ends; then
+    ((app_status == 0)) || fail "the program ended with status $app_status"
+else
+    fail "the program did not end when its main window was closed ($way)"
+fi
+finish_test
