@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -50,6 +51,11 @@ const QString PasswordDialog::kUnusableCharacterMessage =
     QStringLiteral("A jelszó olyan karaktert tartalmaz, amely nem használható. Csak a közép-európai (Windows-1250) "
                    "kódlap betűi, számjegyei és írásjelei adhatók meg.");
 
+const QString PasswordDialog::kEncodingNote =
+    QStringLiteral("A jelszó ékezetes betűt vagy más, nem ASCII karaktert tartalmaz. Az adatbázis-kiszolgáló a "
+                   "jelszót Windows-1250 (közép-európai) kódolású bájtokként tárolja, ahogy a Bolvexa elküldi: más "
+                   "program csak akkor jelentkezhet be vele, ha a jelszót szintén Windows-1250 kódolással küldi.");
+
 PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PasswordDialog"));
     setWindowTitle(applicationTitle());
@@ -67,6 +73,16 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
         field->setMaxLength(256);
     }
 
+    // The account's password is stored as the Windows-1250 bytes the invoicing application sends; a client on a UTF-8
+    // terminal sends other bytes for the same letters, so whoever types such a password is told before the run.
+    auto* encodingNote = new QLabel(kEncodingNote, this);
+    encodingNote->setObjectName(QStringLiteral("EncodingNote"));
+    encodingNote->setWordWrap(true);
+    encodingNote->setVisible(false);
+    connect(password_, &QLineEdit::textChanged, encodingNote, [encodingNote](const QString& text) {
+        encodingNote->setVisible(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F; }));
+    });
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Mégse"));
@@ -80,6 +96,7 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
     layout->addLayout(fields);
+    layout->addWidget(encodingNote);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -23,6 +23,8 @@ public:
     static const QString kEmptyMessage;
     static const QString kMismatchMessage;
     static const QString kUnusableCharacterMessage;
+    // Shown in the dialog while the password holds a character outside ASCII.
+    static const QString kEncodingNote;
 
 private:
     void clearFields();

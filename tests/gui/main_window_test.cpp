@@ -232,6 +232,28 @@ INSTANTIATE_TEST_SUITE_P(Dismissals, CompletedRun,
                          ::testing::Values(Dismissal::OkButton, Dismissal::Enter, Dismissal::Esc, Dismissal::TitleBar),
                          dismissalName);
 
+// A password with a letter outside ASCII is stored as its Windows-1250 bytes; the dialog says so while it is typed.
+TEST(PasswordDialog, SaysHowAPasswordWithAccentedLettersIsStoredWhileItIsTyped) {
+    PasswordDialog dialog;
+    dialog.show();
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("Password"));
+    const auto* note = dialog.findChild<QLabel*>(QStringLiteral("EncodingNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    struct Typed {
+        QString text;
+        bool noted;
+    };
+    const Typed cases[] = {{"alma", false}, {"almá", true}, {"alma1!", false}, {"€uro", true}, {"", false}};
+    for (const auto& typed : cases) {
+        field->clear();
+        typeText(field, typed.text);
+        EXPECT_EQ(note->isVisible(), typed.noted) << typed.text.toStdString();
+    }
+    EXPECT_TRUE(note->text().contains(QStringLiteral("Windows-1250")));
+    EXPECT_EQ(note->text(), PasswordDialog::kEncodingNote);
+}
+
 TEST(CreateRun, CancellingThePasswordDialogSendsNothing) {
     TestServer server;
     ModalScript script;
