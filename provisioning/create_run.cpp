@@ -1,5 +1,7 @@
 #include "provisioning/create_run.h"
 
+#include "provisioning/database_error.h"
+#include "provisioning/installation_check.h"
 #include "provisioning/windows1250.h"
 
 #include <algorithm>
@@ -41,10 +43,14 @@ void StatementPlan::add(std::string_view utf8Text, const sql::TableStep* complet
 StatementPlan createRunPlan(std::string_view passwordLiteral) {
     StatementPlan plan;
     plan.add(sql::kCreateAccount);
-    std::string passwordStatement = statementText(sql::kSetAccountPasswordPrefix);
+    const std::string withMark = statementText(sql::kSetAccountPassword);
+    const std::size_t mark = withMark.find(sql::kPasswordMark);
+    std::string passwordStatement;
     // Reserved whole first, so that no copy of the password is left behind by growing the buffer.
-    passwordStatement.reserve(passwordStatement.size() + passwordLiteral.size());
-    passwordStatement.insert(passwordStatement.size() - 2, passwordLiteral);
+    passwordStatement.reserve(withMark.size() + passwordLiteral.size());
+    passwordStatement.append(withMark, 0, mark);
+    passwordStatement.append(passwordLiteral);
+    passwordStatement.append(withMark, mark + sql::kPasswordMark.size());
     plan.addSent(std::move(passwordStatement));
     plan.add(sql::kGrantPrivileges);
     plan.add(sql::kCreateDatabase);
@@ -53,6 +59,7 @@ StatementPlan createRunPlan(std::string_view passwordLiteral) {
         plan.add(drop);
     }
     plan.add(sql::kCreateDatabase);
+    plan.add(sql::kSetDatabaseDefaults);
     plan.add(sql::kUseDatabase);
     for (const auto& step : sql::tableSteps()) {
         const bool seeded = !step.seed.empty();
@@ -64,7 +71,9 @@ StatementPlan createRunPlan(std::string_view passwordLiteral) {
     return plan;
 }
 
-void runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished) {
+namespace {
+
+void sendPlan(Connection& connection, const Secret& password, const StepFinished& onStepFinished) {
     const Secret literal = connection.quoteString(password.view());
     const StatementPlan plan = createRunPlan(literal.view());
     for (const auto& statement : plan.statements()) {
@@ -73,6 +82,23 @@ void runCreate(Connection& connection, const Secret& password, const StepFinishe
             onStepFinished(*statement.completes);
         }
     }
+}
+
+// A server may accept every statement and still make something else (another engine, character set or default);
+// the run succeeds only where the database is what the statements ask for.
+void checkResult(Connection& connection) {
+    const InstallationReport report = checkInstallation(connection);
+    if (!report.madeAsAsked()) {
+        throw DatabaseError("The server made the database bolvexa otherwise than the create run asks:\n" +
+                            describeDifferences(report));
+    }
+}
+
+} // namespace
+
+void runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished) {
+    sendPlan(connection, password, onStepFinished);
+    checkResult(connection);
 }
 
 void dropDatabase(Connection& connection) {

@@ -112,7 +112,10 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
     }
     Connection connection;
     const Secret literal = connection.quoteString(windows1250(password));
-    EXPECT_EQ(server.receivedStatements(), keptTexts(createRunPlan(literal.view())));
+    const auto received = server.receivedStatements();
+    const auto planned = keptTexts(createRunPlan(literal.view()));
+    ASSERT_GE(received.size(), planned.size());
+    EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + planned.size()), planned);
     EXPECT_TRUE(server.clientLogsIn("bolvexa", windows1250(password)));
     EXPECT_FALSE(server.clientLogsIn("bolvexa", password));
 }
@@ -252,18 +255,24 @@ const Alteration kAlterations[] = {
     {"ColumnTypeAltered",
      {"ALTER TABLE bolvexa.vevo MODIFY vKamat INT"},
      false,
-     {"vevo: differs", "column `vKamat`: the create run makes \"`vKamat` double(10,2) DEFAULT 0.00\"",
+     {"vevo: differs", "column `vKamat`: type: the create run makes double(10,2), the database has int(11)",
       "The database bolvexa differs from what the create run makes.\n"}},
     {"DefaultAltered",
      {"ALTER TABLE bolvexa.szlafej ALTER fTkelt SET DEFAULT '2020-01-01'"},
      false,
-     {"column `fTkelt`", "DEFAULT '2020-01-01'"}},
+     {"column `fTkelt`: default: the create run makes '2010-01-01', the database has '2020-01-01'"}},
     {"CollationAltered",
      {"ALTER TABLE bolvexa.cikk MODIFY cMegn VARCHAR(75) COLLATE latin2_general_ci DEFAULT ''"},
      false,
      {"column `cMegn`", "latin2_general_ci"}},
-    {"EngineAltered", {"ALTER TABLE bolvexa.munkasor ENGINE=InnoDB"}, false, {"munkasor: differs", "ENGINE=InnoDB"}},
-    {"KeyAdded", {"ALTER TABLE bolvexa.szlevsor ADD KEY eBszam (eBszam)"}, false, {"KEY `eBszam`"}},
+    {"EngineAltered",
+     {"ALTER TABLE bolvexa.munkasor ENGINE=InnoDB"},
+     false,
+     {"munkasor: differs", "engine: the create run makes MyISAM, the database has InnoDB"}},
+    {"KeyAdded",
+     {"ALTER TABLE bolvexa.szlevsor ADD KEY eBszam (eBszam)"},
+     false,
+     {"key eBszam: not made by the create run"}},
     {"ColumnDropped", {"ALTER TABLE bolvexa.szlevfej DROP COLUMN lmemo"}, false, {"column `lmemo`: missing"}},
     {"TableDropped", {"DROP TABLE bolvexa.afa"}, false, {"afa: missing\n"}},
     {"TableAdded", {"CREATE TABLE bolvexa.sajat (x INT)"}, false, {"sajat: not made by the create run\n"}},

@@ -1,7 +1,9 @@
 #include "tests/support/test_server.h"
 
+#include "provisioning/statement_texts.h"
 #include "tests/support/files_and_processes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -271,6 +273,16 @@ bool TestServer::clientLogsIn(const std::string& user, const std::string& passwo
     return exitStatusOf(pid) == 0;
 }
 
+namespace {
+
+// What the tool's connection sends right after it opens, before any statement of its own.
+bool isSessionSetUp(const std::string& statement) {
+    const auto setUp = sql::sessionSetup();
+    return statement == sql::kSessionSqlMode || std::find(setUp.begin(), setUp.end(), statement) != setUp.end();
+}
+
+} // namespace
+
 std::vector<std::string> TestServer::receivedStatements() const {
     // Each entry of the log starts a line with its time or with two tabs, then the thread, the command and its
     // argument; a statement of several lines goes on in the lines after it. No statement line starts that way.
@@ -282,7 +294,7 @@ std::vector<std::string> TestServer::receivedStatements() const {
     while (std::getline(log, line)) {
         std::smatch match;
         if (std::regex_match(line, match, entry)) {
-            inQuery = match[2] == "Query" && !match[3].str().starts_with(kAdminMark);
+            inQuery = match[2] == "Query" && !match[3].str().starts_with(kAdminMark) && !isSessionSetUp(match[3]);
             if (inQuery) {
                 statements.push_back(match[3]);
             }

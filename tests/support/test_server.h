@@ -48,7 +48,8 @@ public:
     bool clientLogsIn(const std::string& user, const std::string& passwordBytes) const;
 
     // The statements the server has received from connections other than the test's own, in order, as the server
-    // keeps them: without the blanks before and the blanks and semicolons after the statement.
+    // keeps them: without the blanks before and the blanks and semicolons after the statement, and without the
+    // session set-up each connection of the tool sends first.
     std::vector<std::string> receivedStatements() const;
     // A statement text as the server keeps it (see receivedStatements).
     static std::string asKept(std::string_view sent);
