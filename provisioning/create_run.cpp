@@ -5,6 +5,7 @@
 #include "provisioning/windows1250.h"
 
 #include <algorithm>
+#include <mysqld_error.h>
 #include <stdexcept>
 
 namespace bolvexa {
@@ -73,11 +74,35 @@ StatementPlan createRunPlan(std::string_view passwordLiteral) {
 
 namespace {
 
+// The server's own text for a table refused under --enforce-storage-engine blames NO_ENGINE_SUBSTITUTION; the user
+// needs to hear which engine the server insists on.
+void explainRefusedEngine(Connection& connection, const DatabaseError& error) {
+    if (error.errorNumber() != ER_OPTION_PREVENTS_STATEMENT) {
+        return;
+    }
+    std::optional<std::string> engine;
+    try {
+        engine = connection.select(std::string(sql::kEnforcedStorageEngine)).at(0).at(0);
+    } catch (const DatabaseError&) {
+        return; // a server without the setting: its own text stands
+    }
+    if (engine && !engine->empty()) {
+        throw DatabaseError(std::string(error.what()) + " (the server allows new tables only with the storage engine " +
+                                *engine + "; the tables of bolvexa are MyISAM)",
+                            error.errorNumber());
+    }
+}
+
 void sendPlan(Connection& connection, const Secret& password, const StepFinished& onStepFinished) {
     const Secret literal = connection.quoteString(password.view());
     const StatementPlan plan = createRunPlan(literal.view());
     for (const auto& statement : plan.statements()) {
-        connection.execute(statement.text);
+        try {
+            connection.execute(statement.text);
+        } catch (const DatabaseError& error) {
+            explainRefusedEngine(connection, error);
+            throw;
+        }
         if (statement.completes != nullptr && onStepFinished) {
             onStepFinished(*statement.completes);
         }

@@ -41,6 +41,9 @@ std::span<const std::string_view> sessionSetup() {
 
 const std::string_view kSessionSqlMode = R"sql(SELECT @@SESSION.sql_mode)sql";
 
+// MariaDB's one storage engine allowed for new tables, where the server is started with one.
+const std::string_view kEnforcedStorageEngine = R"sql(SELECT @@GLOBAL.enforce_storage_engine)sql";
+
 // ---------------------------------------------------------------------------------------------------------------
 // The application database and the clearing of an earlier installation.
 // ---------------------------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@ namespace bolvexa::sql {
 std::span<const std::string_view> sessionSetup();
 // Reads the session's SQL mode back once it is set up.
 extern const std::string_view kSessionSqlMode;
+extern const std::string_view kEnforcedStorageEngine;
 
 // The application account. Its password is the one value not written here: the create run puts it, as a string
 // literal escaped for the session, in place of kPasswordMark in kSetAccountPassword.

@@ -259,7 +259,8 @@ std::optional<std::string> TestServer::value(std::string_view sql) const {
     return rows.front().front();
 }
 
-bool TestServer::clientLogsIn(const std::string& user, const std::string& passwordBytes) const {
+bool TestServer::clientLogsIn(const std::string& user, const std::string& passwordBytes,
+                              const std::string& statements) const {
     // The password travels in the client's environment, never on its command line.
     std::vector<std::string> environment = {"MYSQL_PWD=" + passwordBytes, "PATH=/usr/bin:/bin"};
     std::vector<char*> envp;
@@ -268,7 +269,7 @@ bool TestServer::clientLogsIn(const std::string& user, const std::string& passwo
     }
     envp.push_back(nullptr);
     const int pid = spawn({findProgram("mariadb"), "--no-defaults", "--protocol=socket", "--socket=" + socket_,
-                           "--default-character-set=cp1250", "--user=" + user, "--batch", "--execute=SELECT 1"},
+                           "--default-character-set=cp1250", "--user=" + user, "--batch", "--execute=" + statements},
                           envp.data());
     return exitStatusOf(pid) == 0;
 }
