@@ -290,6 +290,54 @@ const Alteration kAlterations[] = {
 INSTANTIATE_TEST_SUITE_P(Alterations, VerifyCommand, ::testing::ValuesIn(kAlterations),
                          [](const ::testing::TestParamInfo<Alteration>& info) { return info.param.name; });
 
+// What the SQL mode of a server can hide from SHOW CREATE TABLE, or what it never shows, is reported under each mode.
+struct HiddenChange {
+    const char* name;
+    const char* statement;
+    bool matches;
+    const char* reported;
+};
+
+void PrintTo(const HiddenChange& change, std::ostream* out) {
+    *out << change.name;
+}
+
+const HiddenChange kHiddenChanges[] = {
+    {"InnoDBTable", "ALTER TABLE bolvexa.munkasor ENGINE=InnoDB", false,
+     "    engine: the create run makes MyISAM, the database has InnoDB\n"},
+    {"Latin1Table", "ALTER TABLE bolvexa.cikk CONVERT TO CHARACTER SET latin1", false,
+     "    table collation: the create run makes latin2_hungarian_ci, the database has latin1_swedish_ci\n"},
+    {"Utf8mb4Database", "ALTER DATABASE bolvexa DEFAULT CHARACTER SET utf8mb4", false,
+     "database bolvexa: default character set: the create run makes latin2, the database has utf8mb4\n"},
+    {"Trigger", "CREATE TRIGGER bolvexa.sajat BEFORE INSERT ON bolvexa.vevo FOR EACH ROW SET @x = 1", true,
+     "extra: trigger sajat on vevo: not made by the create run\n"},
+};
+
+class VerifyUnderSqlMode : public ::testing::TestWithParam<std::tuple<HiddenChange, const char*>> {};
+
+TEST_P(VerifyUnderSqlMode, ReportsWhatTheModeHidesFromTableDefinitions) {
+    const auto& [change, mode] = GetParam();
+    TestServer server({.arguments = {std::string("--sql-mode=") + mode}, .likeDistribution = true});
+    const CliResult created = runCli({"create"}, "pw\n");
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    server.execute(change.statement);
+    const CliResult result = runCli({"verify"});
+    EXPECT_EQ(result.exitCode, change.matches ? 0 : 1) << result.out << result.err;
+    EXPECT_NE(result.out.find(change.reported), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VerifyUnderSqlMode,
+                         ::testing::Combine(::testing::ValuesIn(kHiddenChanges),
+                                            ::testing::Values("ANSI", "ORACLE",
+                                                              "NO_TABLE_OPTIONS,NO_FIELD_OPTIONS,NO_KEY_OPTIONS")),
+                         [](const auto& info) {
+                             const std::string mode = std::get<1>(info.param);
+                             return std::get<0>(info.param).name + std::string("Under") +
+                                    (mode == "ANSI"     ? "Ansi"
+                                     : mode == "ORACLE" ? "Oracle"
+                                                        : "NoOptions");
+                         });
+
 TEST(DropCommand, DropsOnlyAfterYesOrWithTheYesOption) {
     TestServer server;
     struct Case {
