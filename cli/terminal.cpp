@@ -33,6 +33,11 @@ extern "C" void restoreAndStop(int signalNumber) {
     const int saved = errno;
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
     std::signal(signalNumber, SIG_DFL);
+    // The signal is blocked while its handler runs; unblocked, it stops the program right here.
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &stopping, nullptr);
     std::raise(signalNumber);
     // Continued here.
     std::signal(signalNumber, restoreAndStop);

@@ -31,12 +31,21 @@ std::vector<char*> argv(const std::vector<std::string>& arguments) {
     return values;
 }
 
-pid_t spawnWith(posix_spawn_file_actions_t& actions, const std::vector<std::string>& arguments) {
+pid_t spawnWith(posix_spawn_file_actions_t& actions, const std::vector<std::string>& arguments,
+                bool ownProcessGroup = false) {
     // A program that ends before reading all its input must not end the test with it.
     std::signal(SIGPIPE, SIG_IGN);
     pid_t pid = -1;
     std::vector<char*> values = argv(arguments);
-    const int failed = posix_spawn(&pid, values.front(), &actions, nullptr, values.data(), environ);
+    // A group of its own, with the test as its parent in the same session, as a shell's job: Ctrl-Z stops it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownProcessGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    const int failed = posix_spawn(&pid, values.front(), &actions, &attributes, values.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         throw std::runtime_error("cannot start the command-line program");
@@ -137,7 +146,7 @@ CliOnTerminal::CliOnTerminal(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, device.c_str(), O_RDWR | O_NOCTTY, 0);
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
-    pid_ = spawnWith(actions, arguments);
+    pid_ = spawnWith(actions, arguments, true);
 }
 
 CliOnTerminal::~CliOnTerminal() {

@@ -1,16 +1,19 @@
-// The traps of a command line: closed input, Windows line ends, unwritable output, a Latin-2
+// The traps of a command line: closed input, Windows line ends, Ctrl-Z at the prompt, unwritable output, a Latin-2
 // terminal, a wrong word, each through the real program.
 
 #include "provisioning/windows1250.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/test_server.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 
 namespace bolvexa {
 namespace {
@@ -66,6 +69,44 @@ TEST(CommandLineTraps, ThePasswordIsAskedBeforeTheServerIsReached) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("No password on standard input."), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("connect"), std::string::npos) << result.err;
+}
+
+bool stopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    stat >> pidField >> name >> state;
+    return state == "T";
+}
+
+// Waits, a generous while, for a state the program reaches on its own; false if it never does.
+template <typename Condition> bool eventually(Condition condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(CommandLineTraps, EchoStaysOffAcrossStopAndContinue) {
+    TestServer server;
+    CliOnTerminal cli({"create"});
+    ASSERT_TRUE(cli.waitFor("Password of the account bolvexa@localhost: "));
+    EXPECT_FALSE(cli.echoes());
+    kill(cli.pid(), SIGTSTP); // Ctrl-Z
+    ASSERT_TRUE(eventually([&] { return stopped(cli.pid()); }));
+    EXPECT_TRUE(cli.echoes()); // the shell's terminal while the program is stopped
+    kill(cli.pid(), SIGCONT);  // fg
+    EXPECT_TRUE(eventually([&] { return !cli.echoes(); }));
+    cli.type("titok\n");
+    ASSERT_TRUE(cli.waitFor("The same password again: "));
+    EXPECT_FALSE(cli.echoes());
+    cli.type("titok\n");
+    EXPECT_EQ(cli.finish(), 0) << cli.output();
+    EXPECT_EQ(cli.output().find("titok"), std::string::npos) << cli.output();
+    EXPECT_TRUE(cli.echoes());
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "titok"));
 }
 
 TEST(CommandLineTraps, ALatin2TerminalIsReadInLatin2) {
