@@ -47,7 +47,18 @@ TEST(CommandLineTraps, EachEndsAsItShould) {
         const char* err;
     };
     const std::string fullLength(1024, 'a');
+    // A file of the client library's name that the loader refuses: its reason follows the window's message.
+    const std::filesystem::path libraries = std::filesystem::path(server.directory()) / "lib";
+    std::filesystem::create_directories(libraries);
+    std::ofstream(libraries / "libmariadb.so.3").put('\n');
+    const auto withBrokenLibrary = [&] {
+        setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
+        CliResult result = runCli({"verify"});
+        unsetenv("LD_LIBRARY_PATH");
+        return result;
+    };
     const Case cases[] = {
+        {"a client library the loader refuses", withBrokenLibrary(), 1, "libmariadb.so.3: file too short"},
         {"closed standard input is no password", throughShell("create <&-"), 1, "No password on standard input."},
         {"a full-length password ended by CR LF", runCli({"create"}, fullLength + "\r\n"), 0, ""},
         {"a line longer than the limit", runCli({"create"}, fullLength + "a\r\n"), 1, "longer than 1024 bytes"},
