@@ -36,15 +36,17 @@ Commands:
                are shown as line feeds; each line is sent followed by CR LF. Needs no server.
   create       Run the create run: give the account bolvexa@localhost the password and every
                privilege, clear the tables of an earlier installation, create the database
-               bolvexa, its tables and their demo rows. The Hungarian progress text of
+               bolvexa, its tables and their demo rows, then check them as verify does
+               (differences are printed, exit status 1). The Hungarian progress text of
                each table ("1.Szállitó tábla létrehozva " ...) goes to standard error as the
                table is done. The password is asked twice on the terminal without echo; where
                standard input is no terminal, its first line is the password. It is never taken
                from the command line or the environment. It must not be empty and may hold only
                printable characters of the Central European (Windows-1250) code page.
   verify       Report, table by table, whether bolvexa holds exactly the tables, columns, types,
-               defaults, collations, engine, keys and demo rows that the create run makes; other
-               rows are counted only. Changes nothing.
+               defaults, collations, engine, keys and demo rows that the create run makes, with
+               its default character set and collation; other rows are counted only. Triggers,
+               routines and events are listed as extra. Changes nothing.
   drop [--yes] Drop the whole database bolvexa with all its data, after "yes" on standard input
                unless --yes is given. The account stays.
 

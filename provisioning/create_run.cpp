@@ -115,9 +115,10 @@ void checkResult(Connection& connection) {
     const InstallationReport report = checkInstallation(connection);
     if (!report.madeAsAsked()) {
         std::string differences = describeDifferences(report);
-        differences.pop_back(); // the last line end; the message is shown with a full stop of its own
-        throw DatabaseError("The server made the database bolvexa otherwise than the create run asks:\n" +
-                            differences);
+        if (!differences.empty()) {
+            differences.pop_back(); // the last line end; the message is shown with a full stop of its own
+        }
+        throw DatabaseError("The server made the database bolvexa otherwise than the create run asks:\n" + differences);
     }
 }
 
