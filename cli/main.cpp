@@ -8,9 +8,13 @@
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
+#include <cerrno>
+#include <clocale>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,15 +36,17 @@ Commands:
                are shown as line feeds; each line is sent followed by CR LF. Needs no server.
   create       Run the create run: give the account bolvexa@localhost the password and every
                privilege, clear the tables of an earlier installation, create the database
-               bolvexa, its tables and their demo rows. The Hungarian progress text of
+               bolvexa, its tables and their demo rows, then check them as verify does
+               (differences are printed, exit status 1). The Hungarian progress text of
                each table ("1.Szállitó tábla létrehozva " ...) goes to standard error as the
                table is done. The password is asked twice on the terminal without echo; where
                standard input is no terminal, its first line is the password. It is never taken
                from the command line or the environment. It must not be empty and may hold only
                printable characters of the Central European (Windows-1250) code page.
   verify       Report, table by table, whether bolvexa holds exactly the tables, columns, types,
-               defaults, collations, engine, keys and demo rows that the create run makes; other
-               rows are counted only. Changes nothing.
+               defaults, collations, engine, keys and demo rows that the create run makes, with
+               its default character set and collation; other rows are counted only. Triggers,
+               routines and events are listed as extra. Changes nothing.
   drop [--yes] Drop the whole database bolvexa with all its data, after "yes" on standard input
                unless --yes is given. The account stays.
 
@@ -95,8 +101,7 @@ int create() {
     Connection connection;
     int lastStep = 0;
     try {
-        // Opened before the password is asked for, so that an unreachable server is said at once.
-        connection.open();
+        // Asked before the connection opens: a password typed slowly must not outlast the server's wait_timeout.
         const std::optional<Secret> password = cli::askPassword();
         if (!password) {
             std::cerr << "Nothing was sent.\n";
@@ -146,10 +151,38 @@ int drop(bool confirmed) {
     }
 }
 
+// Standard input, output and error kept from being taken by a file the program opens, such as the server's socket.
+void occupyClosedStandardFiles() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            const int opened = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (opened != descriptor && opened >= 0) {
+                close(opened);
+            }
+        }
+    }
+}
+
+int run(const std::vector<std::string_view>& arguments);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    occupyClosedStandardFiles();
+    // Typed text is read in the terminal's character set.
+    std::setlocale(LC_CTYPE, "");
+    const int status = run(std::vector<std::string_view>(argv + 1, argv + argc));
+    // Output that could not be written is a failure, whatever the command made of it.
+    if (!std::cout.flush()) {
+        std::cerr << "bolvexa-create-cli: the output could not be written\n";
+        return status == kUsage ? kUsage : kFailed;
+    }
+    return status;
+}
+
+namespace {
+
+int run(const std::vector<std::string_view>& arguments) {
     for (const auto argument : arguments) {
         if (argument == "--help") {
             std::cout << kHelp;
@@ -178,7 +211,12 @@ int main(int argc, char** argv) {
         return drop(yes);
     }
     if (command == "sql" || command == "create" || command == "verify" || command == "drop") {
-        return usageError("unexpected argument '" + std::string(options.front()) + "' after " + std::string(command));
+        // The first word that is not taken: --yes once after drop is.
+        const bool yesTaken = command == "drop" && options.front() == "--yes";
+        const std::string_view wrong = yesTaken ? options.at(1) : options.front();
+        return usageError("unexpected argument '" + std::string(wrong) + "' after " + std::string(command));
     }
     return usageError("unknown command '" + std::string(command) + "'");
 }
+
+} // namespace

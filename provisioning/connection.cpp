@@ -1,6 +1,7 @@
 #include "provisioning/connection.h"
 
 #include "provisioning/database_error.h"
+#include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
 #include <mysqld_error.h>
@@ -46,6 +47,21 @@ void Connection::open() {
         }
         handle_ = connect(api, nullptr, 0);
     }
+    try {
+        setUpSession();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::setUpSession() {
+    for (const std::string_view statement : sql::sessionSetup()) {
+        execute(std::string(statement));
+    }
+    const std::vector<ResultRow> mode = select(std::string(sql::kSessionSqlMode));
+    const std::string modes = "," + mode.at(0).at(0).value_or("") + ",";
+    noBackslashEscapes_ = modes.find(",NO_BACKSLASH_ESCAPES,") != std::string::npos;
 }
 
 Connection::Handle Connection::connect(const ClientApi& api, const char* database, unsigned long clientFlags) {
@@ -114,21 +130,43 @@ std::vector<ResultRow> Connection::select(const std::string& text) {
 
 Secret Connection::quoteString(std::string_view bytes) {
     open();
-    const ClientApi& api = library_.api();
-    std::string literal(2 * bytes.size() + 3, '\0');
-    unsigned long length = 0;
-    if (api.escapeStringQuote != nullptr) {
-        length = api.escapeStringQuote(handle_.get(), literal.data() + 1, bytes.data(), bytes.size(), '\'');
-    } else {
-        length = api.escapeString(handle_.get(), literal.data() + 1, bytes.data(), bytes.size());
+    // The connection's character set is single-byte (cp1250), so escaping byte by byte is exact; it follows the mode
+    // read back rather than the client library's idea of it, which may date from the handshake.
+    std::string literal;
+    literal.reserve(2 * bytes.size() + 2);
+    literal += '\'';
+    for (const char byte : bytes) {
+        if (noBackslashEscapes_) {
+            if (byte == '\'') {
+                literal += '\'';
+            }
+            literal += byte;
+            continue;
+        }
+        switch (byte) {
+        case '\0':
+            literal += "\\0";
+            break;
+        case '\n':
+            literal += "\\n";
+            break;
+        case '\r':
+            literal += "\\r";
+            break;
+        case '\x1a':
+            literal += "\\Z";
+            break;
+        case '\\':
+        case '\'':
+        case '"':
+            literal += '\\';
+            literal += byte;
+            break;
+        default:
+            literal += byte;
+        }
     }
-    if (length == static_cast<unsigned long>(-1)) {
-        wipe(literal);
-        throw DatabaseError("SQL Error: the password cannot be written as a string literal");
-    }
-    literal[0] = '\'';
-    literal[length + 1] = '\'';
-    literal.resize(length + 2);
+    literal += '\'';
     return Secret(std::move(literal));
 }
 

@@ -57,8 +57,9 @@ public:
     // the server rejects it. Opens the connection first when it is closed.
     std::vector<ResultRow> select(const std::string& text);
 
-    // A single-quoted string literal holding the bytes, escaped by the client library for the open connection and
-    // the server's current quoting rules. Opens the connection first.
+    // A single-quoted string literal holding the bytes, escaped for the session's SQL mode as read back after the
+    // session was set up: backslash escapes, or under NO_BACKSLASH_ESCAPES doubled quotes alone. Opens the
+    // connection first.
     Secret quoteString(std::string_view bytes);
 
 private:
@@ -66,10 +67,14 @@ private:
 
     Handle connect(const ClientApi& api, const char* database, unsigned long clientFlags);
     [[noreturn]] void raiseError(MYSQL* handle, bool connecting);
+    // Sends the session set-up statements and reads back the SQL mode they leave, which init_connect may have
+    // changed before them.
+    void setUpSession();
 
     ClientLibrary library_;
     ConnectionSettings settings_;
     Handle handle_;
+    bool noBackslashEscapes_ = false;
 };
 
 } // namespace bolvexa

@@ -50,7 +50,8 @@ using StepFinished = std::function<void(const sql::TableStep&)>;
 
 // The create run: grants the account with the given password (Windows-1250 bytes), clears an earlier
 // installation's tables, creates the database and its tables with their demo rows, and reports each finished table
-// step. Raises DatabaseError at the first statement that fails; nothing sent before it is undone.
+// step; then checks the installation (read-only). Raises DatabaseError at the first statement that fails, nothing
+// sent before it undone, and where the database differs from what the statements ask for, naming each difference.
 void runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished);
 
 // Drops the whole application database.

@@ -58,70 +58,90 @@ std::string temporaryDefinition(const sql::TableStep& step) {
     return text;
 }
 
-// SHOW CREATE TABLE's text as lines to compare: without the first line, which names the table and says whether it
-// is temporary, without the commas between lines, and without the AUTO_INCREMENT counter, which follows the rows
-// rather than the definition.
-std::vector<std::string> definitionLines(Connection& connection, std::string_view table) {
-    static const std::regex counter(" AUTO_INCREMENT=[0-9]+");
+// The facts of a table that no SQL mode hides, each under a name that says what it is about ("column `x`: type"),
+// in an order in which they can be compared.
+using Facts = std::vector<std::pair<std::string, std::string>>;
+
+// The table's engine and default character set and collation as its definition in this session declares them. The
+// session's SQL mode keeps the table options in SHOW CREATE TABLE, and a temporary table shows nowhere else.
+void declaredTableFacts(Connection& connection, std::string_view table, Facts& facts) {
+    static const std::regex engine(R"(ENGINE=(\w+))");
+    static const std::regex charset(R"(CHARSET=(\w+))");
+    static const std::regex collation(R"(COLLATE=(\w+))");
     const std::string text =
         fromWindows1250(rowsOf(connection, "SHOW CREATE TABLE " + quoted(table)).at(0).at(1).value());
-    std::vector<std::string> lines;
-    for (std::size_t start = text.find('\n'); start != std::string::npos;) {
-        const std::size_t end = text.find('\n', start + 1);
-        std::string line = text.substr(start + 1, end - start - 1);
-        line.erase(0, line.find_first_not_of(' '));
-        if (line.ends_with(',')) {
-            line.pop_back();
-        }
-        if (line.starts_with(')')) {
-            line = std::regex_replace(line, counter, "");
-        }
-        lines.push_back(std::move(line));
-        start = end;
+    const std::string options = text.substr(text.rfind('\n') + 1);
+    std::smatch match;
+    facts.emplace_back("engine", std::regex_search(options, match, engine) ? match[1].str() : "");
+    const std::string set = std::regex_search(options, match, charset) ? match[1].str() : "";
+    std::string order = std::regex_search(options, match, collation) ? match[1].str() : "";
+    if (order.empty() && !set.empty()) {
+        order = rowsOf(connection, "SELECT DEFAULT_COLLATE_NAME FROM information_schema.CHARACTER_SETS WHERE "
+                                   "CHARACTER_SET_NAME = '" +
+                                       set + "'")
+                    .at(0)
+                    .at(0)
+                    .value_or("");
     }
-    return lines;
+    facts.emplace_back("table collation", order);
 }
 
-// What a line of a table definition defines: a column, a key or the table's options.
-std::string defines(std::string_view line) {
-    if (line.starts_with('`')) {
-        return "column " + std::string(line.substr(0, line.find('`', 1) + 1));
-    }
-    if (line.starts_with(')')) {
-        return "table options";
-    }
-    return std::string(line.substr(0, line.find(" (")));
+// The same facts of a table of the database, from the information schema.
+void storedTableFacts(Connection& connection, std::string_view table, Facts& facts) {
+    const auto rows = rowsOf(connection, "SELECT ENGINE, TABLE_COLLATION FROM information_schema.TABLES WHERE "
+                                         "TABLE_SCHEMA = 'bolvexa' AND TABLE_NAME = '" +
+                                             std::string(table) + "'");
+    facts.emplace_back("engine", fromWindows1250(rows.at(0).at(0).value_or("")));
+    facts.emplace_back("table collation", fromWindows1250(rows.at(0).at(1).value_or("")));
 }
 
-std::vector<std::string> structureDifferences(const std::vector<std::string>& expected,
-                                              const std::vector<std::string>& found) {
+// Columns and keys as the server describes them, whatever the SQL mode: name and position, type, collation (which
+// names the character set), nullability, default, auto-increment; each key's columns in order and uniqueness.
+void columnAndKeyFacts(Connection& connection, std::string_view table, Facts& facts) {
+    int position = 0;
+    for (const auto& row : rowsOf(connection, "SHOW FULL COLUMNS FROM " + quoted(table))) {
+        const std::string column = "column `" + fromWindows1250(row.at(0).value()) + "`";
+        facts.emplace_back(column + ": position", std::to_string(++position));
+        facts.emplace_back(column + ": type", fromWindows1250(row.at(1).value_or("")));
+        facts.emplace_back(column + ": collation", fromWindows1250(row.at(2).value_or("none")));
+        facts.emplace_back(column + ": null", row.at(3).value_or(""));
+        facts.emplace_back(column + ": default", row.at(5) ? "'" + fromWindows1250(*row.at(5)) + "'" : "none");
+        facts.emplace_back(column + ": extra", fromWindows1250(row.at(6).value_or("")));
+    }
+    std::map<std::string, std::string> keys;
+    for (const auto& row : rowsOf(connection, "SHOW INDEX FROM " + quoted(table))) {
+        std::string& key = keys["key " + fromWindows1250(row.at(2).value())];
+        if (key.empty()) {
+            key = std::string(row.at(1).value_or("") == "0" ? "unique" : "non-unique") + " " +
+                  fromWindows1250(row.at(10).value_or("")) + " on";
+        }
+        key += " `" + fromWindows1250(row.at(4).value_or("")) + "`";
+    }
+    facts.insert(facts.end(), keys.begin(), keys.end());
+}
+
+std::vector<std::string> structureDifferences(const Facts& expected, const Facts& found) {
     std::vector<std::string> differences;
-    if (expected == found) {
-        return differences;
-    }
-    std::map<std::string, std::string> foundLines;
-    for (const auto& line : found) {
-        foundLines.emplace(defines(line), line);
-    }
-    std::set<std::string> expectedParts;
-    for (const auto& line : expected) {
-        const std::string part = defines(line);
-        expectedParts.insert(part);
-        const auto match = foundLines.find(part);
-        if (match == foundLines.end()) {
-            differences.push_back(part + ": missing; the create run makes \"" + line + "\"");
-        } else if (match->second != line) {
-            differences.push_back(part + ": the create run makes \"" + line + "\", the database has \"" +
-                                  match->second + "\"");
+    const std::map<std::string, std::string> foundFacts(found.begin(), found.end());
+    std::set<std::string> expectedNames;
+    for (const auto& [name, value] : expected) {
+        expectedNames.insert(name);
+        const auto match = foundFacts.find(name);
+        if (match == foundFacts.end()) {
+            if (name.starts_with("key")) {
+                differences.push_back(name + ": missing; the create run makes it " + value);
+            } else if (name.ends_with(": position")) {
+                differences.push_back(name.substr(0, name.rfind(':')) + ": missing");
+            }
+        } else if (match->second != value) {
+            differences.push_back(name + ": the create run makes " + value + ", the database has " + match->second);
         }
     }
-    for (const auto& line : found) {
-        if (!expectedParts.contains(defines(line))) {
-            differences.push_back(defines(line) + ": not made by the create run: \"" + line + "\"");
+    for (const auto& [name, value] : found) {
+        if (!expectedNames.contains(name) && (name.starts_with("key") || name.ends_with(": position"))) {
+            differences.push_back(name.substr(0, name.starts_with("key") ? name.size() : name.rfind(':')) +
+                                  ": not made by the create run");
         }
-    }
-    if (differences.empty()) {
-        differences.push_back("the columns stand in another order than the create run makes them");
     }
     return differences;
 }
@@ -170,11 +190,22 @@ void compareSeedRows(Connection& connection, const sql::TableStep& step, TableCh
                  ", further rows: " + std::to_string(rowCount(connection, step.table) - kept.size());
 }
 
+void dropExpectation(Connection& connection, const sql::TableStep& step) {
+    connection.execute("DROP TEMPORARY TABLE IF EXISTS " + quoted(expectedName(step.table)));
+}
+
 TableCheck checkTable(Connection& connection, const sql::TableStep& step) {
+    // An expectation left by an earlier check in this session would hold its rows still.
+    dropExpectation(connection, step);
     connection.execute(statementText(temporaryDefinition(step)));
+    Facts expected;
+    Facts found;
+    declaredTableFacts(connection, expectedName(step.table), expected);
+    storedTableFacts(connection, step.table, found);
+    columnAndKeyFacts(connection, expectedName(step.table), expected);
+    columnAndKeyFacts(connection, step.table, found);
     TableCheck check;
-    check.differences = structureDifferences(definitionLines(connection, expectedName(step.table)),
-                                             definitionLines(connection, step.table));
+    check.differences = structureDifferences(expected, found);
     if (step.seed.empty()) {
         check.rows = "rows: " + std::to_string(rowCount(connection, step.table));
     } else if (check.differences.empty()) {
@@ -182,14 +213,58 @@ TableCheck checkTable(Connection& connection, const sql::TableStep& step) {
     } else {
         check.rows = "seed rows not compared while the structure differs";
     }
+    dropExpectation(connection, step);
     return check;
+}
+
+// The database's own defaults, as the create run's statement sets them, and what else lives in it besides tables.
+void checkDatabase(Connection& connection, InstallationReport& report) {
+    static const std::regex defaults(R"(CHARACTER SET (\w+) COLLATE (\w+))");
+    const std::string statement(sql::kSetDatabaseDefaults);
+    std::smatch declared;
+    if (!std::regex_search(statement, declared, defaults)) {
+        throw std::logic_error("the database's defaults are not in their statement text");
+    }
+    const auto stored = rowsOf(connection, "SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM "
+                                           "information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'")
+                            .at(0);
+    const std::pair<const char*, std::string> facts[] = {{"default character set", stored.at(0).value_or("")},
+                                                         {"default collation", stored.at(1).value_or("")}};
+    for (std::size_t i = 0; i < std::size(facts); ++i) {
+        if (facts[i].second != declared[i + 1].str()) {
+            report.databaseDifferences.push_back(std::string("database bolvexa: ") + facts[i].first +
+                                                 ": the create run makes " + declared[i + 1].str() +
+                                                 ", the database has " + facts[i].second);
+        }
+    }
+    const std::pair<const char*, const char*> others[] = {
+        {"trigger", "SELECT CONCAT(TRIGGER_NAME, ' on ', EVENT_OBJECT_TABLE) FROM information_schema.TRIGGERS WHERE "
+                    "TRIGGER_SCHEMA = 'bolvexa' ORDER BY 1"},
+        {"routine", "SELECT CONCAT(ROUTINE_TYPE, ' ', ROUTINE_NAME) FROM information_schema.ROUTINES WHERE "
+                    "ROUTINE_SCHEMA = 'bolvexa' ORDER BY 1"},
+        {"event", "SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = 'bolvexa' ORDER BY 1"},
+    };
+    for (const auto& [kind, text] : others) {
+        for (const auto& row : rowsOf(connection, text)) {
+            report.extras.push_back(std::string(kind) + " " + fromWindows1250(row.at(0).value_or("")) +
+                                    ": not made by the create run");
+        }
+    }
 }
 
 } // namespace
 
 bool InstallationReport::matches() const {
-    return databaseExists && std::all_of(tables.begin(), tables.end(), [](const TableFinding& finding) {
-               return finding.state == TableFinding::State::matches;
+    return databaseExists && databaseDifferences.empty() &&
+           std::all_of(tables.begin(), tables.end(),
+                       [](const TableFinding& finding) { return finding.state == TableFinding::State::matches; });
+}
+
+bool InstallationReport::madeAsAsked() const {
+    return databaseExists && databaseDifferences.empty() &&
+           std::all_of(tables.begin(), tables.end(), [](const TableFinding& finding) {
+               return finding.state == TableFinding::State::matches ||
+                      finding.state == TableFinding::State::notMadeByRun;
            });
 }
 
@@ -205,6 +280,7 @@ InstallationReport checkInstallation(Connection& connection) {
         return report;
     }
     report.databaseExists = true;
+    checkDatabase(connection, report);
     // Read before any expectation is made, so that only the database's own tables are listed.
     std::map<std::string, std::string> tables; // name, kind
     for (const auto& row : rowsOf(connection, "SHOW FULL TABLES")) {
@@ -241,6 +317,9 @@ void printReport(const InstallationReport& report, std::ostream& out) {
         out << "The database bolvexa does not exist.\n";
         return;
     }
+    for (const auto& difference : report.databaseDifferences) {
+        out << difference << '\n';
+    }
     for (const auto& finding : report.tables) {
         switch (finding.state) {
         case TableFinding::State::matches:
@@ -260,8 +339,41 @@ void printReport(const InstallationReport& report, std::ostream& out) {
             out << "    " << difference << '\n';
         }
     }
+    for (const auto& extra : report.extras) {
+        out << "extra: " << extra << '\n';
+    }
     out << (report.matches() ? "The database bolvexa matches what the create run makes.\n"
                              : "The database bolvexa differs from what the create run makes.\n");
+}
+
+std::string describeDifferences(const InstallationReport& report) {
+    if (!report.databaseExists) {
+        return "The database bolvexa does not exist.\n";
+    }
+    std::string text;
+    for (const auto& difference : report.databaseDifferences) {
+        text += difference + "\n";
+    }
+    for (const auto& finding : report.tables) {
+        switch (finding.state) {
+        case TableFinding::State::matches:
+            break;
+        case TableFinding::State::differs:
+            if (finding.differences.empty()) {
+                text += finding.table + ": " + finding.rows + "\n";
+            }
+            for (const auto& difference : finding.differences) {
+                text += finding.table + ": " + difference + "\n";
+            }
+            break;
+        case TableFinding::State::missing:
+            text += finding.table + ": missing\n";
+            break;
+        case TableFinding::State::notMadeByRun:
+            break;
+        }
+    }
+    return text;
 }
 
 } // namespace bolvexa

@@ -24,20 +24,34 @@ struct TableFinding {
 
 struct InstallationReport {
     bool databaseExists = false;
+    // The database's default character set and collation where they are not the create run's.
+    std::vector<std::string> databaseDifferences;
+    // Triggers, routines and events in the database: the create run makes none, but they are the application's or
+    // its administrator's to add, so they are named without making the database differ.
+    std::vector<std::string> extras;
     // The catalogue's tables in its order, then the database's other tables by name.
     std::vector<TableFinding> tables;
 
     bool matches() const;
+    // Whether the database holds what the create run asks for; tables it does not make are left alone by the run
+    // and do not count here.
+    bool madeAsAsked() const;
 };
 
 // Does bolvexa hold exactly the tables, columns, types, defaults, collations, engine, keys and demo rows that the
-// create run makes? Other rows of the seeded tables are the application's own and are only counted. The expectation
-// is made from the create run's own statement texts as temporary tables of the session, so the check changes
-// nothing on the server. Raises DatabaseError where the server refuses a statement.
+// create run makes, with its default character set and collation? Structure is compared as the server describes it
+// (information schema, SHOW FULL COLUMNS, SHOW INDEX), which no SQL mode shortens. Other rows of the seeded tables are
+// the application's own and are only counted. The expectation is made from the create run's own statement texts as
+// temporary tables of the session, so the check changes nothing on the server. Raises DatabaseError where the server
+// refuses a statement.
 InstallationReport checkInstallation(Connection& connection);
 
-// The report as the command-line tool prints it: a line per table, its differences indented below it, and a closing
-// line that says whether the database matches.
+// The report as the command-line tool prints it: the database's differences, a line per table with its differences
+// indented below it, the extras, and a closing line that says whether the database matches.
 void printReport(const InstallationReport& report, std::ostream& out);
+
+// What keeps the database from being what the create run asks for, a line each naming the table and column, what the
+// create run makes and what is there; tables the run does not make are left out.
+std::string describeDifferences(const InstallationReport& report);
 
 } // namespace bolvexa

@@ -8,9 +8,41 @@ namespace bolvexa::sql {
 
 const std::string_view kCreateAccount = R"sql(CREATE USER IF NOT EXISTS `bolvexa`@`localhost`)sql";
 
-const std::string_view kSetAccountPasswordPrefix = R"sql(ALTER USER `bolvexa`@`localhost` IDENTIFIED BY )sql";
+// Besides the password, the account is made usable whatever state it was found in: no TLS requirement (the
+// application connects through the socket without TLS), no resource limits, unlocked. MariaDB and MySQL 8 both take
+// this form; an existing grant option is left as it is.
+const std::string_view kSetAccountPassword = R"sql(ALTER USER `bolvexa`@`localhost` IDENTIFIED BY {password}
+ REQUIRE NONE
+ WITH MAX_QUERIES_PER_HOUR 0 MAX_UPDATES_PER_HOUR 0 MAX_CONNECTIONS_PER_HOUR 0 MAX_USER_CONNECTIONS 0
+ ACCOUNT UNLOCK)sql";
+
+const std::string_view kPasswordMark = "{password}";
 
 const std::string_view kGrantPrivileges = R"sql(GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`)sql";
+
+// ---------------------------------------------------------------------------------------------------------------
+// The session: set up right after every connect, before any other statement.
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kSessionSetup[] = {
+    // The dialect the statements are written in, whatever the server's or init_connect's mode: double quotes
+    // delimit strings (no ANSI_QUOTES, no ORACLE), backslashes escape in literals, a refused storage engine is an
+    // error instead of a silent substitute, and a value that does not fit is an error instead of a truncated row.
+    R"sql(SET SESSION sql_mode = 'STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION')sql",
+};
+
+} // namespace
+
+std::span<const std::string_view> sessionSetup() {
+    return kSessionSetup;
+}
+
+const std::string_view kSessionSqlMode = R"sql(SELECT @@SESSION.sql_mode)sql";
+
+// MariaDB's one storage engine allowed for new tables, where the server is started with one.
+const std::string_view kEnforcedStorageEngine = R"sql(SELECT @@GLOBAL.enforce_storage_engine)sql";
 
 // ---------------------------------------------------------------------------------------------------------------
 // The application database and the clearing of an earlier installation.
@@ -20,6 +52,10 @@ const std::string_view kCreateDatabase =
     R"sql(CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci )sql";
 
 const std::string_view kUseDatabase = R"sql( USE bolvexa )sql";
+
+// CREATE DATABASE IF NOT EXISTS leaves an existing database's defaults as they were.
+const std::string_view kSetDatabaseDefaults =
+    R"sql(ALTER DATABASE `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci)sql";
 
 namespace {
 

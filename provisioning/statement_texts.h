@@ -7,14 +7,22 @@
 // line feeds. The create run and the drop action turn them into Windows-1250 lines.
 namespace bolvexa::sql {
 
-// The application account. Its password is the one value not written here: the create run appends it, as a string
-// literal escaped for the open connection, to kSetAccountPasswordPrefix.
+// The statements sent right after a connection opens, in this order, before any other.
+std::span<const std::string_view> sessionSetup();
+// Reads the session's SQL mode back once it is set up.
+extern const std::string_view kSessionSqlMode;
+extern const std::string_view kEnforcedStorageEngine;
+
+// The application account. Its password is the one value not written here: the create run puts it, as a string
+// literal escaped for the session, in place of kPasswordMark in kSetAccountPassword.
 extern const std::string_view kCreateAccount;
-extern const std::string_view kSetAccountPasswordPrefix;
+extern const std::string_view kSetAccountPassword;
+extern const std::string_view kPasswordMark;
 extern const std::string_view kGrantPrivileges;
 
 extern const std::string_view kCreateDatabase;
 extern const std::string_view kUseDatabase;
+extern const std::string_view kSetDatabaseDefaults;
 // The tables of an earlier installation, in the order they are dropped.
 std::span<const std::string_view> clearingDrops();
 

@@ -20,13 +20,17 @@
 namespace bolvexa::testing {
 namespace {
 
-pid_t startCli(const std::vector<std::string>& arguments, Stream input, Stream output, Stream error) {
+pid_t startCli(const std::vector<std::string>& arguments, Stream input, Stream output, Stream error,
+               bool ownProcessGroup = false) {
     // A program that ends before reading all its input must not end the test with it.
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> command = {BOLVEXA_CLI};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return startProcess(
-        {.arguments = command, .input = std::move(input), .output = std::move(output), .error = std::move(error)});
+    return startProcess({.arguments = command,
+                         .input = std::move(input),
+                         .output = std::move(output),
+                         .error = std::move(error),
+                         .ownProcessGroup = ownProcessGroup});
 }
 
 } // namespace
@@ -106,7 +110,7 @@ CliOnTerminal::CliOnTerminal(const std::vector<std::string>& arguments) {
         throw std::runtime_error("cannot open a pseudo terminal");
     }
     pid_ = startCli(arguments, {ptsname(terminal_), O_RDWR | O_NOCTTY, -1}, Stream::copyOf(STDIN_FILENO),
-                    Stream::copyOf(STDIN_FILENO));
+                    Stream::copyOf(STDIN_FILENO), true);
 }
 
 CliOnTerminal::~CliOnTerminal() {

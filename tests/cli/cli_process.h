@@ -54,6 +54,7 @@ public:
     // Waits for the program to end and returns its exit status; output() then holds all it showed.
     int finish();
     const std::string& output() const noexcept { return output_; }
+    pid_t pid() const noexcept { return pid_; }
     // Whether the terminal echoes typed input.
     bool echoes() const;
 

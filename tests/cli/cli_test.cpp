@@ -112,7 +112,10 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
     }
     Connection connection;
     const Secret literal = connection.quoteString(windows1250(password));
-    EXPECT_EQ(server.receivedStatements(), keptTexts(createRunPlan(literal.view())));
+    const auto received = server.receivedStatements();
+    const auto planned = keptTexts(createRunPlan(literal.view()));
+    ASSERT_GE(received.size(), planned.size());
+    EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + planned.size()), planned);
     EXPECT_TRUE(server.clientLogsIn("bolvexa", windows1250(password)));
     EXPECT_FALSE(server.clientLogsIn("bolvexa", password));
 }
@@ -252,18 +255,24 @@ const Alteration kAlterations[] = {
     {"ColumnTypeAltered",
      {"ALTER TABLE bolvexa.vevo MODIFY vKamat INT"},
      false,
-     {"vevo: differs", "column `vKamat`: the create run makes \"`vKamat` double(10,2) DEFAULT 0.00\"",
+     {"vevo: differs", "column `vKamat`: type: the create run makes double(10,2), the database has int(11)",
       "The database bolvexa differs from what the create run makes.\n"}},
     {"DefaultAltered",
      {"ALTER TABLE bolvexa.szlafej ALTER fTkelt SET DEFAULT '2020-01-01'"},
      false,
-     {"column `fTkelt`", "DEFAULT '2020-01-01'"}},
+     {"column `fTkelt`: default: the create run makes '2010-01-01', the database has '2020-01-01'"}},
     {"CollationAltered",
      {"ALTER TABLE bolvexa.cikk MODIFY cMegn VARCHAR(75) COLLATE latin2_general_ci DEFAULT ''"},
      false,
      {"column `cMegn`", "latin2_general_ci"}},
-    {"EngineAltered", {"ALTER TABLE bolvexa.munkasor ENGINE=InnoDB"}, false, {"munkasor: differs", "ENGINE=InnoDB"}},
-    {"KeyAdded", {"ALTER TABLE bolvexa.szlevsor ADD KEY eBszam (eBszam)"}, false, {"KEY `eBszam`"}},
+    {"EngineAltered",
+     {"ALTER TABLE bolvexa.munkasor ENGINE=InnoDB"},
+     false,
+     {"munkasor: differs", "engine: the create run makes MyISAM, the database has InnoDB"}},
+    {"KeyAdded",
+     {"ALTER TABLE bolvexa.szlevsor ADD KEY eBszam (eBszam)"},
+     false,
+     {"key eBszam: not made by the create run"}},
     {"ColumnDropped", {"ALTER TABLE bolvexa.szlevfej DROP COLUMN lmemo"}, false, {"column `lmemo`: missing"}},
     {"TableDropped", {"DROP TABLE bolvexa.afa"}, false, {"afa: missing\n"}},
     {"TableAdded", {"CREATE TABLE bolvexa.sajat (x INT)"}, false, {"sajat: not made by the create run\n"}},
@@ -280,6 +289,54 @@ const Alteration kAlterations[] = {
 
 INSTANTIATE_TEST_SUITE_P(Alterations, VerifyCommand, ::testing::ValuesIn(kAlterations),
                          [](const ::testing::TestParamInfo<Alteration>& info) { return info.param.name; });
+
+// What the SQL mode of a server can hide from SHOW CREATE TABLE, or what it never shows, is reported under each mode.
+struct HiddenChange {
+    const char* name;
+    const char* statement;
+    bool matches;
+    const char* reported;
+};
+
+void PrintTo(const HiddenChange& change, std::ostream* out) {
+    *out << change.name;
+}
+
+const HiddenChange kHiddenChanges[] = {
+    {"InnoDBTable", "ALTER TABLE bolvexa.munkasor ENGINE=InnoDB", false,
+     "    engine: the create run makes MyISAM, the database has InnoDB\n"},
+    {"Latin1Table", "ALTER TABLE bolvexa.cikk CONVERT TO CHARACTER SET latin1", false,
+     "    table collation: the create run makes latin2_hungarian_ci, the database has latin1_swedish_ci\n"},
+    {"Utf8mb4Database", "ALTER DATABASE bolvexa DEFAULT CHARACTER SET utf8mb4", false,
+     "database bolvexa: default character set: the create run makes latin2, the database has utf8mb4\n"},
+    {"Trigger", "CREATE TRIGGER bolvexa.sajat BEFORE INSERT ON bolvexa.vevo FOR EACH ROW SET @x = 1", true,
+     "extra: trigger sajat on vevo: not made by the create run\n"},
+};
+
+class VerifyUnderSqlMode : public ::testing::TestWithParam<std::tuple<HiddenChange, const char*>> {};
+
+TEST_P(VerifyUnderSqlMode, ReportsWhatTheModeHidesFromTableDefinitions) {
+    const auto& [change, mode] = GetParam();
+    TestServer server({.arguments = {std::string("--sql-mode=") + mode}, .likeDistribution = true});
+    const CliResult created = runCli({"create"}, "pw\n");
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    server.execute(change.statement);
+    const CliResult result = runCli({"verify"});
+    EXPECT_EQ(result.exitCode, change.matches ? 0 : 1) << result.out << result.err;
+    EXPECT_NE(result.out.find(change.reported), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VerifyUnderSqlMode,
+                         ::testing::Combine(::testing::ValuesIn(kHiddenChanges),
+                                            ::testing::Values("ANSI", "ORACLE",
+                                                              "NO_TABLE_OPTIONS,NO_FIELD_OPTIONS,NO_KEY_OPTIONS")),
+                         [](const auto& info) {
+                             const std::string mode = std::get<1>(info.param);
+                             return std::get<0>(info.param).name + std::string("Under") +
+                                    (mode == "ANSI"     ? "Ansi"
+                                     : mode == "ORACLE" ? "Oracle"
+                                                        : "NoOptions");
+                         });
 
 TEST(DropCommand, DropsOnlyAfterYesOrWithTheYesOption) {
     TestServer server;

@@ -350,6 +350,26 @@ TEST(CreateRun, AFailedRunShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheG
     EXPECT_EQ(server.receivedStatements().front(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
 }
 
+TEST(CreateRun, ADatabaseOtherThanTheRunAsksForIsShownAsAnErrorInsteadOfTheCompletionMessage) {
+    TestServer server;
+    // A view where an empty table belongs survives the clearing drop, and the table's CREATE ... IF NOT EXISTS
+    // accepts it: every statement succeeds.
+    server.execute("CREATE DATABASE bolvexa");
+    server.execute("CREATE VIEW bolvexa.munkafej AS SELECT 1 AS wID");
+    ModalScript script;
+    auto program = startMainWindow(script);
+
+    ShownBox error;
+    script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
+    click(program.createButton());
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(error.text, QStringLiteral("The server made the database bolvexa otherwise than the create run asks:\n"
+                                         "munkafej: a VIEW stands in its place."));
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(error.caption, applicationTitle());
+    EXPECT_TRUE(program.window->isVisible());
+}
+
 // Runs an action once, when a label's text makes it change its size: that is, when the create run reports its step.
 class WhenLabelChanges : public QObject {
 public:

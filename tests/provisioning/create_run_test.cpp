@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace bolvexa {
 namespace {
@@ -44,7 +45,8 @@ TEST(CreateRunPlan, GrantsFirstThenMakesSureOfTheDatabaseBeforeSelectingIt) {
     const StatementPlan plan = createRunPlan("'secret'");
     const std::vector<std::string> expected = {
         "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`\r\n",
-        "ALTER USER `bolvexa`@`localhost` IDENTIFIED BY 'secret'\r\n",
+        "ALTER USER `bolvexa`@`localhost` IDENTIFIED BY 'secret'\r\n REQUIRE NONE\r\n WITH MAX_QUERIES_PER_HOUR 0 "
+        "MAX_UPDATES_PER_HOUR 0 MAX_CONNECTIONS_PER_HOUR 0 MAX_USER_CONNECTIONS 0\r\n ACCOUNT UNLOCK\r\n",
         "GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`\r\n",
         "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci "
         "\r\n",
@@ -67,6 +69,7 @@ TEST(CreateRunPlan, GrantsFirstThenMakesSureOfTheDatabaseBeforeSelectingIt) {
         "drop table /*!32312 IF  EXISTS*/ `szlafej`\r\n",
         "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci "
         "\r\n",
+        "ALTER DATABASE `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci\r\n",
         " USE bolvexa \r\n",
     };
     const std::vector<std::string> texts = sentTexts(plan);
@@ -111,7 +114,16 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
     ASSERT_FALSE(result.error) << *result.error;
     EXPECT_EQ(result.finishedSteps, allSteps());
 
-    EXPECT_EQ(server.receivedStatements(), keptTexts(createRunPlan("'titok'")));
+    // The plan byte for byte, then the check of the installation, which changes nothing outside its session.
+    const auto received = server.receivedStatements();
+    const auto planned = keptTexts(createRunPlan("'titok'"));
+    ASSERT_GT(received.size(), planned.size());
+    EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + planned.size()), planned);
+    static const std::regex readOnly(
+        R"(^(SELECT|SHOW|USE|CREATE TEMPORARY|DROP TEMPORARY|INSERT INTO `expected#|\s*CREATE TEMPORARY))");
+    for (auto statement = received.begin() + planned.size(); statement != received.end(); ++statement) {
+        EXPECT_TRUE(std::regex_search(*statement, readOnly)) << *statement;
+    }
     EXPECT_EQ(server.query("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                            "WHERE SCHEMA_NAME = 'bolvexa'"),
               (std::vector<Row>{{"latin2", "latin2_hungarian_ci"}}));

@@ -65,18 +65,13 @@ TEST(Faults, AnAccountWithoutTheRightToGrantStopsAtTheFirstStatementAndChangesNo
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
 }
 
-TEST(Faults, AServerThatQuotesIdentifiersWithDoubleQuotesStopsTheRunAtTheFirstTableAndTouchesNothingElse) {
+TEST(Faults, AServerThatQuotesIdentifiersWithDoubleQuotesGetsTheDatabaseAllTheSame) {
+    // The session sets its own SQL mode, in which double quotes delimit strings.
     TestServer server({.arguments = {"--sql-mode=ANSI_QUOTES"}, .likeDistribution = false});
-    const auto before = serverState(server);
-
     const CreateOutcome result = create("pw");
-    ASSERT_TRUE(result.error);
-    EXPECT_TRUE(result.error->starts_with("SQL Error: ")) << *result.error;
-    EXPECT_TRUE(result.finishedSteps.empty());
-    const auto received = server.receivedStatements();
-    ASSERT_FALSE(received.empty());
-    EXPECT_TRUE(received.back().starts_with("CREATE TABLE /*!32312 IF NOT EXISTS*/ `szallito`")) << received.back();
-    EXPECT_EQ(serverState(server), before);
+    ASSERT_FALSE(result.error) << *result.error;
+    EXPECT_EQ(server.value("SELECT vKamat FROM bolvexa.vevo WHERE vID = 1"), "0.00");
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
 }
 
 // Passwords drawn from every character a password may hold, a fixed number of them so that the suite stays fast;

@@ -48,7 +48,10 @@ TEST(InstallationCheck, NamesEachTableThatDiffersIsMissingOrIsNotTheRuns) {
     ASSERT_NE(findingFor(report, "munkasor"), nullptr);
     EXPECT_EQ(findingFor(report, "munkasor")->state, State::differs);
     ASSERT_EQ(findingFor(report, "munkasor")->differences.size(), 1u);
-    EXPECT_NE(findingFor(report, "munkasor")->differences.front().find("ENGINE=InnoDB"), std::string::npos);
+    EXPECT_NE(findingFor(report, "munkasor")
+                  ->differences.front()
+                  .find("engine: the create run makes MyISAM, the database has InnoDB"),
+              std::string::npos);
     EXPECT_EQ(findingFor(report, "afa")->state, State::missing);
     EXPECT_EQ(findingFor(report, "sajat")->state, State::notMadeByRun);
     EXPECT_EQ(findingFor(report, "szallito")->state, State::matches);

@@ -194,10 +194,10 @@ TEST(Schema, EveryTableAndColumnComesOutAsDefinedEvenInADatabaseWithOtherDefault
     const auto error = create("pw").error;
     ASSERT_FALSE(error) << *error;
 
-    // The existing database is kept as it was; the tables set their own engine and collation.
+    // The existing database gets the run's defaults; the tables set their own engine and collation.
     EXPECT_EQ(server.value("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = "
                            "'bolvexa'"),
-              "utf8mb4_bin");
+              kCollation);
     std::vector<Row> expectedTables;
     for (const auto& table : kTables) {
         expectedTables.push_back({table.name, "MyISAM", kCollation});
@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(ServerModes, SeedRows,
                                            "", "NO_BACKSLASH_ESCAPES", "NO_BACKSLASH_ESCAPES,TRADITIONAL"),
                          modeName);
 
-TEST(Schema, ATableThatIsAlreadyThereWhenItsDefinitionComesIsLeftAsItIs) {
+TEST(Schema, ATableThatIsAlreadyThereWhenItsDefinitionComesIsLeftAsItIsAndTheRunFailsNamingIt) {
     TestServer server;
     // A view survives the clearing drops, which remove tables only; the definition of the delivery-note headers then
     // meets an object of its name.
@@ -398,7 +398,9 @@ TEST(Schema, ATableThatIsAlreadyThereWhenItsDefinitionComesIsLeftAsItIs) {
     server.execute("CREATE VIEW bolvexa.szlevfej AS SELECT old AS lID, note FROM bolvexa.sajat");
 
     const auto error = create("pw").error;
-    ASSERT_FALSE(error) << *error;
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "The server made the database bolvexa otherwise than the create run asks:\n"
+                      "szlevfej: a VIEW stands in its place");
     EXPECT_EQ(server.value("SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' AND "
                            "TABLE_NAME = 'szlevfej'"),
               "VIEW");

@@ -35,6 +35,9 @@ struct ProcessSpec {
     char** environment = environ;
     // The child is killed when the test process dies, however it dies: no server outlives a crashed test.
     bool diesWithParent = false;
+    // A process group of its own, with the test as its parent in the same session, as a shell's job: Ctrl-Z on its
+    // terminal stops it.
+    bool ownProcessGroup = false;
 };
 
 // Starts a child process; raises std::runtime_error when it cannot be started.
@@ -50,6 +53,9 @@ inline pid_t startProcess(const ProcessSpec& spec) {
     if (pid == 0) {
         // Only async-signal-safe calls between fork and exec.
         if (spec.diesWithParent && (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)) {
+            _exit(127);
+        }
+        if (spec.ownProcessGroup && setpgid(0, 0) != 0) {
             _exit(127);
         }
         for (int target = 0; target < 3; ++target) {

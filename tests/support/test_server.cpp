@@ -1,9 +1,11 @@
 #include "tests/support/test_server.h"
 
+#include "provisioning/statement_texts.h"
 #include "tests/support/files.h"
 #include "tests/support/general_log.h"
 #include "tests/support/process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -194,7 +196,8 @@ std::optional<std::string> TestServer::value(std::string_view sql) const {
     return rows.front().front();
 }
 
-bool TestServer::clientLogsIn(const std::string& user, const std::string& passwordBytes) const {
+bool TestServer::clientLogsIn(const std::string& user, const std::string& passwordBytes,
+                              const std::string& statements) const {
     // The password travels in the client's environment, never on its command line.
     std::vector<std::string> environment = {"MYSQL_PWD=" + passwordBytes, "PATH=/usr/bin:/bin"};
     std::vector<char*> envp;
@@ -204,15 +207,25 @@ bool TestServer::clientLogsIn(const std::string& user, const std::string& passwo
     envp.push_back(nullptr);
     const pid_t pid = startProcess(
         {.arguments = {findProgram("mariadb"), "--no-defaults", "--protocol=socket", "--socket=" + socket_,
-                       "--default-character-set=cp1250", "--user=" + user, "--batch", "--execute=SELECT 1"},
+                       "--default-character-set=cp1250", "--user=" + user, "--batch", "--execute=" + statements},
          .environment = envp.data()});
     return exitStatusOf(pid) == 0;
 }
 
+namespace {
+
+// What the tool's connection sends right after it opens, before any statement of its own.
+bool isSessionSetUp(const std::string& statement) {
+    const auto setUp = sql::sessionSetup();
+    return statement == sql::kSessionSqlMode || std::find(setUp.begin(), setUp.end(), statement) != setUp.end();
+}
+
+} // namespace
+
 std::vector<std::string> TestServer::receivedStatements() const {
     std::vector<std::string> statements;
     for (auto& [command, argument] : readGeneralLog(directory_ + "/general.log")) {
-        if (command == "Query" && !argument.starts_with(kAdminMark)) {
+        if (command == "Query" && !argument.starts_with(kAdminMark) && !isSessionSetUp(argument)) {
             statements.push_back(std::move(argument));
         }
     }

@@ -44,11 +44,13 @@ public:
     std::optional<std::string> value(std::string_view sql) const;
 
     // Whether the real command-line client logs in as the user with exactly these password bytes (sent as
-    // Windows-1250, as the invoicing application does).
-    bool clientLogsIn(const std::string& user, const std::string& passwordBytes) const;
+    // Windows-1250, as the invoicing application does) through the socket, and runs the statements.
+    bool clientLogsIn(const std::string& user, const std::string& passwordBytes,
+                      const std::string& statements = "SELECT 1") const;
 
     // The statements the server has received from connections other than the test's own, in order, as the server
-    // keeps them: without the blanks before and the blanks and semicolons after the statement.
+    // keeps them: without the blanks before and the blanks and semicolons after the statement, and without the
+    // session set-up each connection of the tool sends first.
     std::vector<std::string> receivedStatements() const;
     // A statement text as the server keeps it (see receivedStatements).
     static std::string asKept(std::string_view sent);
