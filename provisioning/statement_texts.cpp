@@ -52,6 +52,30 @@ std::span<const std::string_view> clearingDrops() {
 const std::string_view kDropDatabase = R"sql(drop database /*!32312 IF  EXISTS*/ `bolvexa`)sql";
 
 // ---------------------------------------------------------------------------------------------------------------
+// The session and the guards around a run.
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The server's own lock wait is a whole day; this session waits at most ten seconds for a table another holds.
+constexpr std::string_view kSessionSetup[] = {
+    R"sql(SET SESSION lock_wait_timeout = 10)sql",
+};
+
+} // namespace
+
+std::span<const std::string_view> sessionSetup() {
+    return kSessionSetup;
+}
+
+const std::string_view kTakeRunLock = R"sql(SELECT GET_LOCK('bolvexa-create', 2))sql";
+const std::string_view kReleaseRunLock = R"sql(SELECT RELEASE_LOCK('bolvexa-create'))sql";
+
+const std::string_view kOtherSessions =
+    R"sql(SELECT ID, USER, HOST, COMMAND, INFO FROM information_schema.PROCESSLIST
+WHERE ID <> CONNECTION_ID() AND COMMAND NOT IN ('Daemon', 'Binlog Dump') ORDER BY ID)sql";
+
+// ---------------------------------------------------------------------------------------------------------------
 // The twelve tables and their demo rows.
 // ---------------------------------------------------------------------------------------------------------------
 

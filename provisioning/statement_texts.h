@@ -20,6 +20,15 @@ std::span<const std::string_view> clearingDrops();
 
 extern const std::string_view kDropDatabase;
 
+// Sent once right after each connection opens, in this order.
+std::span<const std::string_view> sessionSetup();
+// The named server lock that lets one create run or drop at a time go on against a server: 1 when taken, 0 when
+// another session held it for the whole short wait.
+extern const std::string_view kTakeRunLock;
+extern const std::string_view kReleaseRunLock;
+// The server's other sessions, for saying who holds a table: id, user, host, command and what it runs.
+extern const std::string_view kOtherSessions;
+
 // One table of the invoicing database, in the order the create run builds them.
 struct TableStep {
     int number;                    // counted from 1, in the order of the catalogue

@@ -112,7 +112,7 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
     }
     Connection connection;
     const Secret literal = connection.quoteString(windows1250(password));
-    EXPECT_EQ(server.receivedStatements(), keptTexts(createRunPlan(literal.view())));
+    EXPECT_EQ(server.receivedStatements(), TestServer::asRun(keptTexts(createRunPlan(literal.view()))));
     EXPECT_TRUE(server.clientLogsIn("bolvexa", windows1250(password)));
     EXPECT_FALSE(server.clientLogsIn("bolvexa", password));
 }

@@ -325,7 +325,7 @@ TEST(CreateRun, AFailedRunShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheG
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(done.text, kCreated);
-    EXPECT_EQ(server.receivedStatements().front(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
+    EXPECT_EQ(server.receivedStatements().at(1), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
 }
 
 // Runs an action once, when a label's text makes it change its size: that is, when the create run reports its step.
@@ -430,6 +430,72 @@ TEST(DropAction, ARefusedDropShowsTheErrorAndLeavesTheLabels) {
     EXPECT_EQ(program.progressTexts(), progressAfterFailureAtStep7());
     EXPECT_TRUE(databaseExists(server));
     EXPECT_TRUE(program.window->isVisible());
+}
+
+TEST(LostConnection, TheNextDropAndCreateRunAfterARestartAndAnIdleTimeoutSucceed) {
+    TestServer server;
+    server.execute("SET GLOBAL wait_timeout = 2");
+    ModalScript script;
+    auto program = startMainWindow(script);
+
+    server.stop();
+    server.start();
+    ShownBox dropped;
+    script.then<QMessageBox>(recordBox(dropped));
+    click(program.dropButton());
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(dropped.text, kDropped);
+
+    server.execute("SET GLOBAL wait_timeout = 2");
+    server.stop();
+    server.start();
+    server.execute("SET GLOBAL wait_timeout = 2");
+    // The window's connection is the restarted server's now; it sits idle past the server's wait_timeout.
+    ShownBox droppedAgain;
+    script.then<QMessageBox>(recordBox(droppedAgain));
+    click(program.dropButton());
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(droppedAgain.text, kDropped);
+    QTest::qWait(4000);
+
+    ShownBox created;
+    script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(created));
+    click(program.createButton());
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(created.text, kCreated);
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
+}
+
+TEST(HeldTable, TheErrorDisplaySaysWhichTableAndWhoHoldsItAndTheWindowStays) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("pw"), {});
+    }
+    HeldSession application(server);
+    application.execute("LOCK TABLES bolvexa.cikk READ");
+    ModalScript script;
+    auto program = startMainWindow(script);
+
+    ShownBox error;
+    script.then<PasswordDialog>(typePassword("pw2")).then<QMessageBox>(recordBox(error));
+    click(program.createButton());
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(error.caption, applicationTitle());
+    EXPECT_TRUE(error.text.startsWith(QStringLiteral("The table cikk of the database bolvexa is in use by another")))
+        << error.text.toStdString();
+    EXPECT_TRUE(error.text.contains(QStringLiteral("tester@localhost"))) << error.text.toStdString();
+    EXPECT_TRUE(error.text.endsWith(QStringLiteral("Close the invoicing application and try again.")))
+        << error.text.toStdString();
+    EXPECT_TRUE(program.window->isVisible());
+
+    application.close();
+    ShownBox created;
+    script.then<PasswordDialog>(typePassword("pw2")).then<QMessageBox>(recordBox(created));
+    click(program.createButton());
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(created.text, kCreated);
 }
 
 } // namespace

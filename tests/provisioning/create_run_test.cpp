@@ -111,7 +111,7 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
     ASSERT_FALSE(result.error) << *result.error;
     EXPECT_EQ(result.finishedSteps, allSteps());
 
-    EXPECT_EQ(server.receivedStatements(), keptTexts(createRunPlan("'titok'")));
+    EXPECT_EQ(server.receivedStatements(), TestServer::asRun(keptTexts(createRunPlan("'titok'"))));
     EXPECT_EQ(server.query("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                            "WHERE SCHEMA_NAME = 'bolvexa'"),
               (std::vector<Row>{{"latin2", "latin2_hungarian_ci"}}));
@@ -177,8 +177,10 @@ TEST(CreateRun, StopsAtTheFirstRejectedStatementKeepsWhatWasDoneAndRunsWholeAgai
     EXPECT_EQ(failed.error, "SQL Error: The target table afa of the INSERT is not insertable-into");
     EXPECT_EQ(failed.finishedSteps, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     const auto received = server.receivedStatements();
-    ASSERT_FALSE(received.empty());
-    EXPECT_TRUE(received.back().starts_with("INSERT INTO `afa`")) << received.back();
+    ASSERT_GE(received.size(), 2u);
+    // Only the release of the run lock follows the failed statement.
+    EXPECT_EQ(received.back(), sql::kReleaseRunLock);
+    EXPECT_TRUE(received.at(received.size() - 2).starts_with("INSERT INTO `afa`")) << received.back();
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.cikk"), "1");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' "
                            "AND TABLE_NAME = 'mezonev'"),
@@ -189,7 +191,7 @@ TEST(CreateRun, StopsAtTheFirstRejectedStatementKeepsWhatWasDoneAndRunsWholeAgai
     const CreateOutcome again = create("pw");
     ASSERT_FALSE(again.error) << *again.error;
     EXPECT_EQ(again.finishedSteps, allSteps());
-    EXPECT_EQ(server.receivedStatements().front(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
+    EXPECT_EQ(server.receivedStatements().at(1), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
 }
 
 TEST(CreateRun, WhenTheConnectionCannotOpenNothingIsSent) {
@@ -245,8 +247,11 @@ TEST(DropDatabase, RemovesTheWholeDatabaseOnlyAndCanRunAnyNumberOfTimes) {
     Connection connection;
     dropDatabase(connection);
     dropDatabase(connection);
-    EXPECT_EQ(server.receivedStatements(),
-              std::vector<std::string>(2, "drop database /*!32312 IF  EXISTS*/ `bolvexa`"));
+    EXPECT_EQ(
+        server.receivedStatements(),
+        (std::vector<std::string>{std::string(sql::kTakeRunLock), "drop database /*!32312 IF  EXISTS*/ `bolvexa`",
+                                  std::string(sql::kReleaseRunLock), std::string(sql::kTakeRunLock),
+                                  "drop database /*!32312 IF  EXISTS*/ `bolvexa`", std::string(sql::kReleaseRunLock)}));
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM keep.t"), "0");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));

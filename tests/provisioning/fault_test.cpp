@@ -60,7 +60,7 @@ TEST(Faults, AnAccountWithoutTheRightToGrantStopsAtTheFirstStatementAndChangesNo
     EXPECT_EQ(result.error, "SQL Error: Access denied; you need (at least one of) the CREATE USER privilege(s) for "
                             "this operation");
     EXPECT_TRUE(result.finishedSteps.empty());
-    EXPECT_EQ(server.receivedStatements(), std::vector<std::string>{"CREATE USER IF NOT EXISTS `bolvexa`@`localhost`"});
+    EXPECT_EQ(server.receivedStatements(), TestServer::asRun({"CREATE USER IF NOT EXISTS `bolvexa`@`localhost`"}));
     EXPECT_EQ(serverState(server), before);
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
 }
@@ -74,8 +74,10 @@ TEST(Faults, AServerThatQuotesIdentifiersWithDoubleQuotesStopsTheRunAtTheFirstTa
     EXPECT_TRUE(result.error->starts_with("SQL Error: ")) << *result.error;
     EXPECT_TRUE(result.finishedSteps.empty());
     const auto received = server.receivedStatements();
-    ASSERT_FALSE(received.empty());
-    EXPECT_TRUE(received.back().starts_with("CREATE TABLE /*!32312 IF NOT EXISTS*/ `szallito`")) << received.back();
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(received.back(), sql::kReleaseRunLock);
+    EXPECT_TRUE(received.at(received.size() - 2).starts_with("CREATE TABLE /*!32312 IF NOT EXISTS*/ `szallito`"))
+        << received.back();
     EXPECT_EQ(serverState(server), before);
 }
 

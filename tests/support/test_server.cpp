@@ -1,7 +1,9 @@
 #include "tests/support/test_server.h"
 
+#include "provisioning/statement_texts.h"
 #include "tests/support/files_and_processes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -276,13 +278,17 @@ std::vector<std::string> TestServer::receivedStatements() const {
     // argument; a statement of several lines goes on in the lines after it. No statement line starts that way.
     static const std::regex entry(R"(^(\d{6} [ \d]\d:\d\d:\d\d|\t)\t *\d+ (\w[\w ]*)\t([\s\S]*)$)");
     std::ifstream log(directory_ + "/general.log", std::ios::binary);
+    const auto setUpTexts = sql::sessionSetup();
+    const std::vector<std::string> setUp(setUpTexts.begin(), setUpTexts.end());
     std::vector<std::string> statements;
     bool inQuery = false;
     std::string line;
     while (std::getline(log, line)) {
         std::smatch match;
         if (std::regex_match(line, match, entry)) {
-            inQuery = match[2] == "Query" && !match[3].str().starts_with(kAdminMark);
+            // The set-up every connection of the tool sends first is left out: the tests follow the actions.
+            inQuery = match[2] == "Query" && !match[3].str().starts_with(kAdminMark) &&
+                      std::find(setUp.begin(), setUp.end(), match[3].str()) == setUp.end();
             if (inQuery) {
                 statements.push_back(match[3]);
             }
@@ -304,8 +310,61 @@ std::string TestServer::asKept(std::string_view sent) {
     return std::string(sent);
 }
 
+HeldSession::HeldSession(const TestServer& server) {
+    std::string error;
+    Handle handle = adminConnection(server.socketPath(), &error);
+    if (!handle) {
+        throw std::runtime_error("test session cannot connect: " + error);
+    }
+    handle_ = handle.release();
+}
+
+HeldSession::~HeldSession() {
+    close();
+}
+
+void HeldSession::close() {
+    if (handle_ != nullptr) {
+        mysql_close(static_cast<MYSQL*>(handle_));
+        handle_ = nullptr;
+    }
+}
+
+std::optional<std::string> HeldSession::value(std::string_view sql) const {
+    auto* handle = static_cast<MYSQL*>(handle_);
+    const std::string statement = std::string(kAdminMark) + std::string(sql);
+    if (mysql_real_query(handle, statement.data(), statement.size()) != 0) {
+        throw std::runtime_error("test statement failed: " + std::string(mysql_error(handle)) + "\n" +
+                                 std::string(sql));
+    }
+    const std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(handle),
+                                                                          &mysql_free_result);
+    if (!result) {
+        return std::nullopt;
+    }
+    const MYSQL_ROW row = mysql_fetch_row(result.get());
+    if (row == nullptr || row[0] == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(row[0]);
+}
+
+std::vector<std::string> TestServer::asRun(std::vector<std::string> kept) {
+    kept.insert(kept.begin(), std::string(sql::kTakeRunLock));
+    kept.emplace_back(sql::kReleaseRunLock);
+    return kept;
+}
+
 void pointClientsAtNoServer() {
     setenv("MYSQL_UNIX_PORT", "/nonexistent/bolvexa-test.sock", 1);
+}
+
+void TestServer::pause() const {
+    ::kill(pid_, SIGSTOP);
+}
+
+void TestServer::resume() const {
+    ::kill(pid_, SIGCONT);
 }
 
 void TestServer::clearReceivedStatements() const {
