@@ -89,6 +89,21 @@ private:
     Connection& connection_;
 };
 
+// The phase before the plan: a read-only look at the tables to be cleared; where they hold records of the
+// application's own, the question, and on yes those tables moved whole into a new database.
+bool keepEarlierRecords(Connection& connection, const ConfirmReplace& confirmReplace) {
+    ExistingData data = lookAtExistingData(connection);
+    if (data.empty()) {
+        return true;
+    }
+    data.copyDatabase = freeCopyName(connection);
+    if (!confirmReplace || !confirmReplace(data)) {
+        return false;
+    }
+    keepCopy(connection, data);
+    return true;
+}
+
 } // namespace
 
 std::string asSent(std::string_view bytes) {
@@ -148,9 +163,13 @@ StatementPlan createRunPlan(std::string_view passwordLiteral) {
     return plan;
 }
 
-void runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished) {
+bool runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished,
+               const ConfirmReplace& confirmReplace) {
     connection.openForAction();
     const RunLock lock(connection);
+    if (!keepEarlierRecords(connection, confirmReplace)) {
+        return false;
+    }
     const Secret literal = connection.quoteString(password.view());
     const StatementPlan plan = createRunPlan(literal.view());
     for (const auto& statement : plan.statements()) {
@@ -159,6 +178,7 @@ void runCreate(Connection& connection, const Secret& password, const StepFinishe
             onStepFinished(*statement.completes);
         }
     }
+    return true;
 }
 
 void dropDatabase(Connection& connection) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "provisioning/connection.h"
+#include "provisioning/existing_data.h"
 #include "provisioning/secret.h"
 #include "provisioning/statement_texts.h"
 
@@ -47,11 +48,17 @@ private:
 StatementPlan createRunPlan(std::string_view passwordLiteral);
 
 using StepFinished = std::function<void(const sql::TableStep&)>;
+// Asked once, before anything is changed, where the tables to be cleared hold records of the application's own:
+// true lets the run move those tables into the named copy and go on.
+using ConfirmReplace = std::function<bool(const ExistingData&)>;
 
 // The create run: grants the account with the given password (Windows-1250 bytes), clears an earlier
 // installation's tables, creates the database and its tables with their demo rows, and reports each finished table
-// step. Raises DatabaseError at the first statement that fails; nothing sent before it is undone.
-void runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished);
+// step. Where the tables to be cleared hold records other than the demo rows, it first asks confirmReplace (no
+// callback declines) and keeps those tables whole in a new database. Returns false, having changed nothing, when
+// declined. Raises DatabaseError at the first statement that fails; nothing sent before it is undone.
+bool runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished,
+               const ConfirmReplace& confirmReplace = {});
 
 // Drops the whole application database.
 void dropDatabase(Connection& connection);

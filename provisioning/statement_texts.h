@@ -26,6 +26,16 @@ std::span<const std::string_view> sessionSetup();
 // another session held it for the whole short wait.
 extern const std::string_view kTakeRunLock;
 extern const std::string_view kReleaseRunLock;
+// The look at an earlier installation's records and the copy they are kept in; {table} and {copy} are replaced
+// with checked identifiers.
+extern const std::string_view kExistingTables;
+extern const std::string_view kExistingCopies;
+extern const std::string_view kCountRows;
+extern const std::string_view kAllRows;
+extern const std::string_view kDemoRows;
+extern const std::string_view kDropDemoRows;
+extern const std::string_view kCreateCopyDatabase;
+extern const std::string_view kMoveTableToCopy;
 // The server's other sessions, for saying who holds a table: id, user, host, command and what it runs.
 extern const std::string_view kOtherSessions;
 

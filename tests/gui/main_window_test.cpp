@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -325,7 +326,11 @@ TEST(CreateRun, AFailedRunShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheG
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(done.text, kCreated);
-    EXPECT_EQ(server.receivedStatements().at(1), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
+    // After the look at the demo rows left behind, the run starts again from the account.
+    const auto rerun = server.receivedStatements();
+    const auto grant = std::find(rerun.begin(), rerun.end(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
+    ASSERT_NE(grant, rerun.end());
+    EXPECT_EQ(std::count_if(rerun.begin(), grant, [](const std::string& s) { return s.starts_with("drop"); }), 0);
 }
 
 // Runs an action once, when a label's text makes it change its size: that is, when the create run reports its step.

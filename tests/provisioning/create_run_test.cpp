@@ -138,7 +138,7 @@ TEST(CreateRun, ClearsTheTablesOfAnEarlierInstallationAndLeavesUnknownTablesAlon
     }
     server.execute("CREATE USER `bolvexa`@`localhost` IDENTIFIED BY 'old'");
 
-    const CreateOutcome result = create("new");
+    const CreateOutcome result = create("new", {}, [](const ExistingData&) { return true; });
     ASSERT_FALSE(result.error) << *result.error;
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlasor"), "0");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
@@ -159,7 +159,7 @@ TEST(CreateRun, OnACaseInsensitiveServerTheMixedCaseDropsClearTheInvoiceTables) 
     server.execute("CREATE TABLE bolvexa.SzlaSor (sID INT)");
     server.execute("INSERT INTO bolvexa.SzlaSor VALUES (1)");
 
-    const CreateOutcome result = create("pw");
+    const CreateOutcome result = create("pw", {}, [](const ExistingData&) { return true; });
     ASSERT_FALSE(result.error) << *result.error;
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlasor"), "0");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'bolvexa' "
@@ -191,7 +191,11 @@ TEST(CreateRun, StopsAtTheFirstRejectedStatementKeepsWhatWasDoneAndRunsWholeAgai
     const CreateOutcome again = create("pw");
     ASSERT_FALSE(again.error) << *again.error;
     EXPECT_EQ(again.finishedSteps, allSteps());
-    EXPECT_EQ(server.receivedStatements().at(1), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
+    // After the look at the demo rows left behind, the whole plan again, from the account on.
+    const auto rerun = server.receivedStatements();
+    const auto grant = std::find(rerun.begin(), rerun.end(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
+    EXPECT_EQ(std::vector<std::string>(grant, rerun.end() - (rerun.end() == grant ? 0 : 1)),
+              keptTexts(createRunPlan("'pw'")));
 }
 
 TEST(CreateRun, WhenTheConnectionCannotOpenNothingIsSent) {

@@ -3,6 +3,8 @@
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
+#include <cctype>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -96,8 +98,8 @@ TEST(BoundedWaits, AStoppedServerEndsARunWithinItsBoundAndAfterItGoesOnANewRunCo
 }
 
 TEST(BoundedWaits, AListenerThatNeverAnswersEndsTheConnectWithinItsBound) {
-    char folder[] = "/tmp/bolvexa-listener-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = (std::filesystem::temp_directory_path() / "bolvexa-listener-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string path = std::string(folder) + "/mute.sock";
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -110,7 +112,7 @@ TEST(BoundedWaits, AListenerThatNeverAnswersEndsTheConnectWithinItsBound) {
     const CreateOutcome result = create("pw");
     close(listener);
     unlink(path.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
     ASSERT_TRUE(result.error);
     EXPECT_TRUE(result.error->starts_with("The database server did not answer the connection within")) << *result.error;
 }
@@ -175,6 +177,102 @@ TEST(OneRunAtATime, TwoRunsStartedTogetherLeaveACompleteDatabaseAndThePasswordOf
         }
     }
 }
+
+// Everything a run could change: accounts, databases, tables and every row of bolvexa.
+std::vector<testing::Row> wholeState(const TestServer& server) {
+    auto state = server.query("SELECT User, Host, authentication_string FROM mysql.user ORDER BY User, Host");
+    for (const char* sql : {"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY 1",
+                            "SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA "
+                            "LIKE 'bolvexa%' ORDER BY 1, 2"}) {
+        const auto rows = server.query(sql);
+        state.insert(state.end(), rows.begin(), rows.end());
+    }
+    for (const auto& step : sql::tableSteps()) {
+        const auto rows = server.query("SELECT * FROM bolvexa." + std::string(step.table) + " ORDER BY 1");
+        state.insert(state.end(), rows.begin(), rows.end());
+    }
+    return state;
+}
+
+struct OwnRecordsCase {
+    const char* what;
+    std::vector<std::string> changes; // made to a fresh installation
+    std::vector<std::pair<std::string, std::size_t>> asked;
+};
+
+class OwnRecords : public ::testing::TestWithParam<OwnRecordsCase> {};
+
+TEST_P(OwnRecords, AreNamedBeforeAnythingChangesKeptWholeOnYesAndLeftAsTheyWereOnNo) {
+    TestServer server;
+    ASSERT_FALSE(create("old").error);
+    for (const auto& change : GetParam().changes) {
+        server.execute(change);
+    }
+    const auto before = wholeState(server);
+    std::vector<std::vector<testing::Row>> tablesBefore;
+    for (const auto& table : GetParam().asked) {
+        tablesBefore.push_back(server.query("SELECT * FROM bolvexa." + table.first + " ORDER BY 1"));
+    }
+
+    std::vector<std::pair<std::string, std::size_t>> asked;
+    std::string copy;
+    const auto answer = [&](bool yes) {
+        return [&, yes](const ExistingData& data) {
+            asked.clear();
+            for (const auto& table : data.tables) {
+                asked.emplace_back(table.name, table.rows);
+            }
+            copy = data.copyDatabase;
+            return yes;
+        };
+    };
+    const CreateOutcome no = create("new", {}, answer(false));
+    EXPECT_FALSE(no.error);
+    EXPECT_EQ(asked, GetParam().asked);
+    EXPECT_EQ(no.declined, !GetParam().asked.empty());
+    if (GetParam().asked.empty()) {
+        EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                               "'bolvexa\\_mentes%'"),
+                  "0");
+        EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
+        return;
+    }
+    EXPECT_EQ(wholeState(server), before);
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "old"));
+
+    const CreateOutcome yes = create("new", {}, answer(true));
+    ASSERT_FALSE(yes.error) << *yes.error;
+    EXPECT_FALSE(yes.declined);
+    EXPECT_EQ(yes.finishedSteps.size(), sql::tableSteps().size());
+    EXPECT_TRUE(copy.starts_with("bolvexa_mentes_")) << copy;
+    EXPECT_EQ(server.value("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" +
+                           copy + "'"),
+              "latin2_hungarian_ci");
+    // Each table with records of its own is kept whole, its demo rows included.
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(server.query("SELECT * FROM " + copy + "." + asked[i].first + " ORDER BY 1"), tablesBefore.at(i));
+    }
+    // The new installation is the demo one: no question the next time.
+    asked.clear();
+    ASSERT_FALSE(create("newer", {}, answer(false)).error);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "newer"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Installations, OwnRecords,
+                         ::testing::Values(OwnRecordsCase{"demo rows only", {}, {}},
+                                           OwnRecordsCase{"one invoice header",
+                                                          {"INSERT INTO bolvexa.szlafej (fID) VALUES (1)"},
+                                                          {{"szlafej", 1}}},
+                                           OwnRecordsCase{"an edited demo supplier and a customer",
+                                                          {"UPDATE bolvexa.szallito SET zNev1 = 'Saját Kft'",
+                                                           "INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'Vevő')"},
+                                                          {{"szallito", 1}, {"vevo", 1}}}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+                             return name;
+                         });
 
 } // namespace
 } // namespace bolvexa

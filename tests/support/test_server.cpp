@@ -1,5 +1,6 @@
 #include "tests/support/test_server.h"
 
+#include "provisioning/create_run.h"
 #include "provisioning/statement_texts.h"
 #include "tests/support/files_and_processes.h"
 
@@ -350,6 +351,7 @@ std::optional<std::string> HeldSession::value(std::string_view sql) const {
 }
 
 std::vector<std::string> TestServer::asRun(std::vector<std::string> kept) {
+    kept.insert(kept.begin(), asKept(statementText(sql::kExistingTables)));
     kept.insert(kept.begin(), std::string(sql::kTakeRunLock));
     kept.emplace_back(sql::kReleaseRunLock);
     return kept;

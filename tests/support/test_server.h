@@ -55,8 +55,8 @@ public:
     std::vector<std::string> receivedStatements() const;
     // A statement text as the server keeps it (see receivedStatements).
     static std::string asKept(std::string_view sent);
-    // The statements of a create run or drop as the server receives them: taking the named run lock first,
-    // releasing it last.
+    // The statements of a create run on a server without records of the application's own, as the server receives
+    // them: the named run lock and the look at existing tables first, the release of the lock last.
     static std::vector<std::string> asRun(std::vector<std::string> kept);
     // Forgets the statements received so far.
     void clearReceivedStatements() const;
