@@ -5,6 +5,7 @@
 #include "tests/support/test_server.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <algorithm>
 #include <cstdlib>
@@ -502,6 +503,84 @@ TEST(HeldTable, TheErrorDisplaySaysWhichTableAndWhoHoldsItAndTheWindowStays) {
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(created.text, kCreated);
 }
+
+// The ways of answering the question before records of the application's own are cleared.
+enum class Answer { enter, escape, titleBar, yes };
+
+class OwnRecordsQuestion : public ::testing::TestWithParam<Answer> {};
+
+TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("old"), {});
+    }
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    const auto schemataBefore = server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY 1");
+    ModalScript script;
+    auto program = startMainWindow(script);
+
+    ShownBox question;
+    QString defaultButton;
+    ShownBox done;
+    script.then<PasswordDialog>(typePassword("new")).then<QMessageBox>([&](QMessageBox* box) {
+        defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
+        switch (GetParam()) {
+        case Answer::enter:
+            recordBox(question, Qt::Key_Return)(box);
+            break;
+        case Answer::escape:
+            recordBox(question, Qt::Key_Escape)(box);
+            break;
+        case Answer::titleBar:
+            question.text = box->text();
+            box->close();
+            break;
+        case Answer::yes:
+            question.text = box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QStringLiteral("Igen")) {
+                    button->click();
+                }
+            }
+            break;
+        }
+    });
+    if (GetParam() == Answer::yes) {
+        script.then<QMessageBox>(recordBox(done));
+    }
+    click(program.createButton());
+    EXPECT_TRUE(scriptDone(script));
+
+    EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej: 1 sor"))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("nem állítható vissza"))) << question.text.toStdString();
+    const QRegularExpression copyName(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{4}"));
+    const QString copy = copyName.match(question.text).captured();
+    EXPECT_FALSE(copy.isEmpty()) << question.text.toStdString();
+    if (GetParam() == Answer::enter) {
+        EXPECT_EQ(question.caption, applicationTitle());
+        EXPECT_EQ(question.icon, QMessageBox::Warning);
+        EXPECT_EQ(defaultButton, QStringLiteral("Nem"));
+        QStringList buttons = question.buttons;
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("Igen"), QStringLiteral("Nem")}));
+    }
+    if (GetParam() != Answer::yes) {
+        EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
+        EXPECT_EQ(server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY 1"), schemataBefore);
+        EXPECT_TRUE(server.clientLogsIn("bolvexa", "old"));
+        EXPECT_TRUE(program.window->isVisible());
+        EXPECT_EQ(program.progressTexts(), initialProgressTexts());
+        return;
+    }
+    EXPECT_EQ(done.text, kCreated);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
+    EXPECT_EQ(server.value("SELECT fBszam FROM " + copy.toStdString() + ".szlafej"), "20260001");
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OwnRecordsQuestion,
+                         ::testing::Values(Answer::enter, Answer::escape, Answer::titleBar, Answer::yes));
 
 } // namespace
 } // namespace bolvexa::testing
