@@ -40,6 +40,20 @@ std::string namedIn(std::string_view text) {
     return end == std::string_view::npos ? std::string() : std::string(text.substr(start + 1, end - start - 1));
 }
 
+// A statement waited the session's whole lock wait for a table: which one, and who may hold it.
+DatabaseError lockWaitError(Connection& connection, const std::string& name) {
+    std::string message =
+        (name == "bolvexa" ? std::string("The database bolvexa") : "The table " + name + " of the database bolvexa") +
+        " is in use by another session: the statement waited 10 seconds for it and the run stopped there; nothing "
+        "after it was sent.\n";
+    const std::string sessions = otherSessions(connection.sessionId());
+    if (!sessions.empty()) {
+        message += "Other sessions on the server:\n" + sessions;
+    }
+    message += "Close the invoicing application and try again";
+    return DatabaseError(message, ER_LOCK_WAIT_TIMEOUT);
+}
+
 // Sends one statement of a run or drop; a wait for a table that another session holds, cut off by the session's
 // lock wait, is said in plain words with the sessions that may hold it.
 void send(Connection& connection, const std::string& text) {
@@ -49,17 +63,7 @@ void send(Connection& connection, const std::string& text) {
         if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {
             throw;
         }
-        const std::string name = fromWindows1250(namedIn(text));
-        std::string message = (name == "bolvexa" ? std::string("The database bolvexa")
-                                                 : "The table " + name + " of the database bolvexa") +
-                              " is in use by another session: the statement waited 10 seconds for it and the run "
-                              "stopped there; nothing after it was sent.\n";
-        const std::string sessions = otherSessions(connection.sessionId());
-        if (!sessions.empty()) {
-            message += "Other sessions on the server:\n" + sessions;
-        }
-        message += "Close the invoicing application and try again";
-        throw DatabaseError(message, error.errorNumber());
+        throw lockWaitError(connection, fromWindows1250(namedIn(text)));
     }
 }
 
@@ -89,9 +93,7 @@ private:
     Connection& connection_;
 };
 
-// The phase before the plan: a read-only look at the tables to be cleared; where they hold records of the
-// application's own, the question, and on yes those tables moved whole into a new database.
-bool keepEarlierRecords(Connection& connection, const ConfirmReplace& confirmReplace) {
+bool askAndKeep(Connection& connection, const ConfirmReplace& confirmReplace) {
     ExistingData data = lookAtExistingData(connection);
     if (data.empty()) {
         return true;
@@ -102,6 +104,16 @@ bool keepEarlierRecords(Connection& connection, const ConfirmReplace& confirmRep
     }
     keepCopy(connection, data);
     return true;
+}
+
+// The phase before the plan: a read-only look at the tables to be cleared; where they hold records of the
+// application's own, the question, and on yes those tables moved whole into a new database.
+bool keepEarlierRecords(Connection& connection, const ConfirmReplace& confirmReplace) {
+    try {
+        return askAndKeep(connection, confirmReplace);
+    } catch (const TableLockWait& wait) {
+        throw lockWaitError(connection, wait.table());
+    }
 }
 
 } // namespace

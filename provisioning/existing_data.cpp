@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <mysqld_error.h>
 #include <set>
 #include <stdexcept>
 
@@ -32,6 +33,18 @@ std::string withNames(std::string_view text, std::string_view table, std::string
     replaceAll(filled, "{table}", table);
     replaceAll(filled, "{copy}", copy);
     return statementText(filled);
+}
+
+// Runs a statement on one of bolvexa's tables; a wait for it cut off by the session's lock wait names the table.
+template <typename Action> auto onTable(const std::string& table, Action action) {
+    try {
+        return action();
+    } catch (const DatabaseError& error) {
+        if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {
+            throw;
+        }
+        throw TableLockWait(error, table);
+    }
 }
 
 // A catalogue statement that names its table first, rewritten for the session's temporary demo table.
@@ -69,7 +82,7 @@ std::size_t ownRows(Connection& connection, const sql::TableStep& step) {
     try {
         connection.execute(forDemoTable(step.seed, table, false));
         demo = connection.select(withNames(sql::kDemoRows, table));
-        rows = connection.select(withNames(sql::kAllRows, table));
+        rows = onTable(table, [&] { return connection.select(withNames(sql::kAllRows, table)); });
     } catch (...) {
         connection.execute(withNames(sql::kDropDemoRows, table));
         throw;
@@ -115,7 +128,9 @@ ExistingData lookAtExistingData(Connection& connection) {
         if (step != steps.end() && !step->seed.empty()) {
             rows = ownRows(connection, *step);
         } else {
-            rows = std::stoul(connection.select(withNames(sql::kCountRows, table)).at(0).at(0).value_or("0"));
+            rows = onTable(table, [&] {
+                return std::stoul(connection.select(withNames(sql::kCountRows, table)).at(0).at(0).value_or("0"));
+            });
         }
         if (rows > 0) {
             data.tables.push_back({table, rows});
@@ -145,7 +160,8 @@ std::string freeCopyName(Connection& connection) {
 void keepCopy(Connection& connection, const ExistingData& data) {
     connection.execute(withNames(sql::kCreateCopyDatabase, {}, data.copyDatabase));
     for (const auto& table : data.tables) {
-        connection.execute(withNames(sql::kMoveTableToCopy, table.name, data.copyDatabase));
+        onTable(table.name,
+                [&] { connection.execute(withNames(sql::kMoveTableToCopy, table.name, data.copyDatabase)); });
     }
 }
 

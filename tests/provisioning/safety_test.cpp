@@ -53,6 +53,24 @@ TEST(BoundedWaits, ATableHeldByAnotherSessionStopsTheRunWithWhoHoldsItAndALaterR
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw2"));
 }
 
+TEST(BoundedWaits, ATableHeldWhileTheRunLooksAtItsRecordsStopsTheRunBeforeAnyChange) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.szlafej (fID) VALUES (1)");
+    HeldSession application(server);
+    application.execute("LOCK TABLES bolvexa.szlafej WRITE");
+
+    bool asked = false;
+    const CreateOutcome blocked = create("pw2", {}, [&](const ExistingData&) { return asked = true; });
+    ASSERT_TRUE(blocked.error);
+    EXPECT_TRUE(blocked.error->starts_with("The table szlafej of the database bolvexa is in use by another session"))
+        << *blocked.error;
+    EXPECT_FALSE(asked);
+    application.close();
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "1");
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
+}
+
 TEST(BoundedWaits, ADropOfAHeldDatabaseStopsWithThePlainMessage) {
     TestServer server;
     ASSERT_FALSE(create("pw").error);
