@@ -48,7 +48,8 @@ public:
     Connection& operator=(const Connection&) = delete;
     ~Connection();
 
-    // Returns with the connection open or raises DatabaseError; opening an open connection does nothing.
+    // Returns with the connection open and its session set up (the statements of sql::sessionSetup()) or raises
+    // DatabaseError; opening an open connection does nothing.
     void open();
     void close() noexcept;
     bool isOpen() const noexcept { return handle_ != nullptr; }
