@@ -43,6 +43,21 @@ QPoint progressLabelPosition(int step) {
     return {step < 10 ? 16 : 8, 112 + 16 * (step - 1)};
 }
 
+// Says which tables hold how many records that the run would clear, that they cannot be brought back in the new
+// database, and where they are kept.
+QString replaceQuestion(const bolvexa::ExistingData& data) {
+    QString text = QStringLiteral("A bolvexa adatbázisban már vannak saját adatok (nem a mintaadatok):\n\n");
+    for (const auto& table : data.tables) {
+        text += QStringLiteral("    %1: %2 sor\n").arg(QString::fromStdString(table.name)).arg(table.rows);
+    }
+    text += QStringLiteral("\nA létrehozás ezeket a táblákat kiüríti, a %1 sor nem állítható vissza a bolvexa "
+                           "adatbázisban. Ha folytatja, a táblák előbb egészben átkerülnek egy új adatbázisba: %2\n\n"
+                           "Folytatja a létrehozást?")
+                .arg(data.rows())
+                .arg(QString::fromStdString(data.copyDatabase));
+    return text;
+}
+
 } // namespace
 
 MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent) : QWidget(parent), connection_(connection) {
@@ -87,10 +102,16 @@ void MainWindow::createDatabase() {
     if (!password) {
         return;
     }
-    bolvexa::runCreate(connection_, *password, [this](const bolvexa::sql::TableStep& step) {
-        setLabelText(progressLabels_.at(static_cast<std::size_t>(step.number - 1)),
-                     QString::fromUtf8(step.progressText));
-    });
+    const bool done = bolvexa::runCreate(
+        connection_, *password,
+        [this](const bolvexa::sql::TableStep& step) {
+            setLabelText(progressLabels_.at(static_cast<std::size_t>(step.number - 1)),
+                         QString::fromUtf8(step.progressText));
+        },
+        [](const bolvexa::ExistingData& data) { return askReplaceExistingData(replaceQuestion(data)); });
+    if (!done) {
+        return;
+    }
     showCustomMessage(QStringLiteral("Adatbázis létrehozás befejeződött. "));
     close();
 }

@@ -26,6 +26,10 @@ void showErrorDisplay(const QString& message);
 // A message with the program's title, no icon and one OK button that Enter and Esc both press.
 void showCustomMessage(const QString& message);
 
+// The question before a create run clears records of the application's own: the warning icon, the program's title,
+// "Igen" and "Nem"; "Nem" is the default, and Esc and the title bar's close answer it. True for "Igen".
+bool askReplaceExistingData(const QString& message);
+
 // Runs a window handler; an error that escapes it ends the handler and is shown in the error display, and the
 // program goes on.
 template <typename Handler> void guarded(Handler&& handler) {

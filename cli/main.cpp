@@ -34,7 +34,8 @@ Commands:
   sql          Print the statements of a create run in the order they are sent, each after a
                line "-- Statement N of M", the account password shown as '********'. Line ends
                are shown as line feeds; each line is sent followed by CR LF. Needs no server.
-  create       Run the create run: give the account bolvexa@localhost the password and every
+  create [--replace-data]
+               Run the create run: give the account bolvexa@localhost the password and every
                privilege, clear the tables of an earlier installation, create the database
                bolvexa, its tables and their demo rows, then check them as verify does
                (differences are printed, exit status 1). The Hungarian progress text of
@@ -43,6 +44,9 @@ Commands:
                standard input is no terminal, its first line is the password. It is never taken
                from the command line or the environment. It must not be empty and may hold only
                printable characters of the Central European (Windows-1250) code page.
+               Where the tables it clears hold rows other than its demo rows, it names them and
+               stops with status 1, changing nothing; with --replace-data it first moves those
+               tables whole into a new database bolvexa_mentes_DATE_TIME, names it, and goes on.
   verify       Report, table by table, whether bolvexa holds exactly the tables, columns, types,
                defaults, collations, engine, keys and demo rows that the create run makes, with
                its default character set and collation; other rows are counted only. Triggers,
@@ -97,7 +101,18 @@ int printStatements() {
     return std::cout.flush() ? 0 : kFailed;
 }
 
-int create() {
+// The records a create run would clear, a line per table.
+void printExistingData(const ExistingData& data) {
+    std::cerr << "The database bolvexa holds records of its own (not the demo rows) in the tables the create run "
+                 "clears:\n";
+    for (const auto& table : data.tables) {
+        std::cerr << "  " << table.name << ": " << table.rows << (table.rows == 1 ? " row\n" : " rows\n");
+    }
+    std::cerr << "The run would empty these tables; the " << data.rows()
+              << " rows cannot be restored in bolvexa afterwards.\n";
+}
+
+int create(bool replaceData) {
     Connection connection;
     int lastStep = 0;
     try {
@@ -107,10 +122,25 @@ int create() {
             std::cerr << "Nothing was sent.\n";
             return kFailed;
         }
-        runCreate(connection, *password, [&lastStep](const sql::TableStep& step) {
-            std::cerr << step.progressText << '\n';
-            lastStep = step.number;
-        });
+        const bool done = runCreate(
+            connection, *password,
+            [&lastStep](const sql::TableStep& step) {
+                std::cerr << step.progressText << '\n';
+                lastStep = step.number;
+            },
+            [replaceData](const ExistingData& data) {
+                printExistingData(data);
+                if (replaceData) {
+                    std::cerr << "They are moved whole into the new database " << data.copyDatabase
+                              << " first and kept there.\n";
+                }
+                return replaceData;
+            });
+        if (!done) {
+            std::cerr << "Nothing was changed. Run 'bolvexa-create-cli create --replace-data' to keep these tables "
+                         "in a new database and create bolvexa anew.\n";
+            return kFailed;
+        }
         return 0;
     } catch (const std::exception& error) {
         printError(error, connection);
@@ -201,8 +231,8 @@ int run(const std::vector<std::string_view>& arguments) {
     if (command == "sql" && options.empty()) {
         return printStatements();
     }
-    if (command == "create" && options.empty()) {
-        return create();
+    if (command == "create" && (options.empty() || (options.size() == 1 && options.front() == "--replace-data"))) {
+        return create(!options.empty());
     }
     if (command == "verify" && options.empty()) {
         return verify();

@@ -25,6 +25,8 @@ struct ClientApi {
     decltype(&mysql_fetch_row) fetchRow = nullptr;
     decltype(&mysql_fetch_lengths) fetchLengths = nullptr;
     decltype(&mysql_close) close = nullptr;
+    decltype(&mysql_ping) ping = nullptr;
+    decltype(&mysql_thread_id) threadId = nullptr;
     decltype(&mysql_real_escape_string) escapeString = nullptr;
     // Only MySQL's own client library has it; there the plain escaping refuses to work under NO_BACKSLASH_ESCAPES.
     unsigned long (*escapeStringQuote)(MYSQL*, char*, const char*, unsigned long, char) = nullptr;

@@ -4,6 +4,8 @@
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
+#include <chrono>
+#include <errmsg.h>
 #include <mysqld_error.h>
 
 namespace bolvexa {
@@ -64,54 +66,85 @@ void Connection::setUpSession() {
     noBackslashEscapes_ = modes.find(",NO_BACKSLASH_ESCAPES,") != std::string::npos;
 }
 
+void Connection::openForAction() {
+    if (isOpen() && library_.api().ping(handle_.get()) != 0) {
+        close();
+    }
+    open();
+}
+
+unsigned long Connection::sessionId() {
+    return isOpen() ? library_.api().threadId(handle_.get()) : 0;
+}
+
 Connection::Handle Connection::connect(const ClientApi& api, const char* database, unsigned long clientFlags) {
     Handle handle(api.init(nullptr), HandleCloser{api.close});
     if (!handle) {
         throw DatabaseError("Can not connect to SQL server");
     }
-    const unsigned int noTimeout = 0;
-    api.options(handle.get(), MYSQL_OPT_CONNECT_TIMEOUT, &noTimeout);
+    api.options(handle.get(), MYSQL_OPT_CONNECT_TIMEOUT, &settings_.connectTimeout);
+    api.options(handle.get(), MYSQL_OPT_READ_TIMEOUT, &settings_.readTimeout);
+    api.options(handle.get(), MYSQL_OPT_WRITE_TIMEOUT, &settings_.writeTimeout);
     api.options(handle.get(), MYSQL_SET_CHARSET_NAME, settings_.characterSet.c_str());
+    const auto started = std::chrono::steady_clock::now();
     if (api.realConnect(handle.get(), settings_.host.c_str(), settings_.user.c_str(), settings_.password.c_str(),
                         database, settings_.port, nullptr, clientFlags) == nullptr) {
-        raiseError(handle.get(), true);
+        raiseError(handle.get(), true,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
     return handle;
 }
 
-void Connection::raiseError(MYSQL* handle, bool connecting) {
+void Connection::raiseError(MYSQL* handle, bool connecting, double waitedSeconds) {
     const ClientApi& api = library_.api();
     const unsigned number = api.errorNumber(handle);
     const std::string_view text = trimmed(api.errorText(handle));
+    // A wait that ran into its bound is said as such: the client library's own words do not tell it from a crash.
+    const unsigned bound = connecting ? settings_.connectTimeout : settings_.readTimeout;
+    const bool lost = number == CR_SERVER_LOST || number == CR_SERVER_GONE_ERROR || number == CR_CONNECTION_ERROR ||
+                      number == CR_CONN_HOST_ERROR;
+    if (lost && bound > 0 && waitedSeconds + 0.5 >= bound) {
+        throw DatabaseError("The database server did not answer " +
+                                std::string(connecting ? "the connection" : "the statement") + " within " +
+                                std::to_string(bound) +
+                                " seconds: it is stopped, hangs or waits for something (disk space?). The run "
+                                "stopped here; nothing after this statement was sent. Client library: " +
+                                fromWindows1250(text),
+                            number);
+    }
     if (connecting && (number == 0 || text.empty())) {
         throw DatabaseError("Can not connect to SQL server", number);
     }
     throw DatabaseError("SQL Error: " + fromWindows1250(text), number);
 }
 
-void Connection::execute(const std::string& text) {
+void Connection::query(const std::string& text) {
     open();
     const ClientApi& api = library_.api();
+    const auto started = std::chrono::steady_clock::now();
     if (api.query(handle_.get(), text.c_str()) != 0) {
-        raiseError(handle_.get(), false);
+        raiseError(handle_.get(), false,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
+}
+
+void Connection::execute(const std::string& text) {
+    query(text);
+    const ClientApi& api = library_.api();
     if (api.fieldCount(handle_.get()) != 0) {
         api.freeResult(api.storeResult(handle_.get()));
     }
 }
 
 std::vector<ResultRow> Connection::select(const std::string& text) {
-    open();
+    query(text);
     const ClientApi& api = library_.api();
-    if (api.query(handle_.get(), text.c_str()) != 0) {
-        raiseError(handle_.get(), false);
-    }
     const auto freeResult = [&api](MYSQL_RES* result) { api.freeResult(result); };
     const std::unique_ptr<MYSQL_RES, decltype(freeResult)> result(api.storeResult(handle_.get()), freeResult);
     if (!result) {
         // No result where the statement has columns means the rows could not be read.
         if (api.fieldCount(handle_.get()) != 0) {
-            raiseError(handle_.get(), false);
+            raiseError(handle_.get(), false, 0);
         }
         return {};
     }

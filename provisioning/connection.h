@@ -21,6 +21,13 @@ struct ConnectionSettings {
     std::string password;
     // The statement texts are Windows-1250 bytes; the client library's own default would misread them.
     std::string characterSet = "cp1250";
+    // Bounds on waiting for the server, in seconds; the client library's own default is to wait for ever. A local
+    // server answers a connect at once. The slowest statement of a run takes well under a second on a legitimate
+    // server, and a table held by another session ends a statement after the session's lock wait (10 s), so 30 s
+    // without an answer means a stopped server, not a slow one.
+    unsigned connectTimeout = 10;
+    unsigned readTimeout = 30;
+    unsigned writeTimeout = 30;
 };
 
 // One row of a result: each value as the server sends it (Windows-1250 bytes for text), nothing for NULL.
@@ -41,10 +48,17 @@ public:
     Connection& operator=(const Connection&) = delete;
     ~Connection();
 
-    // Returns with the connection open or raises DatabaseError; opening an open connection does nothing.
+    // Returns with the connection open and its session set up (the statements of sql::sessionSetup()) or raises
+    // DatabaseError; opening an open connection does nothing.
     void open();
     void close() noexcept;
     bool isOpen() const noexcept { return handle_ != nullptr; }
+    // Before an action sends its first statement: a connection the server has let go of since the last action
+    // (restarted, idle past its wait_timeout) is closed and a new one opened. Never used within a run, so that a
+    // run does not go on over a session the user did not start it in.
+    void openForAction();
+    // The server's id of the open session (0 when closed).
+    unsigned long sessionId();
     const ConnectionSettings& settings() const noexcept { return settings_; }
     const ClientLibrary& library() const noexcept { return library_; }
 
@@ -66,10 +80,11 @@ private:
     using Handle = std::unique_ptr<MYSQL, HandleCloser>;
 
     Handle connect(const ClientApi& api, const char* database, unsigned long clientFlags);
-    [[noreturn]] void raiseError(MYSQL* handle, bool connecting);
+    [[noreturn]] void raiseError(MYSQL* handle, bool connecting, double waitedSeconds);
     // Sends the session set-up statements and reads back the SQL mode they leave, which init_connect may have
     // changed before them.
     void setUpSession();
+    void query(const std::string& text);
 
     ClientLibrary library_;
     ConnectionSettings settings_;

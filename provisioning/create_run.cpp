@@ -9,6 +9,115 @@
 #include <stdexcept>
 
 namespace bolvexa {
+namespace {
+
+// The other sessions of the server, read on a short connection of their own, since the run's own is waiting; one
+// line each. Empty where the server cannot be asked.
+std::string otherSessions(unsigned long runSession) {
+    std::string lines;
+    try {
+        Connection look;
+        for (const auto& row : look.select(std::string(sql::kOtherSessions))) {
+            if (row.at(0).value_or("") == std::to_string(runSession)) {
+                continue;
+            }
+            lines += "  session " + row.at(0).value_or("?") + ": " + fromWindows1250(row.at(1).value_or("")) + "@" +
+                     fromWindows1250(row.at(2).value_or("")) + ", " + fromWindows1250(row.at(3).value_or(""));
+            if (row.at(4)) {
+                lines += ", running: " + fromWindows1250(*row.at(4));
+            }
+            lines += "\n";
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return lines;
+}
+
+// The first backticked name of a statement: the table a drop or definition is about.
+std::string namedIn(std::string_view text) {
+    const std::size_t start = text.find('`');
+    const std::size_t end = start == std::string_view::npos ? start : text.find('`', start + 1);
+    return end == std::string_view::npos ? std::string() : std::string(text.substr(start + 1, end - start - 1));
+}
+
+// A statement waited the session's whole lock wait for a table: which one, and who may hold it.
+DatabaseError lockWaitError(Connection& connection, const std::string& name) {
+    std::string message =
+        (name == "bolvexa" ? std::string("The database bolvexa") : "The table " + name + " of the database bolvexa") +
+        " is in use by another session: the statement waited 10 seconds for it and the run stopped there; nothing "
+        "after it was sent.\n";
+    const std::string sessions = otherSessions(connection.sessionId());
+    if (!sessions.empty()) {
+        message += "Other sessions on the server:\n" + sessions;
+    }
+    message += "Close the invoicing application and try again";
+    return DatabaseError(message, ER_LOCK_WAIT_TIMEOUT);
+}
+
+// Sends one statement of a run or drop; a wait for a table that another session holds, cut off by the session's
+// lock wait, is said in plain words with the sessions that may hold it.
+void send(Connection& connection, const std::string& text) {
+    try {
+        connection.execute(text);
+    } catch (const DatabaseError& error) {
+        if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {
+            throw;
+        }
+        throw lockWaitError(connection, fromWindows1250(namedIn(text)));
+    }
+}
+
+// The named server lock, held while one create run or drop goes on: a second one, from another window or the
+// command-line tool, stops before it sends anything that changes the server.
+class RunLock {
+public:
+    explicit RunLock(Connection& connection) : connection_(connection) {
+        const auto rows = connection_.select(statementText(sql::kTakeRunLock));
+        if (rows.empty() || rows.front().empty() || rows.front().front() != "1") {
+            throw DatabaseError("Another create run or drop of the database bolvexa is under way on this server "
+                                "(another Bolvexa_Create window or the command-line tool). Nothing was changed; "
+                                "wait until it has ended and try again");
+        }
+    }
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+    ~RunLock() {
+        // A lost connection has released the lock with its session.
+        try {
+            connection_.execute(statementText(sql::kReleaseRunLock));
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    Connection& connection_;
+};
+
+bool askAndKeep(Connection& connection, const ConfirmReplace& confirmReplace) {
+    ExistingData data = lookAtExistingData(connection);
+    if (data.empty()) {
+        return true;
+    }
+    data.copyDatabase = freeCopyName(connection);
+    if (!confirmReplace || !confirmReplace(data)) {
+        return false;
+    }
+    keepCopy(connection, data);
+    return true;
+}
+
+// The phase before the plan: a read-only look at the tables to be cleared; where they hold records of the
+// application's own, the question, and on yes those tables moved whole into a new database.
+bool keepEarlierRecords(Connection& connection, const ConfirmReplace& confirmReplace) {
+    try {
+        return askAndKeep(connection, confirmReplace);
+    } catch (const TableLockWait& wait) {
+        throw lockWaitError(connection, wait.table());
+    }
+}
+
+} // namespace
 
 std::string asSent(std::string_view bytes) {
     std::string text;
@@ -98,7 +207,7 @@ void sendPlan(Connection& connection, const Secret& password, const StepFinished
     const StatementPlan plan = createRunPlan(literal.view());
     for (const auto& statement : plan.statements()) {
         try {
-            connection.execute(statement.text);
+            send(connection, statement.text);
         } catch (const DatabaseError& error) {
             explainRefusedEngine(connection, error);
             throw;
@@ -124,13 +233,22 @@ void checkResult(Connection& connection) {
 
 } // namespace
 
-void runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished) {
+bool runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished,
+               const ConfirmReplace& confirmReplace) {
+    connection.openForAction();
+    const RunLock lock(connection);
+    if (!keepEarlierRecords(connection, confirmReplace)) {
+        return false;
+    }
     sendPlan(connection, password, onStepFinished);
     checkResult(connection);
+    return true;
 }
 
 void dropDatabase(Connection& connection) {
-    connection.execute(statementText(sql::kDropDatabase));
+    connection.openForAction();
+    const RunLock lock(connection);
+    send(connection, statementText(sql::kDropDatabase));
 }
 
 } // namespace bolvexa

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "provisioning/connection.h"
+#include "provisioning/existing_data.h"
 #include "provisioning/secret.h"
 #include "provisioning/statement_texts.h"
 
@@ -47,12 +48,18 @@ private:
 StatementPlan createRunPlan(std::string_view passwordLiteral);
 
 using StepFinished = std::function<void(const sql::TableStep&)>;
+// Asked once, before anything is changed, where the tables to be cleared hold records of the application's own:
+// true lets the run move those tables into the named copy and go on.
+using ConfirmReplace = std::function<bool(const ExistingData&)>;
 
 // The create run: grants the account with the given password (Windows-1250 bytes), clears an earlier
 // installation's tables, creates the database and its tables with their demo rows, and reports each finished table
-// step; then checks the installation (read-only). Raises DatabaseError at the first statement that fails, nothing
-// sent before it undone, and where the database differs from what the statements ask for, naming each difference.
-void runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished);
+// step; then checks the installation (read-only). Where the tables to be cleared hold records other than the demo
+// rows, it first asks confirmReplace (no callback declines) and keeps those tables whole in a new database. Returns
+// false, having changed nothing, when declined. Raises DatabaseError at the first statement that fails, nothing sent
+// before it undone, and where the database differs from what the statements ask for, naming each difference.
+bool runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished,
+               const ConfirmReplace& confirmReplace = {});
 
 // Drops the whole application database.
 void dropDatabase(Connection& connection);

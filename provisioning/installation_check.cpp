@@ -309,6 +309,7 @@ InstallationReport checkInstallation(Connection& connection) {
     for (const auto& [name, kind] : tables) {
         report.tables.push_back({name, TableFinding::State::notMadeByRun, {}, {}});
     }
+    report.ownRecords = lookAtExistingData(connection);
     return report;
 }
 
@@ -341,6 +342,13 @@ void printReport(const InstallationReport& report, std::ostream& out) {
     }
     for (const auto& extra : report.extras) {
         out << "extra: " << extra << '\n';
+    }
+    if (!report.ownRecords.empty()) {
+        out << "A create run asks before it clears these rows of the application's own:";
+        for (const auto& table : report.ownRecords.tables) {
+            out << ' ' << table.name << " (" << table.rows << ')';
+        }
+        out << '\n';
     }
     out << (report.matches() ? "The database bolvexa matches what the create run makes.\n"
                              : "The database bolvexa differs from what the create run makes.\n");

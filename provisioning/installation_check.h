@@ -1,6 +1,7 @@
 #pragma once
 
 #include "provisioning/connection.h"
+#include "provisioning/existing_data.h"
 
 #include <ostream>
 #include <string>
@@ -31,6 +32,8 @@ struct InstallationReport {
     std::vector<std::string> extras;
     // The catalogue's tables in its order, then the database's other tables by name.
     std::vector<TableFinding> tables;
+    // The rows a create run would ask about before clearing them: the same look the run takes.
+    ExistingData ownRecords;
 
     bool matches() const;
     // Whether the database holds what the create run asks for; tables it does not make are left alone by the run

@@ -31,6 +31,8 @@ constexpr std::string_view kSessionSetup[] = {
     // delimit strings (no ANSI_QUOTES, no ORACLE), backslashes escape in literals, a refused storage engine is an
     // error instead of a silent substitute, and a value that does not fit is an error instead of a truncated row.
     R"sql(SET SESSION sql_mode = 'STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION')sql",
+    // The server's own lock wait is a whole day; this session waits at most ten seconds for a table another holds.
+    R"sql(SET SESSION lock_wait_timeout = 10)sql",
 };
 
 } // namespace
@@ -86,6 +88,32 @@ std::span<const std::string_view> clearingDrops() {
 }
 
 const std::string_view kDropDatabase = R"sql(drop database /*!32312 IF  EXISTS*/ `bolvexa`)sql";
+
+// ---------------------------------------------------------------------------------------------------------------
+// The guards around a run.
+// ---------------------------------------------------------------------------------------------------------------
+
+const std::string_view kTakeRunLock = R"sql(SELECT GET_LOCK('bolvexa-create', 2))sql";
+const std::string_view kReleaseRunLock = R"sql(SELECT RELEASE_LOCK('bolvexa-create'))sql";
+
+// The look at an earlier installation's records before anything is cleared, and the copy they are kept in.
+// {table} and {copy} stand for identifiers that the create run has checked (a table of the clearing drops, a copy
+// name of its own making).
+const std::string_view kExistingTables = R"sql(SELECT TABLE_NAME FROM information_schema.TABLES
+WHERE TABLE_SCHEMA = 'bolvexa' AND TABLE_TYPE = 'BASE TABLE')sql";
+const std::string_view kExistingCopies = R"sql(SELECT SCHEMA_NAME FROM information_schema.SCHEMATA
+WHERE SCHEMA_NAME LIKE 'bolvexa\_mentes\_%')sql";
+const std::string_view kCountRows = R"sql(SELECT COUNT(*) FROM `bolvexa`.`{table}`)sql";
+const std::string_view kAllRows = R"sql(SELECT * FROM `bolvexa`.`{table}`)sql";
+const std::string_view kDemoRows = R"sql(SELECT * FROM `bolvexa`.`demo#{table}`)sql";
+const std::string_view kDropDemoRows = R"sql(DROP TEMPORARY TABLE IF EXISTS `bolvexa`.`demo#{table}`)sql";
+const std::string_view kCreateCopyDatabase =
+    R"sql(CREATE DATABASE `{copy}` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci)sql";
+const std::string_view kMoveTableToCopy = R"sql(RENAME TABLE `bolvexa`.`{table}` TO `{copy}`.`{table}`)sql";
+
+const std::string_view kOtherSessions =
+    R"sql(SELECT ID, USER, HOST, COMMAND, INFO FROM information_schema.PROCESSLIST
+WHERE ID <> CONNECTION_ID() AND COMMAND NOT IN ('Daemon', 'Binlog Dump') ORDER BY ID)sql";
 
 // ---------------------------------------------------------------------------------------------------------------
 // The twelve tables and their demo rows.

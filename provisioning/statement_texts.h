@@ -28,6 +28,23 @@ std::span<const std::string_view> clearingDrops();
 
 extern const std::string_view kDropDatabase;
 
+// The named server lock that lets one create run or drop at a time go on against a server: 1 when taken, 0 when
+// another session held it for the whole short wait.
+extern const std::string_view kTakeRunLock;
+extern const std::string_view kReleaseRunLock;
+// The look at an earlier installation's records and the copy they are kept in; {table} and {copy} are replaced
+// with checked identifiers.
+extern const std::string_view kExistingTables;
+extern const std::string_view kExistingCopies;
+extern const std::string_view kCountRows;
+extern const std::string_view kAllRows;
+extern const std::string_view kDemoRows;
+extern const std::string_view kDropDemoRows;
+extern const std::string_view kCreateCopyDatabase;
+extern const std::string_view kMoveTableToCopy;
+// The server's other sessions, for saying who holds a table: id, user, host, command and what it runs.
+extern const std::string_view kOtherSessions;
+
 // One table of the invoicing database, in the order the create run builds them.
 struct TableStep {
     int number;                    // counted from 1, in the order of the catalogue

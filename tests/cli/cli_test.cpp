@@ -16,6 +16,7 @@ namespace {
 using testing::CliOnTerminal;
 using testing::CliProcess;
 using testing::CliResult;
+using testing::HeldSession;
 using testing::Row;
 using testing::runCli;
 using testing::TestServer;
@@ -113,9 +114,11 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
     Connection connection;
     const Secret literal = connection.quoteString(windows1250(password));
     const auto received = server.receivedStatements();
-    const auto planned = keptTexts(createRunPlan(literal.view()));
+    auto planned = TestServer::asRun(keptTexts(createRunPlan(literal.view())));
+    planned.pop_back(); // the release of the run lock comes after the check of the installation
     ASSERT_GE(received.size(), planned.size());
     EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + planned.size()), planned);
+    EXPECT_EQ(received.back(), sql::kReleaseRunLock);
     EXPECT_TRUE(server.clientLogsIn("bolvexa", windows1250(password)));
     EXPECT_FALSE(server.clientLogsIn("bolvexa", password));
 }
@@ -251,7 +254,8 @@ const Alteration kAlterations[] = {
      {"INSERT INTO bolvexa.vevo (vNeve) VALUES ('Új Kft'), ('Más Bt')",
       "INSERT INTO bolvexa.szlasor (sMegn) VALUES ('tétel')"},
      true,
-     {"vevo: matches (seed rows: 1 of 1, further rows: 2)\n", "szlasor: matches (rows: 1)\n"}},
+     {"vevo: matches (seed rows: 1 of 1, further rows: 2)\n", "szlasor: matches (rows: 1)\n",
+      "A create run asks before it clears these rows of the application's own: vevo (2) szlasor (1)\n"}},
     {"ColumnTypeAltered",
      {"ALTER TABLE bolvexa.vevo MODIFY vKamat INT"},
      false,
@@ -386,6 +390,46 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAnythingElseIsAUsageError) {
     // The version names the client library file that the program loads.
     EXPECT_NE(runCli({"--version"}).out.find("client library: /"), std::string::npos);
     EXPECT_NE(runCli({"--version"}).out.find("libmariadb.so.3\n"), std::string::npos);
+}
+
+TEST(CreateCommand, RefusesToClearRecordsOfItsOwnWithoutTheOptionAndKeepsACopyWithIt) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("old"), {});
+    }
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+
+    const CliResult refused = runCli({"create"}, "new\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("  szlafej: 1 row\n"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--replace-data"), std::string::npos) << refused.err;
+    EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "old"));
+
+    const CliResult replaced = runCli({"create", "--replace-data"}, "new\n");
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+    static const std::regex named("new database (bolvexa_mentes_\\d{8}_\\d{4}) ");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(replaced.err, match, named)) << replaced.err;
+    EXPECT_EQ(server.value("SELECT fBszam FROM " + match[1].str() + ".szlafej"), "20260001");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
+}
+
+TEST(CreateCommand, ATableHeldByAnotherSessionIsSaidOnStandardError) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("old"), {});
+    }
+    HeldSession application(server);
+    application.execute("LOCK TABLES bolvexa.afa READ");
+    const CliResult blocked = runCli({"create"}, "new\n");
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_NE(blocked.err.find("The table afa of the database bolvexa is in use by another session"), std::string::npos)
+        << blocked.err;
+    EXPECT_NE(blocked.err.find("Close the invoicing application and try again.\n"), std::string::npos) << blocked.err;
 }
 
 } // namespace

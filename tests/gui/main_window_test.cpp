@@ -5,7 +5,9 @@
 #include "tests/support/test_server.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -347,7 +349,11 @@ TEST(CreateRun, AFailedRunShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheG
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(done.text, kCreated);
-    EXPECT_EQ(server.receivedStatements().front(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
+    // After the look at the demo rows left behind, the run starts again from the account.
+    const auto rerun = server.receivedStatements();
+    const auto grant = std::find(rerun.begin(), rerun.end(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
+    ASSERT_NE(grant, rerun.end());
+    EXPECT_EQ(std::count_if(rerun.begin(), grant, [](const std::string& s) { return s.starts_with("drop"); }), 0);
 }
 
 TEST(CreateRun, ADatabaseOtherThanTheRunAsksForIsShownAsAnErrorInsteadOfTheCompletionMessage) {
@@ -473,6 +479,150 @@ TEST(DropAction, ARefusedDropShowsTheErrorAndLeavesTheLabels) {
     EXPECT_TRUE(databaseExists(server));
     EXPECT_TRUE(program.window->isVisible());
 }
+
+TEST(LostConnection, TheNextDropAndCreateRunAfterARestartAndAnIdleTimeoutSucceed) {
+    TestServer server;
+    server.execute("SET GLOBAL wait_timeout = 2");
+    ModalScript script;
+    auto program = startMainWindow(script);
+
+    server.stop();
+    server.start();
+    ShownBox dropped;
+    script.then<QMessageBox>(recordBox(dropped));
+    click(program.dropButton());
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(dropped.text, kDropped);
+
+    server.execute("SET GLOBAL wait_timeout = 2");
+    server.stop();
+    server.start();
+    server.execute("SET GLOBAL wait_timeout = 2");
+    // The window's connection is the restarted server's now; it sits idle past the server's wait_timeout.
+    ShownBox droppedAgain;
+    script.then<QMessageBox>(recordBox(droppedAgain));
+    click(program.dropButton());
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(droppedAgain.text, kDropped);
+    QTest::qWait(4000);
+
+    ShownBox created;
+    script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(created));
+    click(program.createButton());
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(created.text, kCreated);
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
+}
+
+TEST(HeldTable, TheErrorDisplaySaysWhichTableAndWhoHoldsItAndTheWindowStays) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("pw"), {});
+    }
+    HeldSession application(server);
+    application.execute("LOCK TABLES bolvexa.cikk READ");
+    ModalScript script;
+    auto program = startMainWindow(script);
+
+    ShownBox error;
+    script.then<PasswordDialog>(typePassword("pw2")).then<QMessageBox>(recordBox(error));
+    click(program.createButton());
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(error.caption, applicationTitle());
+    EXPECT_TRUE(error.text.startsWith(QStringLiteral("The table cikk of the database bolvexa is in use by another")))
+        << error.text.toStdString();
+    EXPECT_TRUE(error.text.contains(QStringLiteral("tester@localhost"))) << error.text.toStdString();
+    EXPECT_TRUE(error.text.endsWith(QStringLiteral("Close the invoicing application and try again.")))
+        << error.text.toStdString();
+    EXPECT_TRUE(program.window->isVisible());
+
+    application.close();
+    ShownBox created;
+    script.then<PasswordDialog>(typePassword("pw2")).then<QMessageBox>(recordBox(created));
+    click(program.createButton());
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(created.text, kCreated);
+}
+
+// The ways of answering the question before records of the application's own are cleared.
+enum class Answer { enter, escape, titleBar, yes };
+
+class OwnRecordsQuestion : public ::testing::TestWithParam<Answer> {};
+
+TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("old"), {});
+    }
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    const auto schemataBefore = server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY 1");
+    ModalScript script;
+    auto program = startMainWindow(script);
+
+    ShownBox question;
+    QString defaultButton;
+    ShownBox done;
+    script.then<PasswordDialog>(typePassword("new")).then<QMessageBox>([&](QMessageBox* box) {
+        defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
+        switch (GetParam()) {
+        case Answer::enter:
+            recordBox(question, Qt::Key_Return)(box);
+            break;
+        case Answer::escape:
+            recordBox(question, Qt::Key_Escape)(box);
+            break;
+        case Answer::titleBar:
+            question.text = box->text();
+            box->close();
+            break;
+        case Answer::yes:
+            question.text = box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QStringLiteral("Igen")) {
+                    button->click();
+                }
+            }
+            break;
+        }
+    });
+    if (GetParam() == Answer::yes) {
+        script.then<QMessageBox>(recordBox(done));
+    }
+    click(program.createButton());
+    EXPECT_TRUE(scriptDone(script));
+
+    EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej: 1 sor"))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("nem állítható vissza"))) << question.text.toStdString();
+    const QRegularExpression copyName(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{4}"));
+    const QString copy = copyName.match(question.text).captured();
+    EXPECT_FALSE(copy.isEmpty()) << question.text.toStdString();
+    if (GetParam() == Answer::enter) {
+        EXPECT_EQ(question.caption, applicationTitle());
+        EXPECT_EQ(question.icon, QMessageBox::Warning);
+        EXPECT_EQ(defaultButton, QStringLiteral("Nem"));
+        QStringList buttons = question.buttons;
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("Igen"), QStringLiteral("Nem")}));
+    }
+    if (GetParam() != Answer::yes) {
+        EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
+        EXPECT_EQ(server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY 1"), schemataBefore);
+        EXPECT_TRUE(server.clientLogsIn("bolvexa", "old"));
+        EXPECT_TRUE(program.window->isVisible());
+        EXPECT_EQ(program.progressTexts(), initialProgressTexts());
+        return;
+    }
+    EXPECT_EQ(done.text, kCreated);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
+    EXPECT_EQ(server.value("SELECT fBszam FROM " + copy.toStdString() + ".szlafej"), "20260001");
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OwnRecordsQuestion,
+                         ::testing::Values(Answer::enter, Answer::escape, Answer::titleBar, Answer::yes));
 
 } // namespace
 } // namespace bolvexa::testing

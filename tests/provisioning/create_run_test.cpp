@@ -114,14 +114,18 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
     ASSERT_FALSE(result.error) << *result.error;
     EXPECT_EQ(result.finishedSteps, allSteps());
 
-    // The plan byte for byte, then the check of the installation, which changes nothing outside its session.
+    // The run lock and the look at earlier records, the plan byte for byte, then the check of the installation, which
+    // changes nothing outside its session, and the lock's release last.
     const auto received = server.receivedStatements();
-    const auto planned = keptTexts(createRunPlan("'titok'"));
+    auto planned = TestServer::asRun(keptTexts(createRunPlan("'titok'")));
+    const std::string release = planned.back();
+    planned.pop_back();
     ASSERT_GT(received.size(), planned.size());
     EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + planned.size()), planned);
+    EXPECT_EQ(received.back(), release);
     static const std::regex readOnly(
-        R"(^(SELECT|SHOW|USE|CREATE TEMPORARY|DROP TEMPORARY|INSERT INTO `expected#|\s*CREATE TEMPORARY))");
-    for (auto statement = received.begin() + planned.size(); statement != received.end(); ++statement) {
+        R"(^(SELECT|SHOW|USE|CREATE TEMPORARY|DROP TEMPORARY|INSERT INTO (`bolvexa`\.)?`(expected|demo)#|\s*CREATE TEMPORARY))");
+    for (auto statement = received.begin() + planned.size(); statement + 1 < received.end(); ++statement) {
         EXPECT_TRUE(std::regex_search(*statement, readOnly)) << *statement;
     }
     EXPECT_EQ(server.query("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
@@ -150,7 +154,7 @@ TEST(CreateRun, ClearsTheTablesOfAnEarlierInstallationAndLeavesUnknownTablesAlon
     }
     server.execute("CREATE USER `bolvexa`@`localhost` IDENTIFIED BY 'old'");
 
-    const CreateOutcome result = create("new");
+    const CreateOutcome result = create("new", {}, [](const ExistingData&) { return true; });
     ASSERT_FALSE(result.error) << *result.error;
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlasor"), "0");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
@@ -171,7 +175,7 @@ TEST(CreateRun, OnACaseInsensitiveServerTheMixedCaseDropsClearTheInvoiceTables) 
     server.execute("CREATE TABLE bolvexa.SzlaSor (sID INT)");
     server.execute("INSERT INTO bolvexa.SzlaSor VALUES (1)");
 
-    const CreateOutcome result = create("pw");
+    const CreateOutcome result = create("pw", {}, [](const ExistingData&) { return true; });
     ASSERT_FALSE(result.error) << *result.error;
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlasor"), "0");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'bolvexa' "
@@ -189,8 +193,10 @@ TEST(CreateRun, StopsAtTheFirstRejectedStatementKeepsWhatWasDoneAndRunsWholeAgai
     EXPECT_EQ(failed.error, "SQL Error: The target table afa of the INSERT is not insertable-into");
     EXPECT_EQ(failed.finishedSteps, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     const auto received = server.receivedStatements();
-    ASSERT_FALSE(received.empty());
-    EXPECT_TRUE(received.back().starts_with("INSERT INTO `afa`")) << received.back();
+    ASSERT_GE(received.size(), 2u);
+    // Only the release of the run lock follows the failed statement.
+    EXPECT_EQ(received.back(), sql::kReleaseRunLock);
+    EXPECT_TRUE(received.at(received.size() - 2).starts_with("INSERT INTO `afa`")) << received.back();
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.cikk"), "1");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' "
                            "AND TABLE_NAME = 'mezonev'"),
@@ -201,7 +207,12 @@ TEST(CreateRun, StopsAtTheFirstRejectedStatementKeepsWhatWasDoneAndRunsWholeAgai
     const CreateOutcome again = create("pw");
     ASSERT_FALSE(again.error) << *again.error;
     EXPECT_EQ(again.finishedSteps, allSteps());
-    EXPECT_EQ(server.receivedStatements().front(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
+    // After the look at the demo rows left behind, the whole plan again, from the account on.
+    const auto rerun = server.receivedStatements();
+    const auto planned = keptTexts(createRunPlan("'pw'"));
+    const auto grant = std::find(rerun.begin(), rerun.end(), planned.front());
+    ASSERT_GE(rerun.end() - grant, static_cast<std::ptrdiff_t>(planned.size()));
+    EXPECT_EQ(std::vector<std::string>(grant, grant + static_cast<std::ptrdiff_t>(planned.size())), planned);
 }
 
 TEST(CreateRun, WhenTheConnectionCannotOpenNothingIsSent) {
@@ -257,8 +268,11 @@ TEST(DropDatabase, RemovesTheWholeDatabaseOnlyAndCanRunAnyNumberOfTimes) {
     Connection connection;
     dropDatabase(connection);
     dropDatabase(connection);
-    EXPECT_EQ(server.receivedStatements(),
-              std::vector<std::string>(2, "drop database /*!32312 IF  EXISTS*/ `bolvexa`"));
+    EXPECT_EQ(
+        server.receivedStatements(),
+        (std::vector<std::string>{std::string(sql::kTakeRunLock), "drop database /*!32312 IF  EXISTS*/ `bolvexa`",
+                                  std::string(sql::kReleaseRunLock), std::string(sql::kTakeRunLock),
+                                  "drop database /*!32312 IF  EXISTS*/ `bolvexa`", std::string(sql::kReleaseRunLock)}));
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM keep.t"), "0");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));

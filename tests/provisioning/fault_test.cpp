@@ -60,7 +60,7 @@ TEST(Faults, AnAccountWithoutTheRightToGrantStopsAtTheFirstStatementAndChangesNo
     EXPECT_EQ(result.error, "SQL Error: Access denied; you need (at least one of) the CREATE USER privilege(s) for "
                             "this operation");
     EXPECT_TRUE(result.finishedSteps.empty());
-    EXPECT_EQ(server.receivedStatements(), std::vector<std::string>{"CREATE USER IF NOT EXISTS `bolvexa`@`localhost`"});
+    EXPECT_EQ(server.receivedStatements(), TestServer::asRun({"CREATE USER IF NOT EXISTS `bolvexa`@`localhost`"}));
     EXPECT_EQ(serverState(server), before);
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
 }

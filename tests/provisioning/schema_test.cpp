@@ -441,7 +441,8 @@ TEST(Schema, ASecondRunRebuildsTheSameTablesWithOnlyTheDemoRows) {
     server.execute("UPDATE bolvexa.szallito SET zNev1 = 'Valami Bt'");
     server.execute("DELETE FROM bolvexa.afa WHERE kID = 2");
 
-    const auto again = create("pw").error;
+    // Asked before they are cleared, and answered yes: they are kept in a copy, bolvexa is built anew.
+    const auto again = create("pw", {}, [](const ExistingData&) { return true; }).error;
     ASSERT_FALSE(again) << *again;
     EXPECT_EQ(server.query(columns), schemaBefore);
     EXPECT_EQ(server.query(contents), (std::vector<Row>{{"0", "0", "3", "Demo Kft", "25,0", "4"}}));

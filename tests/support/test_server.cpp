@@ -1,5 +1,6 @@
 #include "tests/support/test_server.h"
 
+#include "provisioning/create_run.h"
 #include "provisioning/statement_texts.h"
 #include "tests/support/files.h"
 #include "tests/support/general_log.h"
@@ -243,8 +244,62 @@ std::string TestServer::asKept(std::string_view sent) {
     return std::string(sent);
 }
 
+HeldSession::HeldSession(const TestServer& server) {
+    std::string error;
+    Handle handle = adminConnection(server.socketPath(), &error);
+    if (!handle) {
+        throw std::runtime_error("test session cannot connect: " + error);
+    }
+    handle_ = handle.release();
+}
+
+HeldSession::~HeldSession() {
+    close();
+}
+
+void HeldSession::close() {
+    if (handle_ != nullptr) {
+        mysql_close(static_cast<MYSQL*>(handle_));
+        handle_ = nullptr;
+    }
+}
+
+std::optional<std::string> HeldSession::value(std::string_view sql) const {
+    auto* handle = static_cast<MYSQL*>(handle_);
+    const std::string statement = std::string(kAdminMark) + std::string(sql);
+    if (mysql_real_query(handle, statement.data(), statement.size()) != 0) {
+        throw std::runtime_error("test statement failed: " + std::string(mysql_error(handle)) + "\n" +
+                                 std::string(sql));
+    }
+    const std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(handle),
+                                                                          &mysql_free_result);
+    if (!result) {
+        return std::nullopt;
+    }
+    const MYSQL_ROW row = mysql_fetch_row(result.get());
+    if (row == nullptr || row[0] == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(row[0]);
+}
+
+std::vector<std::string> TestServer::asRun(std::vector<std::string> kept) {
+    kept.insert(kept.begin(), asKept(statementText(sql::kExistingTables)));
+    kept.insert(kept.begin(), std::string(sql::kTakeRunLock));
+    kept.emplace_back(sql::kReleaseRunLock);
+    return kept;
+}
+
 void pointClientsAtNoServer() {
     setenv("MYSQL_UNIX_PORT", "/nonexistent/bolvexa-test.sock", 1);
+}
+
+void TestServer::pause() const {
+    ::kill(pid_, SIGSTOP);
+}
+
+void TestServer::resume() const {
+    ::kill(pid_, SIGCONT);
 }
 
 void TestServer::clearReceivedStatements() const {

@@ -33,6 +33,9 @@ public:
     // Starts it again on the same data directory and socket.
     void start();
     bool running() const noexcept { return pid_ > 0; }
+    // Stops the server process where it stands (SIGSTOP), as a hung server would, and lets it go on (SIGCONT).
+    void pause() const;
+    void resume() const;
 
     const std::string& socketPath() const noexcept { return socket_; }
     const std::string& directory() const noexcept { return directory_; }
@@ -54,6 +57,9 @@ public:
     std::vector<std::string> receivedStatements() const;
     // A statement text as the server keeps it (see receivedStatements).
     static std::string asKept(std::string_view sent);
+    // The statements of a create run on a server without records of the application's own, as the server receives
+    // them: the named run lock and the look at existing tables first, the release of the lock last.
+    static std::vector<std::string> asRun(std::vector<std::string> kept);
     // Forgets the statements received so far.
     void clearReceivedStatements() const;
 
@@ -64,6 +70,25 @@ private:
     std::string directory_;
     std::string socket_;
     int pid_ = -1;
+};
+
+// A session of the test's own administrator account that stays open, as the invoicing application's would: for
+// holding a table or a named lock while the tool runs. Its statements are not among the received ones.
+class HeldSession {
+public:
+    explicit HeldSession(const TestServer& server);
+    HeldSession(const HeldSession&) = delete;
+    HeldSession& operator=(const HeldSession&) = delete;
+    ~HeldSession();
+
+    // The first column of the first row, or nothing.
+    std::optional<std::string> value(std::string_view sql) const;
+    void execute(std::string_view sql) const { value(sql); }
+    // Ends the session, and with it every lock it holds.
+    void close();
+
+private:
+    void* handle_ = nullptr;
 };
 
 // Points the client library of the test process, and of the programs it starts, at a socket with nothing behind it,
