@@ -1,17 +1,25 @@
 // bolvexa-create-cli: the window's create run, drop action and statement texts, for a machine without a desktop and
 // for scripts, and a check of what a create run left behind.
 
+#include "cli/option_files.h"
 #include "cli/terminal.h"
 #include "provisioning/create_run.h"
+#include "provisioning/database_error.h"
 #include "provisioning/error_message.h"
 #include "provisioning/installation_check.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <clocale>
+#include <cstdlib>
+#include <errmsg.h>
 #include <fcntl.h>
 #include <iostream>
+#include <mysqld_error.h>
+#include <pwd.h>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -24,7 +32,7 @@ using namespace bolvexa;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-constexpr std::string_view kHelp = R"(Usage: bolvexa-create-cli COMMAND
+constexpr std::string_view kHelp = R"(Usage: bolvexa-create-cli [CONNECTION OPTIONS] COMMAND [COMMAND OPTIONS]
        bolvexa-create-cli --help | --version
 
 Prepares the database bolvexa of the Bolvexa invoicing application on this machine, as the
@@ -54,19 +62,36 @@ Commands:
   drop [--yes] Drop the whole database bolvexa with all its data, after "yes" on standard input
                unless --yes is given. The account stays.
 
-The tool connects to the local server through the client library's default socket, or the one
-named by MYSQL_UNIX_PORT, with an empty user name (the login name of whoever runs it) and no
-password: run it as root, or as a login with an account that may grant privileges.
+Connection options, as MariaDB's own clients take them (before or after the command):
+  -u NAME, --user=NAME    The account to connect as (default: the login name of whoever runs
+                          the tool; Debian's server lets root in through the socket as root).
+  -p, --password          Ask for that account's password: on the terminal without echo, or as
+                          the first line of standard input (before the line of the account
+                          password of create). Never given on the command line.
+  -S PATH, --socket=PATH  The server's Unix socket.
+  -h HOST, --host=HOST    The server's host; "localhost" or none means the socket.
+  -P PORT, --port=PORT    The server's TCP port, with --host.
+  --defaults-file=FILE    Read this option file only.
+  --no-defaults           Read no option file.
+The tool reads the option files MariaDB's clients read (/etc/my.cnf, /etc/mysql/my.cnf with
+what it includes, ~/.my.cnf; groups [client], [client-server], [client-mariadb]) for user,
+password, host, port and socket; the command line wins over them. The socket is taken from -S,
+then MYSQL_UNIX_PORT, then the option files, then the client library's default
+(/run/mysqld/mysqld.sock). The connection's character set (cp1250) and initial database are the
+tool's own and are never taken from an option file.
 
 Exit status: 0 when the command succeeded (for verify: when the database matches), 1 when it
 failed, 2 for a wrong command line. Errors go to standard error.
 )";
 
 // The error as the window shows it; where the client library could not be loaded, the loader's own reasons follow.
-void printError(const std::exception& error, const Connection& connection) {
+void printError(const std::exception& error, const std::optional<Connection>& connection) {
     std::cerr << withFullStop(error.what()) << '\n';
-    const std::string& reasons = connection.library().loadFailures();
-    if (connection.library().loadedFile().empty() && !reasons.empty()) {
+    if (!connection) {
+        return;
+    }
+    const std::string& reasons = connection->library().loadFailures();
+    if (connection->library().loadedFile().empty() && !reasons.empty()) {
         std::cerr << reasons;
     }
 }
@@ -112,18 +137,120 @@ void printExistingData(const ExistingData& data) {
               << " rows cannot be restored in bolvexa afterwards.\n";
 }
 
-int create(bool replaceData) {
-    Connection connection;
-    int lastStep = 0;
+// How the command line asks to connect; what it leaves out comes from the option files.
+struct ClientArguments {
+    std::optional<std::string> user;
+    std::optional<std::string> host;
+    std::optional<unsigned> port;
+    std::optional<std::string> socket;
+    bool askPassword = false;
+    bool noDefaults = false;
+    std::optional<std::string> defaultsFile;
+};
+
+// The settings of the connection: the command line, then (for the socket) MYSQL_UNIX_PORT, then the option files.
+// The password of -p is asked here, before anything else is read from standard input.
+ConnectionSettings connectionSettings(const ClientArguments& arguments) {
+    cli::OptionFileSettings files;
+    if (!arguments.noDefaults) {
+        files = cli::readOptionFiles(arguments.defaultsFile ? std::vector<std::string>{*arguments.defaultsFile}
+                                                            : cli::defaultOptionFiles());
+    }
+    ConnectionSettings settings;
+    settings.user = arguments.user.value_or(files.user.value_or(""));
+    settings.host = arguments.host.value_or(files.host.value_or(""));
+    settings.port = arguments.port.value_or(files.port.value_or(settings.port));
+    // The option files of a distribution name a socket of their own; a socket the caller named in the environment
+    // wins over them, as it does for the window.
+    const char* environmentSocket = std::getenv("MYSQL_UNIX_PORT");
+    settings.socket = arguments.socket.value_or(environmentSocket != nullptr && *environmentSocket != '\0'
+                                                    ? std::string(environmentSocket)
+                                                    : files.socket.value_or(""));
+    if (arguments.askPassword) {
+        const std::optional<Secret> password = cli::askServerPassword(
+            "Enter password of " + (settings.user.empty() ? "your account" : settings.user) + ": ");
+        if (!password) {
+            throw std::runtime_error("No password was given for -p.");
+        }
+        settings.password = std::string(password->view());
+    } else if (files.password) {
+        settings.password = std::string(files.password->view());
+    }
+    return settings;
+}
+
+std::string loginName() {
+    const passwd* entry = getpwuid(geteuid());
+    return entry != nullptr ? entry->pw_name : "(this login)";
+}
+
+// Opens the connection, or says whom it tried to connect as and how, with the server's reason and what to change.
+void connect(Connection& connection) {
     try {
+        connection.open();
+    } catch (const DatabaseError& error) {
+        const ConnectionSettings& settings = connection.settings();
+        if (connection.library().loadedFile().empty()) {
+            throw;
+        }
+        const std::string user = settings.user.empty() ? loginName() : settings.user;
+        const bool socket = settings.host.empty() || settings.host == "localhost";
+        const std::string where =
+            socket ? "through the socket " + (settings.socket.empty() ? std::string("/run/mysqld/mysqld.sock (the "
+                                                                                    "client library's default)")
+                                                                      : settings.socket)
+                   : "at " + settings.host + ", port " + std::to_string(settings.port);
+        std::string advice;
+        switch (error.errorNumber()) {
+        case ER_ACCESS_DENIED_ERROR:
+        case ER_ACCESS_DENIED_NO_PASSWORD_ERROR:
+            advice = "Name an account that may create accounts and grant privileges with --user/-u and give its "
+                     "password with --password/-p, or put user and password in the [client] group of an option "
+                     "file (~/.my.cnf, or one named with --defaults-file).";
+            break;
+        case CR_CONNECTION_ERROR:
+        case CR_CONN_HOST_ERROR:
+        case CR_UNKNOWN_HOST:
+            advice = "Is the server running? Name its socket with --socket/-S (or MYSQL_UNIX_PORT), or its host "
+                     "and port with --host/-h and --port/-P.";
+            break;
+        default:
+            advice = "Check the connection options (--user/-u, --password/-p, --socket/-S, --host/-h, --port/-P) "
+                     "and the option files.";
+        }
+        throw DatabaseError("Cannot connect to the database server as " + user +
+                                (settings.password.empty() ? " without a password " : " with a password ") + where +
+                                ": " + error.what() + "\n" + advice,
+                            error.errorNumber());
+    }
+}
+
+// A note for whoever gives the account a password outside ASCII: other clients must send the same bytes.
+void noteWindows1250(const Secret& password) {
+    const auto view = password.view();
+    if (std::any_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        std::cerr
+            << "Note: the password holds a character outside ASCII. The server stores it as its Windows-1250 "
+               "bytes, as the invoicing application sends it; another client logs in with it only if it sends "
+               "those bytes (from a UTF-8 terminal: convert the password with iconv -t CP1250, see the README).\n";
+    }
+}
+
+int create(const ClientArguments& arguments, bool replaceData) {
+    int lastStep = 0;
+    std::optional<Connection> connection;
+    try {
+        connection.emplace(connectionSettings(arguments));
         // Asked before the connection opens: a password typed slowly must not outlast the server's wait_timeout.
         const std::optional<Secret> password = cli::askPassword();
         if (!password) {
             std::cerr << "Nothing was sent.\n";
             return kFailed;
         }
+        noteWindows1250(*password);
+        connect(*connection);
         const bool done = runCreate(
-            connection, *password,
+            *connection, *password,
             [&lastStep](const sql::TableStep& step) {
                 std::cerr << step.progressText << '\n';
                 lastStep = step.number;
@@ -153,10 +280,12 @@ int create(bool replaceData) {
     }
 }
 
-int verify() {
-    Connection connection;
+int verify(const ClientArguments& arguments) {
+    std::optional<Connection> connection;
     try {
-        const InstallationReport report = checkInstallation(connection);
+        connection.emplace(connectionSettings(arguments));
+        connect(*connection);
+        const InstallationReport report = checkInstallation(*connection);
         printReport(report, std::cout);
         return report.matches() ? 0 : kFailed;
     } catch (const std::exception& error) {
@@ -165,15 +294,17 @@ int verify() {
     }
 }
 
-int drop(bool confirmed) {
-    Connection connection;
+int drop(const ClientArguments& arguments, bool confirmed) {
+    std::optional<Connection> connection;
     try {
+        connection.emplace(connectionSettings(arguments));
         if (!confirmed && !cli::confirm("This drops the database bolvexa with all its tables and data; it cannot be "
                                         "undone. Type yes to drop it: ")) {
             std::cerr << "Nothing was dropped.\n";
             return kFailed;
         }
-        dropDatabase(connection);
+        connect(*connection);
+        dropDatabase(*connection);
         return 0;
     } catch (const std::exception& error) {
         printError(error, connection);
@@ -212,6 +343,27 @@ int main(int argc, char** argv) {
 
 namespace {
 
+// The value of an option given as "--name=VALUE", "-xVALUE" or "-x VALUE" / "--name VALUE"; nothing when the word is
+// not that option. Raises std::invalid_argument naming the option when its value is missing.
+std::optional<std::string> optionValue(const std::vector<std::string_view>& words, std::size_t& at,
+                                       std::string_view longName, std::string_view shortName) {
+    const std::string_view word = words[at];
+    const std::string withEquals = std::string(longName) + "=";
+    if (word.starts_with(withEquals)) {
+        return std::string(word.substr(withEquals.size()));
+    }
+    if (!shortName.empty() && word.starts_with(shortName) && word.size() > shortName.size()) {
+        return std::string(word.substr(shortName.size()));
+    }
+    if (word == longName || (!shortName.empty() && word == shortName)) {
+        if (at + 1 >= words.size()) {
+            throw std::invalid_argument("option '" + std::string(word) + "' needs a value");
+        }
+        return std::string(words[++at]);
+    }
+    return std::nullopt;
+}
+
 int run(const std::vector<std::string_view>& arguments) {
     for (const auto argument : arguments) {
         if (argument == "--help") {
@@ -222,31 +374,79 @@ int run(const std::vector<std::string_view>& arguments) {
             return printVersion();
         }
     }
-    if (arguments.empty()) {
+    ClientArguments client;
+    std::optional<std::string_view> command;
+    std::vector<std::string_view> commandOptions;
+    try {
+        for (std::size_t at = 0; at < arguments.size(); ++at) {
+            const std::string_view word = arguments[at];
+            if (word == "-p" || word == "--password") {
+                client.askPassword = true;
+            } else if (word.starts_with("--password=") || (word.starts_with("-p") && word.size() > 2)) {
+                return usageError("'" + std::string(word.substr(0, word.starts_with("--") ? 11 : 2)) +
+                                  "' takes no value: a password is never given on the command line; -p asks for it, "
+                                  "or an option file holds it");
+            } else if (word == "--no-defaults") {
+                client.noDefaults = true;
+            } else if (auto file = optionValue(arguments, at, "--defaults-file", "")) {
+                client.defaultsFile = std::move(file);
+            } else if (auto user = optionValue(arguments, at, "--user", "-u")) {
+                client.user = std::move(user);
+            } else if (auto host = optionValue(arguments, at, "--host", "-h")) {
+                client.host = std::move(host);
+            } else if (auto socket = optionValue(arguments, at, "--socket", "-S")) {
+                client.socket = std::move(socket);
+            } else if (auto port = optionValue(arguments, at, "--port", "-P")) {
+                unsigned number = 0;
+                const auto [end, failure] = std::from_chars(port->data(), port->data() + port->size(), number);
+                if (failure != std::errc() || end != port->data() + port->size() || number == 0 || number > 65535) {
+                    return usageError("'" + *port + "' is no port number");
+                }
+                client.port = number;
+            } else if (!command && !word.starts_with("-")) {
+                command = word;
+            } else if (command) {
+                commandOptions.push_back(word);
+            } else {
+                return usageError("unknown option '" + std::string(word) + "'");
+            }
+        }
+    } catch (const std::invalid_argument& error) {
+        return usageError(error.what());
+    }
+    if (!command) {
         return usageError("a command is missing");
     }
-    const std::string_view command = arguments.front();
-    const std::vector<std::string_view> options(arguments.begin() + 1, arguments.end());
-    const bool yes = options.size() == 1 && options.front() == "--yes";
-    if (command == "sql" && options.empty()) {
+    // The first word after the command that it does not take, if any.
+    const auto firstUnexpected = [&commandOptions](std::string_view allowed) -> std::optional<std::string_view> {
+        bool taken = false;
+        for (const auto option : commandOptions) {
+            if (!taken && !allowed.empty() && option == allowed) {
+                taken = true;
+                continue;
+            }
+            return option;
+        }
+        return std::nullopt;
+    };
+    const std::string_view allowed = *command == "create" ? "--replace-data" : *command == "drop" ? "--yes" : "";
+    if (*command != "sql" && *command != "create" && *command != "verify" && *command != "drop") {
+        return usageError("unknown command '" + std::string(*command) + "'");
+    }
+    if (const auto wrong = firstUnexpected(allowed)) {
+        return usageError("unexpected argument '" + std::string(*wrong) + "' after " + std::string(*command));
+    }
+    const bool option = !commandOptions.empty();
+    if (*command == "sql") {
         return printStatements();
     }
-    if (command == "create" && (options.empty() || (options.size() == 1 && options.front() == "--replace-data"))) {
-        return create(!options.empty());
+    if (*command == "create") {
+        return create(client, option);
     }
-    if (command == "verify" && options.empty()) {
-        return verify();
+    if (*command == "verify") {
+        return verify(client);
     }
-    if (command == "drop" && (options.empty() || yes)) {
-        return drop(yes);
-    }
-    if (command == "sql" || command == "create" || command == "verify" || command == "drop") {
-        // The first word that is not taken: --yes once after drop is.
-        const bool yesTaken = command == "drop" && options.front() == "--yes";
-        const std::string_view wrong = yesTaken ? options.at(1) : options.front();
-        return usageError("unexpected argument '" + std::string(wrong) + "' after " + std::string(command));
-    }
-    return usageError("unknown command '" + std::string(command) + "'");
+    return drop(client, option);
 }
 
 } // namespace

@@ -211,6 +211,17 @@ std::optional<Secret> askPassword() {
     }
 }
 
+std::optional<Secret> askServerPassword(std::string_view prompt) {
+    if (!isatty(STDIN_FILENO)) {
+        return readLine(kPasswordLimit);
+    }
+    std::optional<Secret> typed = askHidden(prompt);
+    if (!typed) {
+        std::cerr << '\n';
+    }
+    return typed;
+}
+
 bool confirm(std::string_view question) {
     std::cerr << question << std::flush;
     const std::optional<Secret> answer = readLine(64);

@@ -17,6 +17,11 @@ std::optional<Secret> readLine(std::size_t limit);
 // when none was taken.
 std::optional<Secret> askPassword();
 
+// The password of the account the tool connects as (-p): asked once on the terminal with echo off, or the first line
+// of standard input where it is no terminal. Its bytes are taken as typed, as MariaDB's own clients send them.
+// Nothing when the input ends first.
+std::optional<Secret> askServerPassword(std::string_view prompt);
+
 // Asks on standard error and reads one line of standard input; true only for "yes".
 bool confirm(std::string_view question);
 

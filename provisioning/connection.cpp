@@ -27,8 +27,12 @@ std::string_view trimmed(std::string_view text) {
 
 Connection::Connection(std::vector<std::string> libraryNames) : library_(std::move(libraryNames)) {}
 
+Connection::Connection(ConnectionSettings settings, std::vector<std::string> libraryNames)
+    : library_(std::move(libraryNames)), settings_(std::move(settings)) {}
+
 Connection::~Connection() {
     close();
+    wipe(settings_.password);
 }
 
 void Connection::close() noexcept {
@@ -88,7 +92,8 @@ Connection::Handle Connection::connect(const ClientApi& api, const char* databas
     api.options(handle.get(), MYSQL_SET_CHARSET_NAME, settings_.characterSet.c_str());
     const auto started = std::chrono::steady_clock::now();
     if (api.realConnect(handle.get(), settings_.host.c_str(), settings_.user.c_str(), settings_.password.c_str(),
-                        database, settings_.port, nullptr, clientFlags) == nullptr) {
+                        database, settings_.port, settings_.socket.empty() ? nullptr : settings_.socket.c_str(),
+                        clientFlags) == nullptr) {
         raiseError(handle.get(), true,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }

@@ -11,14 +11,17 @@
 
 namespace bolvexa {
 
-// The fixed settings of the tool's one server connection: the local server, no user and no password of its own
-// (the client library supplies its defaults for the empty host and user), "test" as the initial database.
+// The settings of the tool's server connection. The window keeps them as they stand here: the local server, no user
+// and no password of its own (the client library supplies its defaults for the empty host, user and socket), "test"
+// as the initial database. The command-line tool may give user, password, host, port and socket.
 struct ConnectionSettings {
     std::string host;
     unsigned port = 3306;
     std::string database = "test";
     std::string user;
-    std::string password;
+    std::string password; // wiped when the connection goes away
+    // Empty: the client library's choice (MYSQL_UNIX_PORT, or its compiled default).
+    std::string socket;
     // The statement texts are Windows-1250 bytes; the client library's own default would misread them.
     std::string characterSet = "cp1250";
     // Bounds on waiting for the server, in seconds; the client library's own default is to wait for ever. A local
@@ -44,6 +47,8 @@ struct HandleCloser {
 class Connection {
 public:
     explicit Connection(std::vector<std::string> libraryNames = ClientLibrary::defaultNames());
+    explicit Connection(ConnectionSettings settings,
+                        std::vector<std::string> libraryNames = ClientLibrary::defaultNames());
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection();

@@ -13,10 +13,10 @@ namespace {
 
 // The other sessions of the server, read on a short connection of their own, since the run's own is waiting; one
 // line each. Empty where the server cannot be asked.
-std::string otherSessions(unsigned long runSession) {
+std::string otherSessions(const ConnectionSettings& settings, unsigned long runSession) {
     std::string lines;
     try {
-        Connection look;
+        Connection look(settings);
         for (const auto& row : look.select(std::string(sql::kOtherSessions))) {
             if (row.at(0).value_or("") == std::to_string(runSession)) {
                 continue;
@@ -47,7 +47,7 @@ DatabaseError lockWaitError(Connection& connection, const std::string& name) {
         (name == "bolvexa" ? std::string("The database bolvexa") : "The table " + name + " of the database bolvexa") +
         " is in use by another session: the statement waited 10 seconds for it and the run stopped there; nothing "
         "after it was sent.\n";
-    const std::string sessions = otherSessions(connection.sessionId());
+    const std::string sessions = otherSessions(connection.settings(), connection.sessionId());
     if (!sessions.empty()) {
         message += "Other sessions on the server:\n" + sessions;
     }

@@ -105,7 +105,11 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
     const CliResult result = cli.finish();
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, progressLines());
+    // The password holds letters outside ASCII: a note on how it is stored comes before the progress texts.
+    EXPECT_TRUE(result.err.starts_with("Note: the password holds a character outside ASCII. The server stores it as "
+                                       "its Windows-1250 bytes"))
+        << result.err;
+    EXPECT_TRUE(result.err.ends_with(").\n" + progressLines())) << result.err;
     EXPECT_EQ(result.out, "");
     for (const std::string& shown : {result.out, result.err, commandLine, environment}) {
         EXPECT_EQ(shown.find("idő"), std::string::npos);
@@ -179,7 +183,11 @@ TEST(CreateCommand, AFailingStatementEndsTheRunWithTheWindowsErrorTextAndTheLast
     server.stop();
     const CliResult unreachable = runCli({"create"}, "pw\n");
     EXPECT_EQ(unreachable.exitCode, 1);
-    EXPECT_TRUE(unreachable.err.starts_with("SQL Error: Can't connect to local server through socket"))
+    // Whom it tried to connect as, and where, before the client library's own words.
+    EXPECT_TRUE(unreachable.err.starts_with("Cannot connect to the database server as root without a password "
+                                            "through the socket " +
+                                            server.socketPath() +
+                                            ": SQL Error: Can't connect to local server through socket"))
         << unreachable.err;
     EXPECT_TRUE(unreachable.err.ends_with("The run stopped before any table was done.\n")) << unreachable.err;
 }
@@ -373,12 +381,16 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAnythingElseIsAUsageError) {
         const char* err;
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: bolvexa-create-cli COMMAND", ""},
-        {{"create", "--help"}, 0, "Usage: bolvexa-create-cli COMMAND", ""},
+        {{"--help"}, 0, "Usage: bolvexa-create-cli [CONNECTION OPTIONS] COMMAND", ""},
+        {{"create", "--help"}, 0, "Usage: bolvexa-create-cli [CONNECTION OPTIONS] COMMAND", ""},
         {{"--version"}, 0, "bolvexa-create-cli ", ""},
         {{}, 2, "", "a command is missing"},
         {{"install"}, 2, "", "unknown command 'install'"},
-        {{"create", "--password=titok"}, 2, "", "unexpected argument '--password=titok' after create"},
+        {{"create", "--password=titok"}, 2, "", "a password is never given on the command line"},
+        {{"-ptitok", "create"}, 2, "", "'-p' takes no value"},
+        {{"--port=33o6", "verify"}, 2, "", "'33o6' is no port number"},
+        {{"-u"}, 2, "", "option '-u' needs a value"},
+        {{"--frobnicate", "verify"}, 2, "", "unknown option '--frobnicate'"},
         {{"drop", "--force"}, 2, "", "unexpected argument '--force' after drop"},
     };
     for (const auto& [arguments, exitCode, out, err] : cases) {

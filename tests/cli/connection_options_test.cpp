@@ -1,0 +1,124 @@
+#include "provisioning/create_run.h"
+#include "tests/cli/cli_process.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/test_server.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace bolvexa {
+namespace {
+
+using testing::CliResult;
+using testing::runCli;
+using testing::TestServer;
+
+// A server as many are found: root needs a password and may not log in through the socket by login name alone.
+class AdministratorWithPassword : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_.execute("ALTER USER root@localhost IDENTIFIED VIA mysql_native_password USING PASSWORD('admin pw')");
+        // No login's own option file gets in the way; each test writes the files it means.
+        setenv("HOME", home_.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(home_); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = home_ + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    TestServer server_;
+    std::string home_ = testing::makeTemporaryDirectory("bolvexa-home");
+};
+
+TEST_F(AdministratorWithPassword, TheAccountComesFromOptionsOrOptionFilesAndAFailureSaysWhoAndHow) {
+    const std::string file = write("admin.cnf", "[client]\nuser = root\npassword = \"admin pw\"\n"
+                                                "# what a distribution's files say must change nothing\n"
+                                                "default-character-set = utf8mb4\ndatabase = mysql\n");
+    write(".my.cnf", "[client-mariadb]\nuser = root\npassword = admin pw\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        bool succeeds;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"no account given",
+         {"--no-defaults", "create"},
+         "pw\n",
+         false,
+         {"Cannot connect to the database server as root without a password through the socket " +
+              server_.socketPath() + ": SQL Error: Access denied for user 'root'@'localhost' (using password: NO)\n",
+          "--user/-u", "--password/-p", "The run stopped before any table was done.\n"}},
+        {"-u and -p, the password read first from standard input",
+         {"--no-defaults", "-u", "root", "-p", "create"},
+         "admin pw\njelsz\xC3\xB3\n",
+         true,
+         {"Note: the password holds a character outside ASCII"}},
+        {"the options after the command",
+         {"create", "--no-defaults", "--user=root", "--password"},
+         "admin pw\npw\n",
+         true,
+         {}},
+        {"an option file named on the command line", {"--defaults-file=" + file, "create"}, "pw\n", true, {}},
+        {"the login's own ~/.my.cnf", {"create"}, "pw\n", true, {}},
+        {"a wrong password",
+         {"--no-defaults", "-uroot", "-p", "verify"},
+         "wrong\n",
+         false,
+         {"as root with a password"}},
+        {"-S before MYSQL_UNIX_PORT",
+         {"-S", home_ + "/none.sock", "--defaults-file=" + file, "verify"},
+         "",
+         false,
+         {"through the socket " + home_ + "/none.sock", "--socket/-S"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.execute("DROP DATABASE IF EXISTS bolvexa");
+        server_.clearReceivedStatements();
+        const CliResult result = runCli(c.arguments, c.input);
+        EXPECT_EQ(result.exitCode, c.succeeds ? 0 : 1) << result.err;
+        for (const auto& text : c.said) {
+            EXPECT_NE(result.err.find(text), std::string::npos) << text << "\n" << result.err;
+        }
+        if (c.succeeds && c.arguments.back() == "create") {
+            // The statements of the run reach the server as the window sends them, whatever the option files say:
+            // the demo text "átutalás" arrives as Windows-1250 and is stored as latin2.
+            const auto received = server_.receivedStatements();
+            const std::string grant(sql::kCreateAccount);
+            EXPECT_NE(std::find(received.begin(), received.end(), grant), received.end());
+            EXPECT_EQ(server_.value("SELECT HEX(vFizmod) FROM bolvexa.vevo WHERE vID = 1"), "E1747574616CE173");
+        }
+    }
+}
+
+// The README's way of logging in with such a password from a UTF-8 terminal: the typed password converted to its
+// Windows-1250 bytes before the client sends it.
+TEST_F(AdministratorWithPassword, APasswordWithAccentedLettersLogsInAsTheReadmeSays) {
+    ASSERT_EQ(runCli({"-uroot", "-p", "--no-defaults", "create"}, "admin pw\nárvíztűrő\n").exitCode, 0);
+    const std::string readme = "read -rs pw; MYSQL_PWD=$(printf '%s' \"$pw\" | iconv -f UTF-8 -t CP1250) "
+                               "mariadb --no-defaults -S \"$SOCKET\" -u bolvexa -e 'SELECT CURRENT_USER()'";
+    for (const auto& [typed, logsIn] : {std::pair{"árvíztűrő", true}, std::pair{"arvizturo", false}}) {
+        const std::string input = write("typed", std::string(typed) + "\n");
+        const std::string socket = "SOCKET=" + server_.socketPath();
+        std::vector<std::string> environment = {socket, "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+        std::vector<char*> envp;
+        for (auto& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        const pid_t pid = testing::startProcess({.arguments = {"/bin/bash", "-c", readme},
+                                                 .input = testing::Stream::readFrom(input),
+                                                 .environment = envp.data()});
+        EXPECT_EQ(testing::exitStatusOf(pid) == 0, logsIn) << typed;
+    }
+}
+
+} // namespace
+} // namespace bolvexa
