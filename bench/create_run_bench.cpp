@@ -41,7 +41,7 @@ namespace {
 using namespace bolvexa;
 
 // The account password of every benchmark run. It enters the statements the same way on both sides: as the string
-// literal that the client library makes of it for the open connection.
+// literal escaped for the session, as the run writes it.
 constexpr std::string_view kPassword = "Bench-jelszo-7";
 
 // The client script's statement delimiter; no statement text holds it.
@@ -56,21 +56,35 @@ int runOnce() {
     return 0;
 }
 
+std::vector<std::string> loggedStatements(const std::string& path);
+
+// The client's script: exactly the statements one create run of the tool sends (its session set-up, run lock, look at
+// earlier records, plan and check of the installation), as the server's general log received them, so that both
+// sides ask the server for the same work.
 int writeScript(const std::string& path) {
-    Connection connection;
-    const Secret literal = connection.quoteString(kPassword);
-    const StatementPlan plan = createRunPlan(literal.view());
+    const std::string log = path + ".general.log";
+    {
+        Connection driver;
+        driver.execute(std::string(kDriverMark) + "DROP DATABASE IF EXISTS bolvexa");
+        driver.execute(std::string(kDriverMark) + "SET GLOBAL general_log_file = '" + log + "'");
+        driver.execute(std::string(kDriverMark) + "SET GLOBAL general_log = ON");
+        runOnce();
+        driver.execute(std::string(kDriverMark) + "SET GLOBAL general_log = OFF");
+    }
     std::ofstream script(path, std::ios::binary | std::ios::trunc);
     // The client's own command line ends at its line feed: no carriage return may become part of the delimiter.
     script << "DELIMITER " << kDelimiter << '\n';
-    for (const auto& statement : plan.statements()) {
-        // The bytes the tool sends: every line followed by CR LF.
-        if (statement.text.find(kDelimiter) != std::string::npos) {
+    for (const auto& statement : loggedStatements(log)) {
+        if (statement.starts_with("[Init DB]")) {
+            continue;
+        }
+        if (statement.find(kDelimiter) != std::string::npos) {
             throw std::logic_error("a statement text holds the script delimiter");
         }
-        script << statement.text << kDelimiter << '\n';
+        script << statement << kDelimiter << '\n';
     }
     script.close();
+    std::filesystem::remove(log);
     if (!script) {
         throw std::runtime_error("cannot write " + path);
     }

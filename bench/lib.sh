@@ -46,20 +46,40 @@ admin() {
     mariadb --no-defaults --protocol=socket --socket="$socket" "$@"
 }
 
-stop_server() {
-    [[ -n $server_pid ]] || return 0
-    kill "$server_pid" 2>/dev/null || true
+# stop_process PID [TENTHS]: asks a process this shell started to end, waits up to TENTHS tenths of a second (30 s),
+# then kills it.
+stop_process() {
+    kill "$1" 2>/dev/null || true
     local _
-    for _ in $(seq 1 300); do
-        kill -0 "$server_pid" 2>/dev/null || break
+    for _ in $(seq 1 "${2:-300}"); do
+        kill -0 "$1" 2>/dev/null || break
         sleep 0.1
     done
-    kill -KILL "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
+    kill -KILL "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
+stop_server() {
+    [[ -n $server_pid ]] || return 0
+    stop_process "$server_pid"
     server_pid=''
 }
 
 # --- Display ----------------------------------------------------------------------------------------------------
+
+# An Xvfb display of the caller's own, the first free number; sets xvfb_pid and exports DISPLAY.
+start_xvfb() {
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    local _
+    for _ in $(seq 1 100); do
+        [[ -s $work/display ]] && break
+        sleep 0.1
+    done
+    [[ -s $work/display ]] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; return 1; }
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
+}
 
 # Prefixes every line it reads with the wall clock in microseconds. No process is started per line: the stamps
 # must keep up with a burst of window events.
@@ -74,16 +94,7 @@ stamp_lines() {
 # with xdotool or xwininfo costs tens of milliseconds a call here, as much as the margin being measured; xev instead
 # reports each window's mapping as it happens, and stamp_lines writes down when.
 start_display() {
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    local _
-    for _ in $(seq 1 100); do
-        [[ -s $work/display ]] && break
-        sleep 0.1
-    done
-    [[ -s $work/display ]] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; return 1; }
-    DISPLAY=":$(head -n 1 "$work/display")"
-    export DISPLAY
+    start_xvfb || return 1
 
     mkfifo "$work/windows.fifo"
     stdbuf -oL xev -root -event substructure >"$work/windows.fifo" 2>>"$work/xvfb.log" &

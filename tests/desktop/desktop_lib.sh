@@ -53,16 +53,7 @@ start_test() {
 # An Xvfb display (the first free number) with openbox managing it, read from the system's default openbox
 # configuration only (its keys include Alt+F4 for closing a window).
 start_desktop() {
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    local _
-    for _ in $(seq 1 100); do
-        [[ -s $work/display ]] && break
-        sleep 0.1
-    done
-    [[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; return 1; }
-    DISPLAY=":$(head -n 1 "$work/display")"
-    export DISPLAY
+    start_xvfb || return 1
     mkdir -p "$work/config"
     XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm_pid=$!

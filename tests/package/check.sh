@@ -13,21 +13,11 @@ fi
 deb=$(realpath "$1")
 work=$(mktemp -d)
 tree=$work/tree
-socket=$work/server/sock
-server_pid=''
-
-stop() { # stop PID: ends a process this script started and waits for it
-    kill "$1" 2>/dev/null || true
-    local _
-    for _ in $(seq 1 100); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
+# The throwaway server (start_server, stop_server, admin) is the benchmark's: data and socket under $work/server.
+# shellcheck source-path=SCRIPTDIR source=../../bench/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../bench/lib.sh"
 cleanup() {
-    [[ -z $server_pid ]] || stop "$server_pid"
+    stop_server
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -45,33 +35,6 @@ check() {
         echo "FAILED: $1"
         printf '%s\n' "$output" | sed 's/^/    /'
     fi
-}
-
-admin() {
-    mariadb --no-defaults --protocol=socket --socket="$socket" "$@"
-}
-
-# A MariaDB server of the check's own: data and socket in the temporary folder, no TCP, no option files.
-start_server() {
-    local dir=$work/server
-    mkdir -p "$dir/tmp"
-    mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --user=root \
-        --auth-root-authentication-method=socket >"$dir/install.log" 2>&1 || {
-        cat "$dir/install.log" >&2
-        return 1
-    }
-    mariadbd --no-defaults --datadir="$dir/data" --socket="$socket" --tmpdir="$dir/tmp" --skip-networking \
-        --user=root --pid-file="$dir/pid" --log-error="$dir/error.log" --skip-log-bin \
-        --innodb-buffer-pool-size=16M --max-connections=20 >/dev/null 2>&1 &
-    server_pid=$!
-    local _
-    for _ in $(seq 1 600); do
-        admin -e 'SELECT 1' >/dev/null 2>&1 && return 0
-        kill -0 "$server_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    cat "$dir/error.log" >&2
-    return 1
 }
 
 # --- The package itself -----------------------------------------------------------------------------------------
@@ -154,7 +117,7 @@ window_connects_to_the_server() {
         connections=$(admin -N -e "SELECT COUNT(*) FROM information_schema.PROCESSLIST
                                    WHERE USER = 'root' AND ID <> CONNECTION_ID()")
         if ((connections > 0)); then
-            stop "$window"
+            stop_process "$window" 100
             return 0
         fi
         if ! kill -0 "$window" 2>/dev/null; then
@@ -164,7 +127,7 @@ window_connects_to_the_server() {
         fi
         sleep 0.1
     done
-    stop "$window"
+    stop_process "$window" 100
     echo "The window did not connect within 20 s."
     return 1
 }
