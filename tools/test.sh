@@ -11,9 +11,11 @@ install_missing lintian desktop-file-utils appstream
 build "$root/build"
 ctest --test-dir "$root/build" -j"$(nproc)" --output-on-failure
 
-# The whole suite once more under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
+# The whole suite once more under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer, but for the tests
+# that mostly sit out a server's bounds (a stopped server, a held table): they ran above, and add waiting, not code.
 build "$root/build-sanitize" all -DCMAKE_BUILD_TYPE=Debug -DBOLVEXA_SANITIZE=ON
-ctest --test-dir "$root/build-sanitize" -j"$(nproc)" --output-on-failure
+ctest --test-dir "$root/build-sanitize" -j"$(nproc)" --output-on-failure \
+    -E '^(BoundedWaits|HeldTable)\.|HeldByAnotherSession'
 
 # The command-line tool needs no Qt: with Qt out of reach and the window switched off, it still configures and builds.
 build "$root/build-cli" bolvexa-create-cli -DBOLVEXA_GUI=OFF -DBOLVEXA_TESTS=OFF -DBOLVEXA_BENCH=OFF \
