@@ -90,7 +90,9 @@ cli_says_the_package_version() {
     local version
     version=$(cli --version) || return 1
     echo "$version"
-    [[ $version == "bolvexa-create-cli $(dpkg-deb -f "$deb" Version)" ]]
+    # The first line is the version; the second names the client library the program loaded.
+    [[ ${version%%$'\n'*} == "bolvexa-create-cli $(dpkg-deb -f "$deb" Version)" ]] || return 1
+    [[ $version == *$'\n'"client library: /"*libmariadb.so.3 ]]
 }
 
 cli_prints_the_statements() {
@@ -152,7 +154,7 @@ check "dependencies name libmariadb3 and Qt, the server is recommended" \
     dependencies_name_the_client_library_and_recommend_the_server
 check "desktop-file-validate accepts the menu entry" menu_entry_is_valid
 check "appstreamcli accepts the metainfo" metainfo_is_valid
-check "bolvexa-create-cli --version says the package version" cli_says_the_package_version
+check "bolvexa-create-cli --version says the package version and the client library it loads" cli_says_the_package_version
 check "bolvexa-create-cli sql prints the statements" cli_prints_the_statements
 start_server
 check "bolvexa-create-cli create and verify against a throwaway server" cli_creates_and_verifies_the_database
