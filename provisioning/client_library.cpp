@@ -14,7 +14,6 @@ template <typename Function> bool lookUp(void* library, const char* name, Functi
 }
 
 bool lookUpAll(void* library, ClientApi& api) {
-    lookUp(library, "mysql_real_escape_string_quote", api.escapeStringQuote);
     return lookUp(library, "mysql_init", api.init) && lookUp(library, "mysql_options", api.options) &&
            lookUp(library, "mysql_real_connect", api.realConnect) && lookUp(library, "mysql_query", api.query) &&
            lookUp(library, "mysql_errno", api.errorNumber) && lookUp(library, "mysql_error", api.errorText) &&
@@ -23,8 +22,7 @@ bool lookUpAll(void* library, ClientApi& api) {
            lookUp(library, "mysql_free_result", api.freeResult) && lookUp(library, "mysql_num_fields", api.numFields) &&
            lookUp(library, "mysql_fetch_row", api.fetchRow) &&
            lookUp(library, "mysql_fetch_lengths", api.fetchLengths) && lookUp(library, "mysql_close", api.close) &&
-           lookUp(library, "mysql_ping", api.ping) && lookUp(library, "mysql_thread_id", api.threadId) &&
-           lookUp(library, "mysql_real_escape_string", api.escapeString);
+           lookUp(library, "mysql_ping", api.ping) && lookUp(library, "mysql_thread_id", api.threadId);
 }
 
 std::string joined(const std::vector<std::string>& names) {

@@ -9,8 +9,8 @@ namespace bolvexa {
 // The entry points of the MySQL C API that the tool calls, looked up in a client library loaded at run time.
 //
 // The program needs one more function of the C API: add its pointer here and its look-up to lookUpAll() in
-// client_library.cpp. Nothing else changes; a library that lacks a required function is passed over like a missing
-// one, so look an optional function up apart, as mysql_real_escape_string_quote is.
+// client_library.cpp. Nothing else changes; a library that lacks a function of the list is passed over like a missing
+// one, so a function that only some client libraries have is looked up apart and may stay empty.
 struct ClientApi {
     decltype(&mysql_init) init = nullptr;
     decltype(&mysql_options) options = nullptr;
@@ -27,9 +27,6 @@ struct ClientApi {
     decltype(&mysql_close) close = nullptr;
     decltype(&mysql_ping) ping = nullptr;
     decltype(&mysql_thread_id) threadId = nullptr;
-    decltype(&mysql_real_escape_string) escapeString = nullptr;
-    // Only MySQL's own client library has it; there the plain escaping refuses to work under NO_BACKSLASH_ESCAPES.
-    unsigned long (*escapeStringQuote)(MYSQL*, char*, const char*, unsigned long, char) = nullptr;
 };
 
 // Loads the first client library of a list of file names and keeps it loaded for the rest of the run. This object
