@@ -221,7 +221,7 @@ void sendPlan(Connection& connection, const Secret& password, const StepFinished
 // A server may accept every statement and still make something else (another engine, character set or default);
 // the run succeeds only where the database is what the statements ask for.
 void checkResult(Connection& connection) {
-    const InstallationReport report = checkInstallation(connection);
+    const InstallationReport report = checkMadeAsAsked(connection);
     if (!report.madeAsAsked()) {
         std::string differences = describeDifferences(report);
         if (!differences.empty()) {

@@ -268,7 +268,7 @@ bool InstallationReport::madeAsAsked() const {
            });
 }
 
-InstallationReport checkInstallation(Connection& connection) {
+InstallationReport checkMadeAsAsked(Connection& connection) {
     InstallationReport report;
     // The expectations are made in the application database, the one current database the connection can count on.
     try {
@@ -309,7 +309,14 @@ InstallationReport checkInstallation(Connection& connection) {
     for (const auto& [name, kind] : tables) {
         report.tables.push_back({name, TableFinding::State::notMadeByRun, {}, {}});
     }
-    report.ownRecords = lookAtExistingData(connection);
+    return report;
+}
+
+InstallationReport checkInstallation(Connection& connection) {
+    InstallationReport report = checkMadeAsAsked(connection);
+    if (report.databaseExists) {
+        report.ownRecords = lookAtExistingData(connection);
+    }
     return report;
 }
 

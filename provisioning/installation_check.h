@@ -47,7 +47,12 @@ struct InstallationReport {
 // the application's own and are only counted. The expectation is made from the create run's own statement texts as
 // temporary tables of the session, so the check changes nothing on the server. Raises DatabaseError where the server
 // refuses a statement.
+// With the rows a create run would ask about (ownRecords), as the command-line tool's verify reports them.
 InstallationReport checkInstallation(Connection& connection);
+
+// The same comparison without the look at the application's own rows: the check that ends a create run, which has
+// just cleared them.
+InstallationReport checkMadeAsAsked(Connection& connection);
 
 // The report as the command-line tool prints it: the database's differences, a line per table with its differences
 // indented below it, the extras, and a closing line that says whether the database matches.
