@@ -44,13 +44,20 @@ LoginState openAndCheckLogin(Connection& connection) {
         }
         throw;
     }
-    for (const ResultRow& row : connection.select(std::string(sql::kOwnGrants))) {
-        if (!row.empty() && row.front() && grantsEverything(*row.front())) {
-            return LoginState::usable;
-        }
+    if (holdsEveryPrivilege(connection)) {
+        return LoginState::usable;
     }
     connection.close();
     return LoginState::notPrivileged;
+}
+
+bool holdsEveryPrivilege(Connection& connection) {
+    for (const ResultRow& row : connection.select(std::string(sql::kOwnGrants))) {
+        if (!row.empty() && row.front() && grantsEverything(*row.front())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string accountName(const Connection& connection) {

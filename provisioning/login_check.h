@@ -23,6 +23,10 @@ bool refusesLogin(const DatabaseError& error) noexcept;
 // the socket, the connect bound, no client library) is raised as it stands.
 LoginState openAndCheckLogin(Connection& connection);
 
+// Whether the account of the open session holds every privilege on every database with the grant option (what a
+// create run grants the application account), as the server's SHOW GRANTS says. Opens the connection first.
+bool holdsEveryPrivilege(Connection& connection);
+
 // The account the connection logs in as, as the user knows it: the one named in its settings, or else the login
 // name of whoever runs the program, which the client library sends for an empty user name.
 std::string accountName(const Connection& connection);
