@@ -105,7 +105,8 @@ QString AccessDialog::notPrivileged(const QString& account) {
 }
 
 QString AccessDialog::installedHelper() {
-    return QStringLiteral(BOLVEXA_HELPER_PATH);
+    // As 8-bit text in the program, where the package check finds the same path as in the polkit action.
+    return QString::fromUtf8(BOLVEXA_HELPER_PATH);
 }
 
 AccessDialog::AccessDialog(bolvexa::Connection& connection, QString helper, QWidget* parent)
@@ -150,6 +151,7 @@ AccessDialog::AccessDialog(bolvexa::Connection& connection, QString helper, QWid
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(text);
+    texts->addSpacing(6);
     texts->addWidget(problem_);
     auto* message = new QHBoxLayout;
     message->addWidget(icon);
