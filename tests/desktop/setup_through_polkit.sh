@@ -59,8 +59,8 @@ mount --bind "$socket" /run/mysqld/mysqld.sock
 cp /etc/passwd "$work/passwd"
 echo "$login:x:$uid:$uid::$work/home:/bin/bash" >>"$work/passwd"
 mount --bind "$work/passwd" /etc/passwd
-mkdir -m 700 "$work/home"
-chown "$uid:$uid" "$work/home"
+mkdir -m 700 "$work/home" "$work/runtime"
+chown "$uid:$uid" "$work/home" "$work/runtime"
 
 # The helper where the polkit action names it, and the action where polkit reads it.
 helper_path=$(sed -n 's|.*"org.freedesktop.policykit.exec.path">\([^<]*\)<.*|\1|p' "$policy")
@@ -105,7 +105,7 @@ pkaction --action-id hu.bolvexa.Create.setup-account >/dev/null 2>&1 || give_up 
 
 # The program as the login, in the environment a desktop session gives it.
 launch /run/mysqld/mysqld.sock setpriv --reuid="$uid" --regid="$uid" --clear-groups \
-    env HOME="$work/home" USER="$login" LOGNAME="$login" SHELL=/bin/bash
+    env HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" USER="$login" LOGNAME="$login" SHELL=/bin/bash
 
 wait_window '^Bolvexa_create$' || give_up "no access dialog"
 dialog=$window
