@@ -1,9 +1,11 @@
 #include "app/startup.h"
 
+#include "app/access_dialog.h"
 #include "app/message_boxes.h"
 #include "app/splash_window.h"
+#include "provisioning/login_check.h"
 
-StartupOutcome runStartup(bolvexa::Connection& connection) {
+StartupOutcome runStartup(bolvexa::Connection& connection, const QString& helper) {
     try {
         SplashWindow splash;
         splash.exec();
@@ -13,13 +15,23 @@ StartupOutcome runStartup(bolvexa::Connection& connection) {
         return StartupOutcome::openMainWindow;
     }
     try {
-        connection.open();
+        if (bolvexa::openAndCheckLogin(connection) == bolvexa::LoginState::usable) {
+            return StartupOutcome::openMainWindow;
+        }
     } catch (const std::exception&) {
-        // The cause is not shown: the dialog's text is the same whatever went wrong.
+        // No server answers, or the client library is missing: the cause is not shown, the dialog's text is the
+        // same whatever went wrong.
         StartupErrorDialog dialog;
         if (dialog.exec() == QDialog::Accepted) {
             return StartupOutcome::endProgram;
         }
+        return StartupOutcome::openMainWindow;
     }
-    return StartupOutcome::openMainWindow;
+    // The server answers but does not let this login prepare the database.
+    AccessDialog dialog(connection, helper);
+    return dialog.exec() == QDialog::Accepted ? StartupOutcome::openMainWindow : StartupOutcome::endProgram;
+}
+
+StartupOutcome runStartup(bolvexa::Connection& connection) {
+    return runStartup(connection, AccessDialog::installedHelper());
 }

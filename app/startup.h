@@ -2,10 +2,16 @@
 
 #include "provisioning/connection.h"
 
-// How start-up ended: the main window opens, or the user chose to end the program in the start-up dialog.
+#include <QString>
+
+// How start-up ended: the main window opens, or the user chose to end the program in a start-up dialog.
 enum class StartupOutcome { openMainWindow, endProgram };
 
-// Everything before the main window, in order: the splash window for three seconds, then the connection; where the
-// connection cannot be opened, the start-up dialog, whose Yes ends the program and whose title-bar close lets the
-// main window open without a connection.
+// Everything before the main window, in order: the splash window for three seconds, then the connection. Where no
+// server answers (or the client library is missing), the start-up dialog, whose Yes ends the program and whose
+// title-bar close lets the main window open without a connection. Where the server answers but refuses the login,
+// or lets it in without what a create run needs, the access dialog: its set-up or its other account lead to the
+// main window on that connection, quitting ends the program.
 StartupOutcome runStartup(bolvexa::Connection& connection);
+// The same with the set-up helper at HELPER instead of the installed one.
+StartupOutcome runStartup(bolvexa::Connection& connection, const QString& helper);

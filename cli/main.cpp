@@ -7,6 +7,7 @@
 #include "provisioning/database_error.h"
 #include "provisioning/error_message.h"
 #include "provisioning/installation_check.h"
+#include "provisioning/login_check.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
@@ -179,21 +180,33 @@ ConnectionSettings connectionSettings(const ClientArguments& arguments) {
     return settings;
 }
 
-std::string loginName() {
-    const passwd* entry = getpwuid(geteuid());
-    return entry != nullptr ? entry->pw_name : "(this login)";
+// What a login the server refuses, or lets in without the privileges a create run needs, can do.
+std::string waysOn(const ConnectionSettings& settings) {
+    std::string ways;
+    // The set-up helper serves a person's own login, and root gets in through the socket by itself.
+    if (settings.user.empty() && geteuid() != 0) {
+        ways += "Ways on:\n"
+                "  - give this login an account of its own, with every privilege (it becomes a superuser of the "
+                "database server for good), through the set-up helper, which asks for an administrator's password: "
+                "pkexec " BOLVEXA_HELPER_PATH "\n"
+                "  - run the tool as root, whom the server lets in through its socket: sudo bolvexa-create-cli ...\n"
+                "  - ";
+    }
+    return ways + "Name an account that may create accounts and grant privileges with --user/-u and give its "
+                  "password with --password/-p, or put user and password in the [client] group of an option file "
+                  "(~/.my.cnf, or one named with --defaults-file).";
 }
 
 // Opens the connection, or says whom it tried to connect as and how, with the server's reason and what to change.
 void connect(Connection& connection) {
+    const ConnectionSettings& settings = connection.settings();
+    const std::string user = accountName(connection);
     try {
         connection.open();
     } catch (const DatabaseError& error) {
-        const ConnectionSettings& settings = connection.settings();
         if (connection.library().loadedFile().empty()) {
             throw;
         }
-        const std::string user = settings.user.empty() ? loginName() : settings.user;
         const bool socket = settings.host.empty() || settings.host == "localhost";
         const std::string where =
             socket ? "through the socket " + (settings.socket.empty() ? std::string("/run/mysqld/mysqld.sock (the "
@@ -201,20 +214,13 @@ void connect(Connection& connection) {
                                                                       : settings.socket)
                    : "at " + settings.host + ", port " + std::to_string(settings.port);
         std::string advice;
-        switch (error.errorNumber()) {
-        case ER_ACCESS_DENIED_ERROR:
-        case ER_ACCESS_DENIED_NO_PASSWORD_ERROR:
-            advice = "Name an account that may create accounts and grant privileges with --user/-u and give its "
-                     "password with --password/-p, or put user and password in the [client] group of an option "
-                     "file (~/.my.cnf, or one named with --defaults-file).";
-            break;
-        case CR_CONNECTION_ERROR:
-        case CR_CONN_HOST_ERROR:
-        case CR_UNKNOWN_HOST:
+        if (refusesLogin(error)) {
+            advice = "The database server runs but does not let " + user + " in. " + waysOn(settings);
+        } else if (error.errorNumber() == CR_CONNECTION_ERROR || error.errorNumber() == CR_CONN_HOST_ERROR ||
+                   error.errorNumber() == CR_UNKNOWN_HOST) {
             advice = "Is the server running? Name its socket with --socket/-S (or MYSQL_UNIX_PORT), or its host "
                      "and port with --host/-h and --port/-P.";
-            break;
-        default:
+        } else {
             advice = "Check the connection options (--user/-u, --password/-p, --socket/-S, --host/-h, --port/-P) "
                      "and the option files.";
         }
@@ -233,6 +239,13 @@ void noteWindows1250(const Secret& password) {
             << "Note: the password holds a character outside ASCII. The server stores it as its Windows-1250 "
                "bytes, as the invoicing application sends it; another client logs in with it only if it sends "
                "those bytes (from a UTF-8 terminal: convert the password with iconv -t CP1250, see the README).\n";
+    }
+}
+
+// A closing line for whoever watches a terminal; a script reading standard output gets nothing extra.
+void sayDoneOnTerminal(std::string_view line) {
+    if (isatty(STDOUT_FILENO) == 1) {
+        std::cout << line << '\n' << std::flush;
     }
 }
 
@@ -268,6 +281,7 @@ int create(const ClientArguments& arguments, bool replaceData) {
                          "in a new database and create bolvexa anew.\n";
             return kFailed;
         }
+        sayDoneOnTerminal("The database bolvexa is ready: every table was created and checked.");
         return 0;
     } catch (const std::exception& error) {
         printError(error, connection);
@@ -305,6 +319,7 @@ int drop(const ClientArguments& arguments, bool confirmed) {
         }
         connect(*connection);
         dropDatabase(*connection);
+        sayDoneOnTerminal("The database bolvexa was dropped; the account bolvexa@localhost stays.");
         return 0;
     } catch (const std::exception& error) {
         printError(error, connection);

@@ -25,5 +25,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The client library is loaded at run time, so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libmariadb3)
 # The server may as well run elsewhere or come from another package.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mariadb-server | default-mysql-server")
+# pkexec starts the set-up helper that gives a login its database account from the window.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mariadb-server | default-mysql-server, pkexec")
 include(CPack)

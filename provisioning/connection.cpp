@@ -35,6 +35,13 @@ Connection::~Connection() {
     wipe(settings_.password);
 }
 
+void Connection::useAccount(std::string user, const Secret& password) {
+    close();
+    settings_.user = std::move(user);
+    wipe(settings_.password);
+    settings_.password.assign(password.view());
+}
+
 void Connection::close() noexcept {
     handle_.reset();
 }

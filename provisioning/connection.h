@@ -65,6 +65,10 @@ public:
     // The server's id of the open session (0 when closed).
     unsigned long sessionId();
     const ConnectionSettings& settings() const noexcept { return settings_; }
+    // Closes the connection and logs in from now on as USER with PASSWORD (bytes as the server checks them; none for
+    // an empty one), for every later opening, the one before each action included. The password is kept only in
+    // memory, in the connection's settings, and wiped when it is replaced or the connection goes away.
+    void useAccount(std::string user, const Secret& password);
     const ClientLibrary& library() const noexcept { return library_; }
 
     // Sends one statement text (Windows-1250 bytes; a NUL byte would end it early, as mysql_query reads up to one)

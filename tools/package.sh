@@ -15,7 +15,7 @@ cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
 dir=$root/build-package
-build "$dir" all -DCMAKE_BUILD_TYPE=Release -DBOLVEXA_TESTS=OFF -DBOLVEXA_BENCH=OFF \
+build "$dir" all -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBOLVEXA_TESTS=OFF -DBOLVEXA_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
 rm -f "$dir"/bolvexa-create_*.deb
 (cd "$dir" && cpack -G DEB)

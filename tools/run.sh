@@ -5,16 +5,23 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+# Asked first, before the build: a machine without a desktop gets the command-line tool and nothing else, and is
+# told so before it waits for the build.
+desktop=1
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    desktop=0
+    echo "No desktop to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set): no window will open and no"
+    echo "server will be started. Building the programs; the command-line tool does the window's work."
+fi
+
 install_missing
 build "$root/build" bolvexa-create-cli
 cmake --build "$root/build" -j"$(nproc)" --target Bolvexa_Create
 cli=$root/build/cli/bolvexa-create-cli
 
-# Asked before any server is started: a machine without a desktop gets the command-line tool and nothing else.
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+if ((!desktop)); then
     cat <<TEXT
-No desktop to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window and no server
-were started. Both programs are built; the command-line tool does the window's work without a window:
+Both programs are built; no window was opened and no server was started. Without a window:
 
   $cli create     # asks for the password of bolvexa@localhost twice
   $cli verify     # checks what the create run made

@@ -144,7 +144,11 @@ TEST(CreateCommand, OnATerminalAsksTwiceWithoutEchoAndAgainAfterTwoDifferentEntr
     for (const char* typed : {"elso", "masodik", "végre"}) {
         EXPECT_EQ(cli.output().find(typed), std::string::npos) << cli.output();
     }
-    EXPECT_NE(cli.output().find(sql::tableSteps().back().progressText), std::string::npos) << cli.output();
+    // The run's last line on the terminal says that the database is ready.
+    const std::size_t lastStep = cli.output().find(sql::tableSteps().back().progressText);
+    EXPECT_NE(lastStep, std::string::npos) << cli.output();
+    EXPECT_TRUE(cli.output().ends_with("The database bolvexa is ready: every table was created and checked.\r\n"))
+        << cli.output();
     EXPECT_TRUE(cli.echoes());
     EXPECT_TRUE(server.clientLogsIn("bolvexa", windows1250("végre jó")));
 }
@@ -370,6 +374,19 @@ TEST(DropCommand, DropsOnlyAfterYesOrWithTheYesOption) {
         EXPECT_EQ(databaseExists(server), !dropped) << input;
     }
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "1");
+}
+
+TEST(DropCommand, OnATerminalEndsWithALineAfterYes) {
+    TestServer server;
+    server.execute("CREATE DATABASE bolvexa");
+    CliOnTerminal cli({"drop"});
+    ASSERT_TRUE(cli.waitFor("Type yes to drop it: "));
+    cli.type("yes\n");
+    EXPECT_EQ(cli.finish(), 0) << cli.output();
+    EXPECT_TRUE(cli.output().ends_with("yes\r\nThe database bolvexa was dropped; the account bolvexa@localhost "
+                                       "stays.\r\n"))
+        << cli.output();
+    EXPECT_FALSE(databaseExists(server));
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutputAnythingElseIsAUsageError) {

@@ -54,7 +54,8 @@ TEST_F(AdministratorWithPassword, TheAccountComesFromOptionsOrOptionFilesAndAFai
          false,
          {"Cannot connect to the database server as root without a password through the socket " +
               server_.socketPath() + ": SQL Error: Access denied for user 'root'@'localhost' (using password: NO)\n",
-          "--user/-u", "--password/-p", "The run stopped before any table was done.\n"}},
+          "The database server runs but does not let root in. Name an account", "--user/-u", "--password/-p",
+          "The run stopped before any table was done.\n"}},
         {"-u and -p, the password read first from standard input",
          {"--no-defaults", "-u", "root", "-p", "create"},
          "admin pw\njelsz\xC3\xB3\n",
@@ -95,6 +96,44 @@ TEST_F(AdministratorWithPassword, TheAccountComesFromOptionsOrOptionFilesAndAFai
             EXPECT_NE(std::find(received.begin(), received.end(), grant), received.end());
             EXPECT_EQ(server_.value("SELECT HEX(vFizmod) FROM bolvexa.vevo WHERE vID = 1"), "E1747574616CE173");
         }
+    }
+}
+
+// A person's login on a distribution's server, which has no account for it: the tool names the ways on and sends
+// nothing.
+TEST(RefusedCommandLineLogin, NamesTheSetUpHelperRootAndAnotherAccount) {
+    for (const char* command : {"create", "verify"}) {
+        SCOPED_TRACE(command);
+        TestServer server({.arguments = {}, .likeDistribution = true});
+        // The login reaches the socket.
+        std::filesystem::permissions(server.directory(), std::filesystem::perms::owner_all |
+                                                             std::filesystem::perms::group_exec |
+                                                             std::filesystem::perms::others_exec);
+        const std::string folder = testing::makeTemporaryDirectory("bolvexa-refused");
+        std::ofstream(folder + "/in") << "jelszo\n";
+        std::vector<std::string> environment = {"MYSQL_UNIX_PORT=" + server.socketPath(), "PATH=/usr/bin:/bin",
+                                                "HOME=/nonexistent"};
+        std::vector<char*> envp;
+        for (auto& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        const pid_t pid = testing::startProcess({.arguments = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                                               "--clear-groups", BOLVEXA_CLI, "--no-defaults", command},
+                                                 .input = testing::Stream::readFrom(folder + "/in"),
+                                                 .error = testing::Stream::replace(folder + "/err"),
+                                                 .environment = envp.data()});
+        EXPECT_EQ(testing::exitStatusOf(pid), 1);
+        const std::string err = testing::fileText(folder + "/err");
+        std::filesystem::remove_all(folder);
+        for (const char* text : {"Cannot connect to the database server as nobody without a password through the "
+                                 "socket ",
+                                 "The database server runs but does not let nobody in. Ways on:\n",
+                                 "through the set-up helper, which asks for an administrator's password: pkexec /",
+                                 "sudo bolvexa-create-cli ...\n", "--user/-u", "--password/-p"}) {
+            EXPECT_NE(err.find(text), std::string::npos) << text << "\n" << err;
+        }
+        EXPECT_TRUE(server.receivedStatements().empty());
     }
 }
 

@@ -52,7 +52,9 @@ package_holds_its_files() {
         usr/share/icons/hicolor/scalable/apps/hu.bolvexa.Create.svg \
         usr/share/icons/hicolor/48x48/apps/hu.bolvexa.Create.png \
         usr/share/man/man1/Bolvexa_Create.1.gz usr/share/man/man1/bolvexa-create-cli.1.gz \
-        usr/share/doc/bolvexa-create/copyright usr/share/doc/bolvexa-create/changelog.gz; do
+        usr/share/doc/bolvexa-create/copyright usr/share/doc/bolvexa-create/changelog.gz \
+        usr/libexec/bolvexa-create/bolvexa-create-setup \
+        usr/share/polkit-1/actions/hu.bolvexa.Create.setup-account.policy; do
         [[ -f $tree/$file ]] || {
             echo "missing: /$file"
             missing=1
@@ -69,7 +71,26 @@ dependencies_name_the_client_library_and_recommend_the_server() {
     echo "Recommends: $recommends"
     # libmariadb3 is loaded at run time, so only the package rules can name it; Qt comes from dpkg-shlibdeps.
     [[ ", $depends," == *", libmariadb3,"* && $depends == *libqt6widgets6* ]] &&
-        [[ $recommends == "mariadb-server | default-mysql-server" ]]
+        [[ $recommends == "mariadb-server | default-mysql-server, pkexec" ]]
+}
+
+# The polkit action lets pkexec start the packaged helper and nothing else, for an active session's administrator
+# only; both programs start the helper by the path the action names.
+polkit_action_pins_the_helper() {
+    local policy=$tree/usr/share/polkit-1/actions/hu.bolvexa.Create.setup-account.policy
+    local helper=/usr/libexec/bolvexa-create/bolvexa-create-setup
+    grep -Fq "<annotate key=\"org.freedesktop.policykit.exec.path\">$helper</annotate>" "$policy" || return 1
+    grep -q '<allow_any>no</allow_any>' "$policy" && grep -q '<allow_inactive>no</allow_inactive>' "$policy" &&
+        grep -q '<allow_active>auth_admin_keep</allow_active>' "$policy" || return 1
+    grep -q '<message xml:lang="hu">' "$policy" && grep -q '<message>' "$policy" || return 1
+    [[ $(stat -c %a "$tree$helper") == 755 ]] || return 1
+    grep -Fqa "$helper" "$tree/usr/bin/Bolvexa_Create" && grep -Fqa "$helper" "$tree/usr/bin/bolvexa-create-cli"
+}
+
+helper_refuses_a_caller_outside_pkexec() {
+    local status=0
+    env -i "$tree/usr/libexec/bolvexa-create/bolvexa-create-setup" || status=$?
+    ((status == 3))
 }
 
 menu_entry_is_valid() {
@@ -150,8 +171,10 @@ dpkg-deb -x "$deb" "$tree"
 echo "Checking $(basename "$deb") ($(stat -c %s "$deb") bytes), extracted into a temporary folder"
 check "lintian finds no error" lintian_finds_no_error
 check "the package holds both programs, menu entry, metadata, icons, manual pages" package_holds_its_files
-check "dependencies name libmariadb3 and Qt, the server is recommended" \
+check "dependencies name libmariadb3 and Qt, the server and pkexec are recommended" \
     dependencies_name_the_client_library_and_recommend_the_server
+check "the polkit action names the packaged set-up helper, which both programs start" polkit_action_pins_the_helper
+check "the set-up helper refuses a caller that did not come through pkexec" helper_refuses_a_caller_outside_pkexec
 check "desktop-file-validate accepts the menu entry" menu_entry_is_valid
 check "appstreamcli accepts the metainfo" metainfo_is_valid
 check "bolvexa-create-cli --version says the package version and the client library it loads" cli_says_the_package_version

@@ -1,0 +1,72 @@
+#include "provisioning/login_check.h"
+
+#include "provisioning/account_statements.h"
+
+#include <errmsg.h>
+#include <mysqld_error.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace bolvexa {
+namespace {
+
+// One row of SHOW GRANTS gives every privilege on every database with the grant option: what GRANT ALL PRIVILEGES
+// ON *.* to the application account asks of whoever sends it. MySQL lists the privileges one by one where MariaDB
+// says ALL PRIVILEGES; there, a global grant with the grant option that includes CREATE USER is taken as enough.
+bool grantsEverything(std::string_view grant) {
+    const auto holds = [grant](std::string_view part) { return grant.find(part) != std::string_view::npos; };
+    return grant.starts_with("GRANT ") && holds(" ON *.* TO ") && holds(" WITH GRANT OPTION") &&
+           (grant.starts_with("GRANT ALL PRIVILEGES ON *.* TO ") || holds("CREATE USER"));
+}
+
+} // namespace
+
+bool refusesLogin(const DatabaseError& error) noexcept {
+    switch (error.errorNumber()) {
+    case ER_ACCESS_DENIED_ERROR:             // 1045: no such account, or a wrong password
+    case ER_ACCESS_DENIED_NO_PASSWORD_ERROR: // 1698: a socket login for another name
+    case ER_DBACCESS_DENIED_ERROR:           // 1044: let in, but not into the initial database
+    case ER_NOT_SUPPORTED_AUTH_MODE:         // 1251: an authentication the client cannot do
+    case ER_PLUGIN_IS_NOT_LOADED:            // 1524: the account's authentication is not loaded on the server
+    case CR_AUTH_PLUGIN_CANNOT_LOAD:         // 2059: the client library lacks the account's authentication
+        return true;
+    default:
+        return false;
+    }
+}
+
+LoginState openAndCheckLogin(Connection& connection) {
+    try {
+        connection.open();
+    } catch (const DatabaseError& error) {
+        if (refusesLogin(error)) {
+            return LoginState::refused;
+        }
+        throw;
+    }
+    if (holdsEveryPrivilege(connection)) {
+        return LoginState::usable;
+    }
+    connection.close();
+    return LoginState::notPrivileged;
+}
+
+bool holdsEveryPrivilege(Connection& connection) {
+    for (const ResultRow& row : connection.select(std::string(sql::kOwnGrants))) {
+        if (!row.empty() && row.front() && grantsEverything(*row.front())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string accountName(const Connection& connection) {
+    return connection.settings().user.empty() ? loginName() : connection.settings().user;
+}
+
+std::string loginName() {
+    const passwd* entry = getpwuid(geteuid());
+    return entry != nullptr ? entry->pw_name : std::to_string(geteuid());
+}
+
+} // namespace bolvexa

@@ -1,0 +1,225 @@
+#include "app/access_dialog.h"
+#include "app/message_boxes.h"
+#include "tests/gui/gui_support.h"
+#include "tests/support/files.h"
+#include "tests/support/test_server.h"
+
+#include <QPushButton>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace bolvexa::testing {
+namespace {
+
+// A connection that logs in as ACCOUNT, as the window does for the login of that name.
+std::unique_ptr<Connection> connectionAs(const std::string& account) {
+    ConnectionSettings settings;
+    settings.user = account;
+    return std::make_unique<Connection>(settings);
+}
+
+// What the access dialog showed.
+struct AccessLook {
+    QString caption;
+    QString text;
+    QStringList buttons;
+    QString defaultButton;
+    bool problemShown = true;
+};
+
+AccessLook lookAt(AccessDialog* dialog) {
+    AccessLook look;
+    look.caption = dialog->windowTitle();
+    look.text = dialog->findChild<QLabel*>(QStringLiteral("Text"))->text();
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        look.buttons << button->text();
+        if (button->isDefault()) {
+            look.defaultButton = button->text();
+        }
+    }
+    look.problemShown = dialog->findChild<QLabel*>(QStringLiteral("Problem"))->isVisible();
+    return look;
+}
+
+QPushButton* button(AccessDialog* dialog, const char* name) {
+    return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+// How the person leaves the dialog without an account: every way answers as quitting does.
+enum class Leaving { QuitButton, Esc, TitleBar };
+
+// The server may refuse the login outright, or let it in as the anonymous account, which may do nothing.
+struct Refusal {
+    const char* name;
+    bool likeDistribution;
+    Leaving leaving;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) {
+    *out << refusal.name;
+}
+
+class RefusedLogin : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusedLogin, GetsTheAccessDialogNotTheStartupDialogAndQuittingEndsTheProgramWithNothingSent) {
+    TestServer server({.arguments = {}, .likeDistribution = GetParam().likeDistribution});
+    ModalScript script;
+    AccessLook look;
+    closingSplash(script).then<AccessDialog>([&](AccessDialog* dialog) {
+        look = lookAt(dialog);
+        switch (GetParam().leaving) {
+        case Leaving::QuitButton:
+            QTest::mouseClick(button(dialog, "QuitButton"), Qt::LeftButton);
+            break;
+        case Leaving::Esc:
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            break;
+        case Leaving::TitleBar:
+            dialog->close();
+            break;
+        }
+    });
+    auto connection = connectionAs("anna");
+    EXPECT_EQ(runStartup(*connection), StartupOutcome::endProgram);
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().join(", ").toStdString();
+    EXPECT_FALSE(connection->isOpen());
+
+    EXPECT_EQ(look.caption, applicationTitle());
+    EXPECT_EQ(look.text, AccessDialog::textFor(QStringLiteral("anna")));
+    EXPECT_TRUE(look.text.startsWith(
+        QStringLiteral("Az adatbázis-kiszolgáló fut, de nem engedi, hogy ez a felhasználó (anna) előkészítse")));
+    EXPECT_NE(look.text.indexOf(QStringLiteral("véglegesen az adatbázis-kiszolgáló teljes jogú felhasználója")), -1);
+    EXPECT_EQ(look.buttons,
+              QStringList({AccessDialog::kSetUpButton, AccessDialog::kLogInButton, AccessDialog::kQuitButton}));
+    EXPECT_EQ(look.defaultButton, AccessDialog::kSetUpButton);
+    EXPECT_FALSE(look.problemShown);
+    // Only the session set-up and the look at the grants reached the server; no account exists for anna.
+    for (const std::string& statement : server.receivedStatements()) {
+        EXPECT_EQ(statement, "SHOW GRANTS");
+    }
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'anna'"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RefusedLogin,
+                         ::testing::Values(Refusal{"RefusedByQuit", true, Leaving::QuitButton},
+                                           Refusal{"RefusedByEsc", true, Leaving::Esc},
+                                           Refusal{"RefusedByTitleBar", true, Leaving::TitleBar},
+                                           Refusal{"AnonymousByEsc", false, Leaving::Esc}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Types into a field of the account dialog.
+void fill(AccountLoginDialog* dialog, const char* field, const QString& text) {
+    auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(field));
+    edit->clear();
+    typeText(edit, text);
+}
+
+TEST(AccessDialog, RootWithAPasswordAsksAgainAfterAWrongOneThenTheMainWindowMakesACreateRun) {
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    // The server's administrator has a password: the program's own login (root, without one) is refused.
+    server.execute("ALTER USER root@localhost IDENTIFIED BY 'Gyökér-jelszó'");
+    ModalScript script;
+    QString shownText;
+    ShownBox wrong;
+    QString secondAccount;
+    QString secondPassword;
+    closingSplash(script)
+        .then<AccessDialog>([&](AccessDialog* dialog) {
+            shownText = dialog->findChild<QLabel*>(QStringLiteral("Text"))->text();
+            QTest::mouseClick(button(dialog, "LogInButton"), Qt::LeftButton);
+        })
+        .then<AccountLoginDialog>([](AccountLoginDialog* dialog) {
+            EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("Password"))->echoMode(), QLineEdit::Password);
+            fill(dialog, "Password", QStringLiteral("rossz"));
+            QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("Password")), Qt::Key_Return);
+        })
+        .then<QMessageBox>(recordBox(wrong))
+        .then<AccountLoginDialog>([&](AccountLoginDialog* dialog) {
+            secondAccount = dialog->account();
+            secondPassword = dialog->findChild<QLineEdit*>(QStringLiteral("Password"))->text();
+            fill(dialog, "Password", QStringLiteral("Gyökér-jelszó"));
+            QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("Password")), Qt::Key_Return);
+        });
+    Program program{std::make_unique<Connection>(), nullptr};
+    ASSERT_EQ(runStartup(*program.connection), StartupOutcome::openMainWindow);
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().join(", ").toStdString();
+    EXPECT_NE(shownText.indexOf(QStringLiteral("(root)")), -1) << shownText.toStdString();
+    EXPECT_EQ(wrong.text, AccessDialog::kWrongAccount);
+    EXPECT_EQ(wrong.caption, applicationTitle());
+    EXPECT_EQ(secondAccount, QStringLiteral("root"));
+    EXPECT_EQ(secondPassword, QString());
+    EXPECT_TRUE(program.connection->isOpen());
+
+    // The main window's actions run as that account, also over a new connection before each action.
+    program.window = std::make_unique<MainWindow>(*program.connection);
+    program.window->show();
+    program.connection->close();
+    ShownBox done;
+    script.then<PasswordDialog>(typePassword("jelszo")).then<QMessageBox>(recordBox(done));
+    QTest::mouseClick(program.createButton(), Qt::LeftButton);
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(done.text, QStringLiteral("Adatbázis létrehozás befejeződött. "));
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "jelszo"));
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'bolvexa'"),
+              std::to_string(sql::tableSteps().size()));
+}
+
+TEST(AccessDialog, AnAccountWithoutThePrivilegesIsToldSoAndCancellingReturnsToTheDialog) {
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    server.execute("CREATE USER olvaso@localhost IDENTIFIED BY 'olvas'");
+    server.execute("GRANT SELECT ON *.* TO olvaso@localhost");
+    ModalScript script;
+    ShownBox refused;
+    bool backAtTheDialog = false;
+    closingSplash(script)
+        .then<AccessDialog>([&](AccessDialog* dialog) {
+            QTest::mouseClick(button(dialog, "LogInButton"), Qt::LeftButton);
+            backAtTheDialog = dialog->isVisible();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        })
+        .then<AccountLoginDialog>([](AccountLoginDialog* dialog) {
+            fill(dialog, "Account", QStringLiteral("olvaso"));
+            fill(dialog, "Password", QStringLiteral("olvas"));
+            QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("Password")), Qt::Key_Return);
+        })
+        .then<QMessageBox>(recordBox(refused))
+        .then<AccountLoginDialog>([](AccountLoginDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    auto connection = connectionAs("anna");
+    EXPECT_EQ(runStartup(*connection), StartupOutcome::endProgram);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(refused.text, AccessDialog::notPrivileged(QStringLiteral("olvaso")));
+    EXPECT_TRUE(backAtTheDialog);
+    // The refused account is not kept: the connection is the login's again, without a password.
+    EXPECT_EQ(connection->settings().user, "anna");
+    EXPECT_TRUE(connection->settings().password.empty());
+}
+
+TEST(AccessDialog, WithoutPkexecTheSetUpSaysSoAndChangesNothing) {
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    const std::string emptyFolder = makeTemporaryDirectory("bolvexa-no-pkexec");
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", emptyFolder.c_str(), 1);
+    ModalScript script;
+    QString problem;
+    bool answered = false;
+    closingSplash(script).then<AccessDialog>([&](AccessDialog* dialog) {
+        QTest::keyClick(dialog, Qt::Key_Return);
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("Problem"));
+        answered = QTest::qWaitFor([&] { return label->text() != AccessDialog::kWaiting && label->isVisible(); });
+        problem = label->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    auto connection = connectionAs("anna");
+    const StartupOutcome outcome = runStartup(*connection);
+    setenv("PATH", path.c_str(), 1);
+    rmdir(emptyFolder.c_str());
+    EXPECT_EQ(outcome, StartupOutcome::endProgram);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(problem, AccessDialog::kNoPkexec);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'anna'"), "0");
+}
+
+} // namespace
+} // namespace bolvexa::testing

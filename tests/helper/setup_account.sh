@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The set-up helper run as pkexec would run it, and as it must not be run, against a database server of the test's
+# own that stands at the distribution's socket path inside a private mount namespace of the test (the machine's own
+# socket and logins are never touched: the namespace also holds the test's own logins, in its own copy of the user
+# list). The helper serves only the login pkexec names, never one given as an argument; refuses root, system users
+# and the reserved names; leaves an existing account as it was; and the account it makes lets its login in through
+# the socket with every privilege.
+# Usage: setup_account.sh HELPER
+set -euo pipefail
+helper=$(realpath "$1")
+if ((EUID != 0)); then
+    echo "Needs root (a mount namespace, and the helper runs as root)." >&2
+    exit 77
+fi
+if [[ -z ${BOLVEXA_PRIVATE_MOUNTS:-} ]]; then
+    BOLVEXA_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
+fi
+# shellcheck source-path=SCRIPTDIR source=../../bench/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../bench/lib.sh"
+
+work=$(mktemp -d)
+cleanup() {
+    stop_server
+    umount /etc/passwd /run/mysqld/mysqld.sock /run/mysqld 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+start_server || { echo "the database server did not start" >&2; exit 1; }
+# As a distribution ships it: no anonymous accounts, which would let any login in.
+admin -e "DELETE FROM mysql.global_priv WHERE User = ''; FLUSH PRIVILEGES"
+
+# The distribution's socket path leads to the test's server, for this namespace only.
+mount -t tmpfs tmpfs /run/mysqld
+touch /run/mysqld/mysqld.sock
+mount --bind "$socket" /run/mysqld/mysqld.sock
+
+# The test's logins: people's user ids, some with the names the helper must refuse.
+cp /etc/passwd "$work/passwd"
+cat >>"$work/passwd" <<'USERS'
+t17anna:x:41701:41701::/nonexistent:/usr/sbin/nologin
+t17bea:x:41702:41702::/nonexistent:/usr/sbin/nologin
+bolvexa:x:41703:41703::/nonexistent:/usr/sbin/nologin
+root:x:41704:41704::/nonexistent:/usr/sbin/nologin
+mysql:x:41705:41705::/nonexistent:/usr/sbin/nologin
+mariadb.sys:x:41706:41706::/nonexistent:/usr/sbin/nologin
+t17"x:x:41707:41707::/nonexistent:/usr/sbin/nologin
+USERS
+mount --bind "$work/passwd" /etc/passwd
+
+# bea has an account already, with a password and one privilege.
+admin -e "CREATE USER t17bea@localhost IDENTIFIED BY 'bea-jelszo'; GRANT SELECT ON mysql.* TO t17bea@localhost"
+accounts() {
+    admin -N -e "SELECT CONCAT(User, '@', Host) FROM mysql.user ORDER BY User, Host"
+    admin -N -e "SHOW CREATE USER t17bea@localhost; SHOW GRANTS FOR t17bea@localhost"
+}
+before=$(accounts)
+
+# run_helper WHAT STATUS [env/setpriv prefix...] -- [arguments...]: runs the helper with a cleared environment, as
+# pkexec does, and checks its exit status.
+run_helper() {
+    local what=$1 wanted=$2 status=0 prefix=()
+    shift 2
+    while (($#)) && [[ $1 != -- ]]; do
+        prefix+=("$1")
+        shift
+    done
+    shift
+    env -i "${prefix[@]}" "$helper" "$@" >"$work/out" 2>&1 || status=$?
+    ((status == wanted)) || fail "$what: exit status $status, not $wanted: $(cat "$work/out")"
+}
+
+# What   status   how it is run
+run_helper "without pkexec" 3 --
+run_helper "PKEXEC_UID not a number" 3 PKEXEC_UID=41701x --
+run_helper "as a login, not as root" 3 setpriv --reuid=41701 --regid=41701 --clear-groups env PKEXEC_UID=41701 --
+run_helper "another login as an argument" 2 PKEXEC_UID=41701 -- t17bea
+run_helper "a user name as an argument" 2 PKEXEC_UID=41701 -- --user=t17anna
+run_helper "root" 4 PKEXEC_UID=0 --
+run_helper "a system user" 4 PKEXEC_UID=1 --
+run_helper "a user id without a login" 4 PKEXEC_UID=41799 --
+run_helper "the name bolvexa" 4 PKEXEC_UID=41703 --
+run_helper "the name root" 4 PKEXEC_UID=41704 --
+run_helper "the name mysql" 4 PKEXEC_UID=41705 --
+run_helper "the name mariadb.sys" 4 PKEXEC_UID=41706 --
+run_helper "a name with a quote" 4 PKEXEC_UID=41707 --
+run_helper "a login with an account" 5 PKEXEC_UID=41702 --
+grep -q "exists already" "$work/out" || fail "the helper did not say that the account exists: $(cat "$work/out")"
+[[ $(accounts) == "$before" ]] || fail "the refusals changed accounts: $(diff <(echo "$before") <(accounts))"
+
+# The login pkexec names gets its account, and it logs in through the distribution's socket with it.
+run_helper "a login without an account" 0 PKEXEC_UID=41701 --
+grants=$(admin -N -e "SHOW GRANTS FOR t17anna@localhost")
+[[ $grants == "GRANT ALL PRIVILEGES ON *.* TO \`t17anna\`@\`localhost\` IDENTIFIED VIA unix_socket WITH GRANT OPTION" ]] ||
+    fail "the new account's grants: $grants"
+who=$(setpriv --reuid=41701 --regid=41701 --clear-groups env -i mariadb --no-defaults -N -e 'SELECT CURRENT_USER()' 2>&1) ||
+    true
+[[ $who == t17anna@localhost ]] || fail "the login does not reach the server with its account: $who"
+after=$(accounts)
+run_helper "the same login again" 5 PKEXEC_UID=41701 --
+[[ $(accounts) == "$after" ]] || fail "the second run changed accounts"
+[[ $(admin -N -e "SHOW GRANTS FOR t17anna@localhost") == "$grants" ]] || fail "the second run changed the grants"
+
+if ((failures)); then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "All checks passed."
