@@ -167,18 +167,22 @@ TEST(CreateCommand, RefusesThePasswordsTheWindowRefusesAndSendsNothing) {
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
 }
 
-TEST(CreateCommand, AFailingStatementEndsTheRunWithTheWindowsErrorTextAndTheLastFinishedStep) {
+TEST(CreateCommand, ARefusedRunSaysWhyAndThatNoTableWasDoneAndAnUnreachableServerIsNamed) {
     TestServer server;
-    // A view in the place of the VAT table survives the clearing drop and cannot take the demo rows.
+    // A view in the place of the VAT table: the run would write the demo rows through it, so it stops before it
+    // changes anything, naming the view and the way out.
     server.execute("CREATE DATABASE bolvexa");
-    server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID");
+    server.execute("CREATE TABLE bolvexa.sajat (kID INT)");
+    server.execute("CREATE VIEW bolvexa.afa AS SELECT kID FROM bolvexa.sajat");
 
     const CliResult result = runCli({"create"}, "pw\n");
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, progressLines(6) +
-                              "SQL Error: The target table afa of the INSERT is not insertable-into.\n"
-                              "The run stopped after table step 6 of " +
-                              std::to_string(sql::tableSteps().size()) + ".\n");
+    EXPECT_EQ(result.err, "The database bolvexa holds a view named afa where the create run makes a table: the run "
+                          "would write its demo rows through it into the table behind it. Nothing was changed. Drop "
+                          "the view (DROP VIEW bolvexa.afa) or rename it, then run again.\n"
+                          "The run stopped before any table was done.\n");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.sajat"), "0");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
 
     server.stop();
     const CliResult unreachable = runCli({"create"}, "pw\n");
@@ -421,9 +425,13 @@ TEST(CreateCommand, RefusesToClearRecordsOfItsOwnWithoutTheOptionAndKeepsACopyWi
 
     const CliResult replaced = runCli({"create", "--replace-data"}, "new\n");
     ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
-    static const std::regex named("new database (bolvexa_mentes_\\d{8}_\\d{4}) ");
+    // What was kept is said on standard output, once it has been moved.
+    static const std::regex named("^Kept the tables with records other than the demo rows in the database "
+                                  "(bolvexa_mentes_\\d{8}_\\d{4}): szlafej\n$");
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(replaced.err, match, named)) << replaced.err;
+    ASSERT_TRUE(std::regex_search(replaced.out, match, named)) << replaced.out;
+    EXPECT_NE(replaced.err.find("they are moved whole into a new database (" + match[1].str() + ")"), std::string::npos)
+        << replaced.err;
     EXPECT_EQ(server.value("SELECT fBszam FROM " + match[1].str() + ".szlafej"), "20260001");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));

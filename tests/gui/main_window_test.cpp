@@ -38,10 +38,32 @@ void click(QPushButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// An earlier installation's view in the place of the VAT table: the run fails at that table's demo rows.
-void blockVatTable(const TestServer& server) {
-    server.execute("CREATE DATABASE bolvexa");
-    server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID");
+// Runs an action once, when a label's text makes it change its size: that is, when the create run reports its step.
+class WhenLabelChanges : public QObject {
+public:
+    WhenLabelChanges(QLabel* label, std::function<void()> action) : action_(std::move(action)) {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && action_) {
+            std::exchange(action_, nullptr)();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+// A view in the place of the VAT table, made by another session while the run is under way (once the sixth table
+// is done, after the run has taken the earlier tables aside): the table's CREATE ... IF NOT EXISTS accepts it and the
+// run fails at that table's demo rows.
+template <typename Program>
+std::unique_ptr<WhenLabelChanges> blockVatTable(const TestServer& server, const Program& program) {
+    return std::make_unique<WhenLabelChanges>(
+        program.progressLabel(6), [&server] { server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID"); });
 }
 
 QStringList progressAfterFailureAtStep7() {
@@ -327,9 +349,9 @@ TEST(CreateRun, ThePasswordDialogRefusesBadPasswordsAndAsksAgain) {
 
 TEST(CreateRun, AFailedRunShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheGrant) {
     TestServer server;
-    blockVatTable(server);
     ModalScript script;
     auto program = startMainWindow(script);
+    const auto blocked = blockVatTable(server, program);
 
     ShownBox error;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
@@ -358,12 +380,12 @@ TEST(CreateRun, AFailedRunShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheG
 
 TEST(CreateRun, ADatabaseOtherThanTheRunAsksForIsShownAsAnErrorInsteadOfTheCompletionMessage) {
     TestServer server;
-    // A view where an empty table belongs survives the clearing drop, and the table's CREATE ... IF NOT EXISTS
-    // accepts it: every statement succeeds.
-    server.execute("CREATE DATABASE bolvexa");
-    server.execute("CREATE VIEW bolvexa.munkafej AS SELECT 1 AS wID");
+    // A view where an empty table belongs, made by another session while the run is under way: the table's
+    // CREATE ... IF NOT EXISTS accepts it, and every statement succeeds.
     ModalScript script;
     auto program = startMainWindow(script);
+    WhenLabelChanges viewAfterStep11(program.progressLabel(11),
+                                     [&] { server.execute("CREATE VIEW bolvexa.munkafej AS SELECT 1 AS wID"); });
 
     ShownBox error;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
@@ -375,25 +397,6 @@ TEST(CreateRun, ADatabaseOtherThanTheRunAsksForIsShownAsAnErrorInsteadOfTheCompl
     EXPECT_EQ(error.caption, applicationTitle());
     EXPECT_TRUE(program.window->isVisible());
 }
-
-// Runs an action once, when a label's text makes it change its size: that is, when the create run reports its step.
-class WhenLabelChanges : public QObject {
-public:
-    WhenLabelChanges(QLabel* label, std::function<void()> action) : action_(std::move(action)) {
-        label->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize && action_) {
-            std::exchange(action_, nullptr)();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> action_;
-};
 
 TEST(CreateRun, AServerKilledDuringTheRunShowsTheErrorAndKeepsTheWindowAndTheFinishedSteps) {
     TestServer server;
@@ -441,9 +444,9 @@ TEST(DropAction, RemovesTheWholeDatabaseEmptiesTheLabelsAndCanRunAgain) {
 
 TEST(DropAction, AfterAFailedRunRemovesThePartlyBuiltDatabase) {
     TestServer server;
-    blockVatTable(server);
     ModalScript script;
     auto program = startMainWindow(script);
+    const auto blocked = blockVatTable(server, program);
     ShownBox error;
     ShownBox done;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
@@ -459,9 +462,9 @@ TEST(DropAction, AfterAFailedRunRemovesThePartlyBuiltDatabase) {
 
 TEST(DropAction, ARefusedDropShowsTheErrorAndLeavesTheLabels) {
     TestServer server;
-    blockVatTable(server);
     ModalScript script;
     auto program = startMainWindow(script);
+    const auto blocked = blockVatTable(server, program);
     ShownBox runError;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(runError));
     click(program.createButton());
@@ -472,8 +475,14 @@ TEST(DropAction, ARefusedDropShowsTheErrorAndLeavesTheLabels) {
     script.then<QMessageBox>(recordBox(dropError));
     click(program.dropButton());
     EXPECT_TRUE(scriptDone(script));
-    EXPECT_TRUE(dropError.text.startsWith(QStringLiteral("SQL Error: Error dropping database")))
+    // It says that the tables are gone and which file is left, not the server's bare words.
+    EXPECT_TRUE(dropError.text.startsWith(
+        QStringLiteral("The tables of the database bolvexa were dropped, but the server left the database's folder "
+                       "behind: it holds a file that belongs to no table: stray.txt, so bolvexa is still listed as a "
+                       "database. Remove the file from the folder bolvexa in the server's data directory and drop "
+                       "again")))
         << dropError.text.toStdString();
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"), "0");
     EXPECT_EQ(dropError.icon, QMessageBox::Critical);
     EXPECT_EQ(program.progressTexts(), progressAfterFailureAtStep7());
     EXPECT_TRUE(databaseExists(server));
@@ -615,7 +624,9 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
         EXPECT_EQ(program.progressTexts(), initialProgressTexts());
         return;
     }
-    EXPECT_EQ(done.text, kCreated);
+    // The completion message says where the records were kept.
+    EXPECT_EQ(done.text, kCreated + QStringLiteral("A saját adatokat tartalmazó táblák (szlafej) megmaradtak a ") +
+                             copy + QStringLiteral(" adatbázisban."));
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
     EXPECT_EQ(server.value("SELECT fBszam FROM " + copy.toStdString() + ".szlafej"), "20260001");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
