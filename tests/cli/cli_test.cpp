@@ -5,10 +5,14 @@
 #include "tests/cli/cli_process.h"
 #include "tests/support/test_server.h"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace bolvexa {
 namespace {
@@ -436,6 +440,144 @@ TEST(CreateCommand, RefusesToClearRecordsOfItsOwnWithoutTheOptionAndKeepsACopyWi
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
 }
+
+std::vector<std::string> copies(const TestServer& server) {
+    std::vector<std::string> names;
+    for (const auto& row : server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                                        "'bolvexa\\_mentes\\_%' ORDER BY 1")) {
+        names.push_back(row.at(0).value_or(""));
+    }
+    return names;
+}
+
+TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndNamesAFileLeftBehind) {
+    TestServer server;
+    struct Case {
+        std::vector<std::string> arguments;
+        bool strayFile;
+        int exitCode;
+        std::string out; // regular expression
+        std::string err; // a part of it
+        std::size_t newCopies;
+    };
+    const Case cases[] = {
+        {{"drop", "--yes"},
+         false,
+         0,
+         "^Kept the tables with records other than the demo rows in the database bolvexa_mentes_\\d{8}_\\d{4}(_\\d+)?: "
+         "szlafej\n$",
+         "",
+         1},
+        {{"drop", "--yes", "--discard-records"},
+         false,
+         0,
+         "^Dropped the database bolvexa with its records; nothing was kept.\n$",
+         "",
+         0},
+        {{"drop", "--discard-records"}, false, 1, "^$", "nothing is kept and it cannot be undone", 0},
+        {{"drop", "--yes", "--discard-records"},
+         true,
+         1,
+         "^$",
+         "The tables of the database bolvexa were dropped, but the server left the database's folder behind: it "
+         "holds a file that belongs to no table: szallito-261216093012.TMD.txt",
+         0},
+    };
+    for (const auto& [arguments, strayFile, exitCode, out, err, newCopies] : cases) {
+        server.execute("DROP DATABASE IF EXISTS bolvexa");
+        {
+            Connection connection;
+            runCreate(connection, Secret("pw"), {});
+        }
+        server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+        if (strayFile) {
+            std::ofstream(server.directory() + "/data/bolvexa/szallito-261216093012.TMD.txt") << "x";
+        }
+        const auto before = copies(server);
+        const CliResult result = runCli(arguments, "no\n");
+        EXPECT_EQ(result.exitCode, exitCode) << result.err;
+        EXPECT_TRUE(std::regex_search(result.out, std::regex(out))) << result.out;
+        EXPECT_NE(result.err.find(err), std::string::npos) << result.err;
+        const auto after = copies(server);
+        ASSERT_EQ(after.size(), before.size() + newCopies);
+        if (newCopies == 1) {
+            EXPECT_NE(result.out.find(after.back()), std::string::npos) << result.out;
+            EXPECT_EQ(server.value("SELECT fBszam FROM " + after.back() + ".szlafej"), "20260001");
+        }
+        if (strayFile) {
+            std::filesystem::remove(server.directory() + "/data/bolvexa/szallito-261216093012.TMD.txt");
+        }
+    }
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int tries = 0; tries < 80; ++tries) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+struct CliWriterCase {
+    const char* what;
+    bool openTransaction; // else a slow INSERT ... SELECT
+    std::string table;
+    std::string rowsKept;
+};
+
+class CliWithAWriter : public ::testing::TestWithParam<CliWriterCase> {};
+
+TEST_P(CliWithAWriter, KeepsTheWritersCommittedRowInTheCopyItNamesOnStandardOutput) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("old"), {});
+    }
+    const std::string& table = GetParam().table;
+    HeldSession writer(server);
+    std::thread slowWriter;
+    if (GetParam().openTransaction) {
+        server.execute("ALTER TABLE bolvexa." + table + " ENGINE=InnoDB");
+        writer.execute("START TRANSACTION");
+        writer.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'saját')");
+    } else {
+        slowWriter = std::thread([&] {
+            writer.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) SELECT 1, IF(SLEEP(2), 'nem', 'saját')");
+        });
+        EXPECT_TRUE(eventually([&] {
+            return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                "'%INSERT INTO bolvexa.szlafej%SLEEP%' AND ID <> CONNECTION_ID()") == "1";
+        }));
+    }
+    CliResult result;
+    std::thread run([&] { result = runCli({"create", "--replace-data"}, "new\n"); });
+    if (GetParam().openTransaction) {
+        EXPECT_TRUE(eventually([&] {
+            return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SET STATEMENT "
+                                "max_statement_time%RENAME TABLE%' AND STATE LIKE 'Waiting%'") == "1";
+        }));
+        writer.execute("COMMIT");
+    } else {
+        slowWriter.join();
+    }
+    run.join();
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    static const std::regex kept("^Kept the tables with records other than the demo rows in the database "
+                                 "(bolvexa_mentes_\\d{8}_\\d{4}): (\\w+)\n$");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(result.out, match, kept)) << result.out;
+    EXPECT_EQ(match[2].str(), table);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM " + match[1].str() + "." + table), GetParam().rowsKept);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa." + table), table == "vevo" ? "1" : "0");
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, CliWithAWriter,
+                         ::testing::Values(CliWriterCase{"OpenTransaction", true, "vevo", "2"},
+                                           CliWriterCase{"SlowInsertSelect", false, "szlafej", "1"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(CreateCommand, ATableHeldByAnotherSessionIsSaidOnStandardError) {
     TestServer server;

@@ -632,6 +632,83 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
 }
 
+// Answers the question with "Igen", after the given work of the office's.
+std::function<void(QMessageBox*)> answerYesAfter(ShownBox& shown, const std::function<void()>& meanwhile) {
+    return [&shown, meanwhile](QMessageBox* box) {
+        shown.text = box->text();
+        meanwhile();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QStringLiteral("Igen")) {
+                button->click();
+            }
+        }
+    };
+}
+
+TEST(OwnRecordsQuestion, RowsAddedWhileItIsOpenAreKeptAndTheCompletionMessageNamesEveryKeptTable) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("old"), {});
+    }
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    ModalScript script;
+    auto program = startMainWindow(script);
+    ShownBox question;
+    ShownBox done;
+    script.then<PasswordDialog>(typePassword("new"))
+        .then<QMessageBox>(answerYesAfter(question,
+                                          [&] {
+                                              server.execute(
+                                                  "INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'Vevő')");
+                                              server.execute("INSERT INTO bolvexa.afa (kID, kAfanev) VALUES (3, '5%')");
+                                          }))
+        .then<QMessageBox>(recordBox(done));
+    click(program.createButton());
+    EXPECT_TRUE(scriptDone(script));
+    // Asked about the one table that held records then; kept are all three.
+    EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej: 1 sor"))) << question.text.toStdString();
+    EXPECT_FALSE(question.text.contains(QStringLiteral("vevo"))) << question.text.toStdString();
+    const QString copy =
+        QRegularExpression(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{4}")).match(question.text).captured();
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(done.text, kCreated +
+                             QStringLiteral("A saját adatokat tartalmazó táblák (vevo, afa, szlafej) megmaradtak "
+                                            "a ") +
+                             copy + QStringLiteral(" adatbázisban."));
+    EXPECT_EQ(server.value("SELECT vNeve FROM " + copy.toStdString() + ".vevo WHERE vID = 2"), "Vevő");
+    EXPECT_EQ(server.value("SELECT kAfanev FROM " + copy.toStdString() + ".afa WHERE kID = 3"), "5%");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevo"), "1");
+}
+
+TEST(DropAction, KeepsTheTablesWithRecordsInACopyAndItsMessageSaysWhere) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("pw"), {});
+    }
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    server.execute("INSERT INTO bolvexa.cikk (cID, cMegn) VALUES (2, 'saját')");
+    ModalScript script;
+    auto program = startMainWindow(script);
+    ShownBox done;
+    script.then<QMessageBox>(recordBox(done));
+    click(program.dropButton());
+    EXPECT_TRUE(scriptDone(script));
+    const QRegularExpressionMatch said =
+        QRegularExpression(QStringLiteral("^Adatbázis törlése befejeződött. A saját adatokat tartalmazó táblák "
+                                          "\\(cikk, szlafej\\) megmaradtak a (bolvexa_mentes_\\d{8}_\\d{4}) "
+                                          "adatbázisban.$"))
+            .match(done.text);
+    ASSERT_TRUE(said.hasMatch()) << done.text.toStdString();
+    const std::string copy = said.captured(1).toStdString();
+    EXPECT_FALSE(databaseExists(server));
+    EXPECT_EQ(server.value("SELECT fBszam FROM " + copy + ".szlafej"), "20260001");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM " + copy + ".cikk"), "2");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + copy + "'"), "2");
+    EXPECT_EQ(program.progressTexts(), emptyProgressTexts());
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, OwnRecordsQuestion,
                          ::testing::Values(Answer::enter, Answer::escape, Answer::titleBar, Answer::yes));
 
