@@ -278,8 +278,8 @@ int create(const ClientArguments& arguments, bool replaceData) {
             [replaceData](const ExistingData& data) {
                 printExistingData(data);
                 if (replaceData) {
-                    std::cerr << "With --replace-data they are moved whole into a new database (" << data.copyDatabase
-                              << ") and kept there.\n";
+                    std::cerr << "With --replace-data the run goes on: they will be moved whole into a new database ("
+                              << data.copyDatabase << ") and kept there.\n";
                 }
                 return replaceData;
             },

@@ -434,7 +434,8 @@ TEST(CreateCommand, RefusesToClearRecordsOfItsOwnWithoutTheOptionAndKeepsACopyWi
                                   "(bolvexa_mentes_\\d{8}_\\d{4}): szlafej\n$");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(replaced.out, match, named)) << replaced.out;
-    EXPECT_NE(replaced.err.find("they are moved whole into a new database (" + match[1].str() + ")"), std::string::npos)
+    EXPECT_NE(replaced.err.find("they will be moved whole into a new database (" + match[1].str() + ")"),
+              std::string::npos)
         << replaced.err;
     EXPECT_EQ(server.value("SELECT fBszam FROM " + match[1].str() + ".szlafej"), "20260001");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
