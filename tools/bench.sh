@@ -164,7 +164,7 @@ for size in demo big; do
     if [[ $size == big ]]; then
         # A million articles (MyISAM, as the run makes it) and a million invoice lines in an InnoDB table, the kind
         # that counts its rows one by one.
-        admin -e "INSERT INTO bolvexa.cikk (cKod, cMegn, cEar) SELECT seq % 100000, CONCAT('cikk ', seq), seq / 100
+        admin bolvexa -e "INSERT INTO bolvexa.cikk (cKod, cMegn, cEar) SELECT seq % 100000, CONCAT('cikk ', seq), seq / 100
                   FROM seq_2_to_$((big_rows + 1));
                   ALTER TABLE bolvexa.szlasor ENGINE=InnoDB;
                   INSERT INTO bolvexa.szlasor (sBszam, sMegn, sMenny) SELECT seq % 1000000, CONCAT('sor ', seq), 1
