@@ -580,6 +580,27 @@ INSTANTIATE_TEST_SUITE_P(Writers, CliWithAWriter,
                                            CliWriterCase{"SlowInsertSelect", false, "szlafej", "1"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+TEST(CreateCommand, CountsRecordsExactlyWhereTheEngineKeepsTheCountAndSaysMoreThanWhereItWouldCountRowByRow) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("old"), {});
+    }
+    // Articles in the MyISAM table as the run makes it; invoice lines in a table made InnoDB.
+    server.execute("INSERT INTO bolvexa.cikk (cMegn) SELECT seq FROM bolvexa.seq_1_to_1500");
+    server.execute("ALTER TABLE bolvexa.szlasor ENGINE=InnoDB");
+    server.execute("INSERT INTO bolvexa.szlasor (sMegn) SELECT seq FROM bolvexa.seq_1_to_1200");
+    const CliResult refused = runCli({"create"}, "new\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("  cikk: 1500 rows\n  szlasor: more than 1000 rows\n"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("the more than 2500 rows cannot be restored"), std::string::npos) << refused.err;
+    // verify says the same, and counts the InnoDB table only up to its bound.
+    const CliResult verified = runCli({"verify"});
+    EXPECT_NE(verified.out.find("cikk (1500) szlasor (more than 1000)"), std::string::npos) << verified.out;
+    EXPECT_NE(verified.out.find("rows: more than 1000"), std::string::npos) << verified.out;
+}
+
 TEST(CreateCommand, ATableHeldByAnotherSessionIsSaidOnStandardError) {
     TestServer server;
     {
