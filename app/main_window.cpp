@@ -3,6 +3,7 @@
 #include "app/message_boxes.h"
 #include "app/password_dialog.h"
 #include "provisioning/create_run.h"
+#include "provisioning/existing_data.h"
 #include "provisioning/statement_texts.h"
 
 #include <QLabel>
@@ -48,14 +49,32 @@ QPoint progressLabelPosition(int step) {
 QString replaceQuestion(const bolvexa::ExistingData& data) {
     QString text = QStringLiteral("A bolvexa adatbázisban már vannak saját adatok (nem a mintaadatok):\n\n");
     for (const auto& table : data.tables) {
-        text += QStringLiteral("    %1: %2 sor\n").arg(QString::fromStdString(table.name)).arg(table.rows);
+        text += (table.moreThan ? QStringLiteral("    %1: több mint %2 sor\n") : QStringLiteral("    %1: %2 sor\n"))
+                    .arg(QString::fromStdString(table.name))
+                    .arg(table.rows);
     }
-    text += QStringLiteral("\nA létrehozás ezeket a táblákat kiüríti, a %1 sor nem állítható vissza a bolvexa "
-                           "adatbázisban. Ha folytatja, a táblák előbb egészben átkerülnek egy új adatbázisba: %2\n\n"
+    text += (data.moreThan() ? QStringLiteral("\nA létrehozás ezeket a táblákat kiüríti, a több mint %1 sor nem "
+                                              "állítható vissza a bolvexa adatbázisban. ")
+                             : QStringLiteral("\nA létrehozás ezeket a táblákat kiüríti, a %1 sor nem állítható vissza "
+                                              "a bolvexa adatbázisban. "))
+                .arg(data.rows());
+    text += QStringLiteral("Ha folytatja, a táblák előbb egészben átkerülnek egy új adatbázisba: %1\n\n"
                            "Folytatja a létrehozást?")
-                .arg(data.rows())
                 .arg(QString::fromStdString(data.copyDatabase));
     return text;
+}
+
+// The sentence that says where the tables with records were kept; empty where nothing was kept.
+QString keptSentence(const bolvexa::KeptRecords& kept) {
+    if (kept.empty()) {
+        return {};
+    }
+    QStringList tables;
+    for (const auto& table : kept.tables) {
+        tables << QString::fromStdString(table);
+    }
+    return QStringLiteral("A saját adatokat tartalmazó táblák (%1) megmaradtak a %2 adatbázisban.")
+        .arg(tables.join(QStringLiteral(", ")), QString::fromStdString(kept.database));
 }
 
 } // namespace
@@ -102,26 +121,27 @@ void MainWindow::createDatabase() {
     if (!password) {
         return;
     }
+    bolvexa::KeptRecords kept;
     const bool done = bolvexa::runCreate(
         connection_, *password,
         [this](const bolvexa::sql::TableStep& step) {
             setLabelText(progressLabels_.at(static_cast<std::size_t>(step.number - 1)),
                          QString::fromUtf8(step.progressText));
         },
-        [](const bolvexa::ExistingData& data) { return askReplaceExistingData(replaceQuestion(data)); });
+        [](const bolvexa::ExistingData& data) { return askReplaceExistingData(replaceQuestion(data)); }, &kept);
     if (!done) {
         return;
     }
-    showCustomMessage(QStringLiteral("Adatbázis létrehozás befejeződött. "));
+    showCustomMessage(QStringLiteral("Adatbázis létrehozás befejeződött. ") + keptSentence(kept));
     close();
 }
 
 void MainWindow::dropDatabase() {
-    bolvexa::dropDatabase(connection_);
+    const bolvexa::KeptRecords kept = bolvexa::dropDatabase(connection_);
     for (QLabel* label : progressLabels_) {
         setLabelText(label, QString());
     }
-    showCustomMessage(QStringLiteral("Adatbázis törlése befejeződött. "));
+    showCustomMessage(QStringLiteral("Adatbázis törlése befejeződött. ") + keptSentence(kept));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -3,6 +3,10 @@
 //
 //   bolvexa_create_bench run
 //       One create run through the provisioning library, as the tool makes it, then exit.
+//   bolvexa_create_bench look ROUNDS
+//       Times the create run's read-only look at an earlier installation's records ROUNDS times on one connection and
+//       prints look_ms=MEDIAN and look_rows=what it found (rows of the application's own, "+" where only a lower
+//       bound is known).
 //   bolvexa_create_bench script FILE
 //       Writes the create run's statements, in Windows-1250, as a script for the mariadb command-line client.
 //   bolvexa_create_bench compare ROUNDS SCRIPT LOG_DIR LABEL CLIENT [ARGUMENT...] [-- LABEL CLIENT [ARGUMENT...]]...
@@ -15,6 +19,7 @@
 // Each process reaches the server the tool's way: through the client library's default socket, MYSQL_UNIX_PORT.
 
 #include "provisioning/create_run.h"
+#include "provisioning/existing_data.h"
 #include "provisioning/secret.h"
 #include "provisioning/statement_texts.h"
 #include "tests/support/general_log.h"
@@ -53,6 +58,22 @@ constexpr std::string_view kDriverMark = "/*bench*/ ";
 int runOnce() {
     Connection connection;
     runCreate(connection, Secret(std::string(kPassword)), {});
+    return 0;
+}
+
+int lookRounds(int rounds) {
+    Connection connection;
+    connection.open();
+    std::vector<double> times;
+    ExistingData found;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        found = lookAtExistingData(connection);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::cout << "look_ms=" << times.at(times.size() / 2) << '\n';
+    std::cout << "look_rows=" << found.rows() << (found.moreThan() ? "+" : "") << '\n';
     return 0;
 }
 
@@ -252,6 +273,7 @@ int compare(const std::vector<std::string>& arguments) {
 
 int usage() {
     std::cerr << "usage: bolvexa_create_bench run\n"
+                 "       bolvexa_create_bench look ROUNDS\n"
                  "       bolvexa_create_bench script FILE\n"
                  "       bolvexa_create_bench compare ROUNDS SCRIPT LOG_DIR LABEL CLIENT [ARGUMENT...] "
                  "[-- LABEL CLIENT [ARGUMENT...]]...\n";
@@ -265,6 +287,9 @@ int main(int argc, char* argv[]) {
     try {
         if (arguments.size() == 1 && arguments[0] == "run") {
             return runOnce();
+        }
+        if (arguments.size() == 2 && arguments[0] == "look") {
+            return lookRounds(std::max(1, std::stoi(arguments[1])));
         }
         if (arguments.size() == 2 && arguments[0] == "script") {
             return writeScript(arguments[1]);

@@ -203,11 +203,13 @@ startup_round() {
     end_app
 }
 
-# session PASSWORD: a whole session under /usr/bin/time -v, driven as a user would: "Létrehoz" (it has the focus, so
-# Enter), the password twice, Enter on the completion message; the program then ends by itself. Sets peak_kib.
+# session PASSWORD [keep|ask]: a whole session under /usr/bin/time -v, driven as a user would: "Létrehoz" (it has
+# the focus, so Enter), the password twice, Enter on the completion message; the program then ends by itself. Sets
+# peak_kib. The database is dropped first; with keep or ask it stays, and with ask the question about its records is
+# answered with "Igen" (Tab from the default "Nem", then Enter).
 session() {
-    local password=$1 dialog status _
-    admin -e 'DROP DATABASE IF EXISTS bolvexa'
+    local password=$1 keep=${2:-} dialog status _
+    [[ -n $keep ]] || admin -e 'DROP DATABASE IF EXISTS bolvexa'
     launch "$socket" /usr/bin/time -v -o "$work/session.time"
     wait_window "$main_title"
     xdotool windowfocus --sync "$window" key Return
@@ -218,6 +220,11 @@ session() {
     xdotool type "$password"
     xdotool key Return
     wait_window "$message_title" "$dialog"
+    if [[ $keep == ask ]]; then
+        dialog=$window
+        xdotool windowfocus --sync "$dialog" key Tab Return
+        wait_window "$message_title" "$dialog"
+    fi
     xdotool windowfocus --sync "$window" key Return
     for _ in $(seq 1 300); do
         kill -0 "$app_pid" 2>/dev/null || break

@@ -54,14 +54,20 @@ Commands:
                from the command line or the environment. It must not be empty and may hold only
                printable characters of the Central European (Windows-1250) code page.
                Where the tables it clears hold rows other than its demo rows, it names them and
-               stops with status 1, changing nothing; with --replace-data it first moves those
-               tables whole into a new database bolvexa_mentes_DATE_TIME, names it, and goes on.
+               stops with status 1, changing nothing; with --replace-data it goes on. The tables
+               it clears are never emptied in place: they are moved whole into a new database
+               bolvexa_mentes_DATE_TIME once no session writes to them any more, and the ones
+               holding anything but demo rows are kept there, named on standard output.
   verify       Report, table by table, whether bolvexa holds exactly the tables, columns, types,
                defaults, collations, engine, keys and demo rows that the create run makes, with
                its default character set and collation; other rows are counted only. Triggers,
                routines and events are listed as extra. Changes nothing.
-  drop [--yes] Drop the whole database bolvexa with all its data, after "yes" on standard input
-               unless --yes is given. The account stays.
+  drop [--yes] [--discard-records]
+               Drop the database bolvexa, after "yes" on standard input unless --yes is given.
+               Its tables that hold anything other than the demo rows are first moved whole into
+               a new database bolvexa_mentes_DATE_TIME, named on standard output, and kept there;
+               with --discard-records everything is dropped and nothing is kept. The account
+               stays.
 
 Connection options, as MariaDB's own clients take them (before or after the command):
   -u NAME, --user=NAME    The account to connect as (default: the login name of whoever runs
@@ -132,10 +138,23 @@ void printExistingData(const ExistingData& data) {
     std::cerr << "The database bolvexa holds records of its own (not the demo rows) in the tables the create run "
                  "clears:\n";
     for (const auto& table : data.tables) {
-        std::cerr << "  " << table.name << ": " << table.rows << (table.rows == 1 ? " row\n" : " rows\n");
+        std::cerr << "  " << table.name << ": " << (table.moreThan ? "more than " : "") << table.rows
+                  << (table.rows == 1 && !table.moreThan ? " row\n" : " rows\n");
     }
-    std::cerr << "The run would empty these tables; the " << data.rows()
+    std::cerr << "The run would empty these tables; the " << (data.moreThan() ? "more than " : "") << data.rows()
               << " rows cannot be restored in bolvexa afterwards.\n";
+}
+
+// Where the tables with records were kept, on standard output; nothing where nothing was kept.
+void printKept(const KeptRecords& kept) {
+    if (kept.empty()) {
+        return;
+    }
+    std::cout << "Kept the tables with records other than the demo rows in the database " << kept.database << ":";
+    for (const auto& table : kept.tables) {
+        std::cout << ' ' << table;
+    }
+    std::cout << '\n';
 }
 
 // How the command line asks to connect; what it leaves out comes from the option files.
@@ -262,6 +281,7 @@ int create(const ClientArguments& arguments, bool replaceData) {
         }
         noteWindows1250(*password);
         connect(*connection);
+        KeptRecords kept;
         const bool done = runCreate(
             *connection, *password,
             [&lastStep](const sql::TableStep& step) {
@@ -271,18 +291,20 @@ int create(const ClientArguments& arguments, bool replaceData) {
             [replaceData](const ExistingData& data) {
                 printExistingData(data);
                 if (replaceData) {
-                    std::cerr << "They are moved whole into the new database " << data.copyDatabase
-                              << " first and kept there.\n";
+                    std::cerr << "With --replace-data the run goes on: they will be moved whole into a new database ("
+                              << data.copyDatabase << ") and kept there.\n";
                 }
                 return replaceData;
-            });
+            },
+            &kept);
         if (!done) {
             std::cerr << "Nothing was changed. Run 'bolvexa-create-cli create --replace-data' to keep these tables "
                          "in a new database and create bolvexa anew.\n";
             return kFailed;
         }
+        printKept(kept);
         sayDoneOnTerminal("The database bolvexa is ready: every table was created and checked.");
-        return 0;
+        return std::cout.flush() ? 0 : kFailed;
     } catch (const std::exception& error) {
         printError(error, connection);
         if (lastStep == 0) {
@@ -308,19 +330,28 @@ int verify(const ClientArguments& arguments) {
     }
 }
 
-int drop(const ClientArguments& arguments, bool confirmed) {
+int drop(const ClientArguments& arguments, bool confirmed, bool discardRecords) {
     std::optional<Connection> connection;
     try {
         connection.emplace(connectionSettings(arguments));
-        if (!confirmed && !cli::confirm("This drops the database bolvexa with all its tables and data; it cannot be "
-                                        "undone. Type yes to drop it: ")) {
+        if (!confirmed &&
+            !cli::confirm(discardRecords
+                              ? "This drops the database bolvexa with all its tables and records; nothing is kept "
+                                "and it cannot be undone. Type yes to drop it: "
+                              : "This drops the database bolvexa; tables with records other than the demo rows are "
+                                "first moved into a new database bolvexa_mentes_DATE_TIME and kept there. Type yes "
+                                "to drop it: ")) {
             std::cerr << "Nothing was dropped.\n";
             return kFailed;
         }
         connect(*connection);
-        dropDatabase(*connection);
-        sayDoneOnTerminal("The database bolvexa was dropped; the account bolvexa@localhost stays.");
-        return 0;
+        printKept(dropDatabase(*connection, discardRecords));
+        if (discardRecords) {
+            std::cout << "Dropped the database bolvexa with its records; nothing was kept.\n";
+        } else {
+            sayDoneOnTerminal("The database bolvexa was dropped; the account bolvexa@localhost stays.");
+        }
+        return std::cout.flush() ? 0 : kFailed;
     } catch (const std::exception& error) {
         printError(error, connection);
         return kFailed;
@@ -432,36 +463,41 @@ int run(const std::vector<std::string_view>& arguments) {
     if (!command) {
         return usageError("a command is missing");
     }
-    // The first word after the command that it does not take, if any.
-    const auto firstUnexpected = [&commandOptions](std::string_view allowed) -> std::optional<std::string_view> {
-        bool taken = false;
+    // The first word after the command that it does not take (or takes twice), if any.
+    const auto firstUnexpected =
+        [&commandOptions](std::vector<std::string_view> allowed) -> std::optional<std::string_view> {
         for (const auto option : commandOptions) {
-            if (!taken && !allowed.empty() && option == allowed) {
-                taken = true;
-                continue;
+            const auto match = std::find(allowed.begin(), allowed.end(), option);
+            if (match == allowed.end()) {
+                return option;
             }
-            return option;
+            allowed.erase(match);
         }
         return std::nullopt;
     };
-    const std::string_view allowed = *command == "create" ? "--replace-data" : *command == "drop" ? "--yes" : "";
+    const auto given = [&commandOptions](std::string_view option) {
+        return std::find(commandOptions.begin(), commandOptions.end(), option) != commandOptions.end();
+    };
+    const std::vector<std::string_view> allowed = *command == "create" ? std::vector<std::string_view>{"--replace-data"}
+                                                  : *command == "drop"
+                                                      ? std::vector<std::string_view>{"--yes", "--discard-records"}
+                                                      : std::vector<std::string_view>{};
     if (*command != "sql" && *command != "create" && *command != "verify" && *command != "drop") {
         return usageError("unknown command '" + std::string(*command) + "'");
     }
     if (const auto wrong = firstUnexpected(allowed)) {
         return usageError("unexpected argument '" + std::string(*wrong) + "' after " + std::string(*command));
     }
-    const bool option = !commandOptions.empty();
     if (*command == "sql") {
         return printStatements();
     }
     if (*command == "create") {
-        return create(client, option);
+        return create(client, given("--replace-data"));
     }
     if (*command == "verify") {
         return verify(client);
     }
-    return drop(client, option);
+    return drop(client, given("--yes"), given("--discard-records"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "provisioning/windows1250.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <mysqld_error.h>
 #include <stdexcept>
 
@@ -94,26 +95,30 @@ private:
     Connection& connection_;
 };
 
-bool askAndKeep(Connection& connection, const ConfirmReplace& confirmReplace) {
-    ExistingData data = lookAtExistingData(connection);
-    if (data.empty()) {
-        return true;
-    }
-    data.copyDatabase = freeCopyName(connection);
-    if (!confirmReplace || !confirmReplace(data)) {
-        return false;
-    }
-    keepCopy(connection, data);
-    return true;
-}
-
-// The phase before the plan: a read-only look at the tables to be cleared; where they hold records of the
-// application's own, the question, and on yes those tables moved whole into a new database.
-bool keepEarlierRecords(Connection& connection, const ConfirmReplace& confirmReplace) {
+// The phase before the plan: a read-only look at the tables to be cleared and, where they hold records of the
+// application's own, the question; then those tables are moved whole into a new database, once no session writes to
+// them any more, and whatever in them is not demo rows is kept there.
+bool keepEarlierRecords(Connection& connection, const ConfirmReplace& confirmReplace, KeptRecords* kept) {
     try {
-        return askAndKeep(connection, confirmReplace);
+        const std::vector<PresentTable> present = clearingTables(presentTables(connection));
+        if (present.empty()) {
+            return true;
+        }
+        refuseWhatCannotMove(connection, present, MoveScope::clearingNames);
+        ExistingData data = lookAtExistingData(connection);
+        if (!data.empty()) {
+            data.copyDatabase = freeCopyName(connection);
+            if (!confirmReplace || !confirmReplace(data)) {
+                return false;
+            }
+        }
+        KeptRecords moved = moveAside(connection, MoveScope::clearingNames, data.copyDatabase);
+        if (kept != nullptr) {
+            *kept = std::move(moved);
+        }
+        return true;
     } catch (const TableLockWait& wait) {
-        throw lockWaitError(connection, wait.table());
+        throw lockWaitError(connection, wait.table().empty() ? std::string("bolvexa") : wait.table());
     }
 }
 
@@ -231,13 +236,53 @@ void checkResult(Connection& connection) {
     }
 }
 
+// The server dropped every table but could not remove the database's folder: a file it does not know as a table's
+// is left in it, such as the backup a repair of a MyISAM table leaves.
+DatabaseError leftFolderError(Connection& connection, const DatabaseError& error, const KeptRecords& kept) {
+    std::vector<std::string> files;
+    try {
+        const std::filesystem::path folder =
+            std::filesystem::path(connection.select(statementText(sql::kDataDirectory)).at(0).at(0).value_or("")) /
+            "bolvexa";
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            files.push_back(entry.path().filename().string());
+        }
+    } catch (const std::exception&) {
+    }
+    std::sort(files.begin(), files.end());
+    std::string named;
+    for (const auto& file : files) {
+        named += (named.empty() ? "" : ", ") + fromWindows1250(file);
+    }
+    std::string message = "The tables of the database bolvexa were dropped, but the server left the database's folder "
+                          "behind: it holds ";
+    message +=
+        named.empty()
+            ? std::string("a file that belongs to no table (such as the .BAK file a repair leaves)")
+            : (files.size() == 1 ? "a file that belongs to no table: " : "files that belong to no table: ") + named;
+    message += ", so bolvexa is still listed as a database";
+    if (!kept.empty()) {
+        message += ". The tables with records were moved into the database " + kept.database + " first (" + [&] {
+            std::string tables;
+            for (const auto& table : kept.tables) {
+                tables += (tables.empty() ? "" : ", ") + table;
+            }
+            return tables;
+        }() + ")";
+    }
+    message += ". Remove the file from the folder bolvexa in the server's data directory and drop again (the server "
+               "said: " +
+               std::string(error.what()) + ")";
+    return DatabaseError(message, error.errorNumber());
+}
+
 } // namespace
 
 bool runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished,
-               const ConfirmReplace& confirmReplace) {
+               const ConfirmReplace& confirmReplace, KeptRecords* kept) {
     connection.openForAction();
     const RunLock lock(connection);
-    if (!keepEarlierRecords(connection, confirmReplace)) {
+    if (!keepEarlierRecords(connection, confirmReplace, kept)) {
         return false;
     }
     sendPlan(connection, password, onStepFinished);
@@ -245,10 +290,26 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
     return true;
 }
 
-void dropDatabase(Connection& connection) {
+KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
     connection.openForAction();
     const RunLock lock(connection);
-    send(connection, statementText(sql::kDropDatabase));
+    KeptRecords kept;
+    if (!discardRecords) {
+        try {
+            kept = moveAside(connection, MoveScope::wholeDatabase);
+        } catch (const TableLockWait&) {
+            throw lockWaitError(connection, "bolvexa");
+        }
+    }
+    try {
+        send(connection, statementText(sql::kDropDatabase));
+    } catch (const DatabaseError& error) {
+        if (error.errorNumber() != ER_DB_DROP_RMDIR) {
+            throw;
+        }
+        throw leftFolderError(connection, error, kept);
+    }
+    return kept;
 }
 
 } // namespace bolvexa

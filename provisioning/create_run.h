@@ -55,13 +55,17 @@ using ConfirmReplace = std::function<bool(const ExistingData&)>;
 // The create run: grants the account with the given password (Windows-1250 bytes), clears an earlier
 // installation's tables, creates the database and its tables with their demo rows, and reports each finished table
 // step; then checks the installation (read-only). Where the tables to be cleared hold records other than the demo
-// rows, it first asks confirmReplace (no callback declines) and keeps those tables whole in a new database. Returns
-// false, having changed nothing, when declined. Raises DatabaseError at the first statement that fails, nothing sent
-// before it undone, and where the database differs from what the statements ask for, naming each difference.
+// rows, it first asks confirmReplace (no callback declines). Returns false, having changed nothing, when declined.
+// The tables under the clearing names are never dropped: they are moved whole into a new database once no session
+// writes to them any more, and the ones that hold anything but demo rows stay there (kept, where given, says which);
+// a view, a trigger or a foreign key that keeps them from moving whole stops the run before anything changes.
+// Raises DatabaseError at the first statement that fails, nothing sent before it undone, and where the database
+// differs from what the statements ask for, naming each difference.
 bool runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished,
-               const ConfirmReplace& confirmReplace = {});
+               const ConfirmReplace& confirmReplace = {}, KeptRecords* kept = nullptr);
 
-// Drops the whole application database.
-void dropDatabase(Connection& connection);
+// Drops the application database. Its tables that hold anything but demo rows are first moved into a new database
+// and kept there (returned); with discardRecords everything is dropped at once.
+KeptRecords dropDatabase(Connection& connection, bool discardRecords = false);
 
 } // namespace bolvexa

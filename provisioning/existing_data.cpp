@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <mysqld_error.h>
 #include <set>
 #include <stdexcept>
@@ -24,14 +25,29 @@ void replaceAll(std::string& text, std::string_view mark, std::string_view value
     }
 }
 
-// A statement text with its {table} and {copy} marks replaced; only plain identifiers are ever put in.
-std::string withNames(std::string_view text, std::string_view table, std::string_view copy = {}) {
-    if ((!table.empty() && !isPlainIdentifier(table)) || (!copy.empty() && !isPlainIdentifier(copy))) {
-        throw std::logic_error("not a plain identifier: " + std::string(table) + " " + std::string(copy));
+// A statement text with its {table}, {copy} and {schema} marks replaced; only plain identifiers are ever put in.
+std::string withNames(std::string_view text, std::string_view table, std::string_view copy = {},
+                      std::string_view schema = {}) {
+    for (const auto name : {table, copy, schema}) {
+        if (!name.empty() && !isPlainIdentifier(name)) {
+            throw std::logic_error("not a plain identifier: " + std::string(name));
+        }
     }
     std::string filled(text);
     replaceAll(filled, "{table}", table);
     replaceAll(filled, "{copy}", copy);
+    replaceAll(filled, "{schema}", schema);
+    return filled;
+}
+
+std::string sent(std::string_view text, std::string_view table, std::string_view copy = {},
+                 std::string_view schema = {}) {
+    return statementText(withNames(text, table, copy, schema));
+}
+
+std::string sentWithLimit(std::string_view text, std::string_view schema, std::string_view table, std::size_t limit) {
+    std::string filled = withNames(text, table, {}, schema);
+    replaceAll(filled, "{limit}", std::to_string(limit));
     return statementText(filled);
 }
 
@@ -73,32 +89,154 @@ std::string droppedTable(std::string_view drop) {
     return std::string(drop.substr(start + 1, end - start - 1));
 }
 
-// Rows of the table other than the demo rows the run puts back: each demo row, found unchanged, is taken once.
-std::size_t ownRows(Connection& connection, const sql::TableStep& step) {
-    const std::string table(step.table);
-    connection.execute(forDemoTable(step.definition, table, true));
+// The demo rows the create run puts into the table, as the server returns them; none for a table the run leaves
+// empty or does not make. Made in a temporary table of the session (bolvexa must exist).
+std::vector<ResultRow> demoRows(Connection& connection, std::string_view table) {
+    const auto steps = sql::tableSteps();
+    const auto step = std::find_if(steps.begin(), steps.end(), [&](const auto& s) { return s.table == table; });
+    if (step == steps.end() || step->seed.empty()) {
+        return {};
+    }
+    const std::string name(table);
+    connection.execute(forDemoTable(step->definition, name, true));
     std::vector<ResultRow> demo;
-    std::vector<ResultRow> rows;
     try {
-        connection.execute(forDemoTable(step.seed, table, false));
-        demo = connection.select(withNames(sql::kDemoRows, table));
-        rows = onTable(table, [&] { return connection.select(withNames(sql::kAllRows, table)); });
+        connection.execute(forDemoTable(step->seed, name, false));
+        demo = connection.select(sent(sql::kDemoRows, name));
     } catch (...) {
-        connection.execute(withNames(sql::kDropDemoRows, table));
+        connection.execute(sent(sql::kDropDemoRows, name));
         throw;
     }
-    connection.execute(withNames(sql::kDropDemoRows, table));
+    connection.execute(sent(sql::kDropDemoRows, name));
+    return demo;
+}
+
+bool keepsRowCount(std::string_view engine) {
+    return engine == "MyISAM" || engine == "Aria";
+}
+
+// Beyond this many rows of its own, a table whose engine counts row by row is only said to hold "more than".
+constexpr std::size_t kCountedRows = 1000;
+
+// The rows of a table other than the demo rows: each demo row, found unchanged among the first rows, is taken once.
+// Reads at most one row more than the demo rows; with count, also the row count where the engine keeps it, or a
+// count that stops after a bound.
+ExistingData::Table ownRows(Connection& connection, std::string_view schema, const PresentTable& table, bool count) {
+    ExistingData::Table own{table.name, 0, false};
+    if (table.type == "SEQUENCE") {
+        own.rows = 1;
+        return own;
+    }
+    const std::vector<ResultRow> demo = demoRows(connection, table.name);
+    const std::vector<ResultRow> first = onTable(table.name, [&] {
+        return connection.select(sentWithLimit(sql::kFirstRows, schema, table.name, demo.size() + 1));
+    });
     std::multiset<ResultRow> unmatched(demo.begin(), demo.end());
-    std::size_t own = 0;
-    for (const auto& row : rows) {
+    std::size_t matched = 0;
+    for (const auto& row : first) {
         const auto match = unmatched.find(row);
-        if (match == unmatched.end()) {
-            ++own;
-        } else {
+        if (match != unmatched.end()) {
             unmatched.erase(match);
+            ++matched;
         }
     }
+    own.rows = first.size() - matched;
+    if (own.rows == 0 || first.size() <= demo.size() || !count) {
+        return own; // none, or the whole table was read
+    }
+    std::size_t total = 0;
+    if (keepsRowCount(table.engine)) {
+        total = std::stoul(connection.select(sent(sql::kCountRows, table.name, {}, schema)).at(0).at(0).value_or("0"));
+    } else {
+        const std::size_t bound = kCountedRows + demo.size() + 1;
+        total = std::stoul(
+            connection.select(sentWithLimit(sql::kCountRowsUpTo, schema, table.name, bound)).at(0).at(0).value_or("0"));
+        if (total >= bound) {
+            own.rows = kCountedRows;
+            own.moreThan = true;
+            return own;
+        }
+    }
+    if (matched == demo.size() || total == first.size()) {
+        own.rows = total - matched;
+    } else {
+        // A demo row may stand further on; at least the rows beyond the demo rows are the application's own.
+        own.rows = total - demo.size() - 1;
+        own.moreThan = true;
+    }
     return own;
+}
+
+bool contains(const std::vector<PresentTable>& tables, std::string_view name) {
+    return std::any_of(tables.begin(), tables.end(), [&](const auto& table) { return table.name == name; });
+}
+
+// The tables a move takes: every table and sequence of the scope (system-versioned tables included), not views and
+// not the session's own temporary tables.
+std::vector<PresentTable> movable(const std::vector<PresentTable>& present, MoveScope scope) {
+    std::vector<PresentTable> tables;
+    for (const auto& table : scope == MoveScope::clearingNames ? clearingTables(present) : present) {
+        if (table.type != "VIEW" && table.type != "TEMPORARY") {
+            tables.push_back(table);
+        }
+    }
+    return tables;
+}
+
+std::string copyNamed(std::string_view base, int number) {
+    return number < 2 ? std::string(base) : std::string(base) + "_" + std::to_string(number);
+}
+
+// The copy's name without its _2, _3 ... ending, if it has one.
+std::string baseOfCopyName(const std::string& name) {
+    const std::size_t stamp = std::string_view("bolvexa_mentes_YYYYMMDD_HHMM").size();
+    return name.size() > stamp ? name.substr(0, stamp) : name;
+}
+
+// Creates the copy under the name, or the next free one where a database or a file of that name is in the way.
+std::string createCopy(Connection& connection, const std::string& name) {
+    const std::string base = baseOfCopyName(name);
+    int number = name.size() > base.size() ? std::stoi(name.substr(base.size() + 1)) : 1;
+    for (int tries = 0;; ++tries, ++number) {
+        const std::string candidate = copyNamed(base, number);
+        try {
+            connection.execute(sent(sql::kCreateCopyDatabase, {}, candidate));
+            return candidate;
+        } catch (const DatabaseError& error) {
+            if (error.errorNumber() != ER_DB_CREATE_EXISTS || tries >= 100) {
+                throw;
+            }
+        }
+    }
+}
+
+// The first of the tables that another session holds, tried on a short connection of its own with a lock wait of
+// one second each; empty where none is held any more or the server cannot be asked.
+std::string heldTable(const ConnectionSettings& settings, const std::vector<PresentTable>& tables) {
+    try {
+        Connection probe(settings);
+        probe.execute(statementText(sql::kShortLockWait));
+        for (const auto& table : tables) {
+            try {
+                probe.execute(sent(sql::kTryTable, table.name));
+                probe.execute(statementText(sql::kUnlockTables));
+            } catch (const DatabaseError& error) {
+                if (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) {
+                    return table.name;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
 }
 
 } // namespace
@@ -111,29 +249,36 @@ std::size_t ExistingData::rows() const noexcept {
     return total;
 }
 
+bool ExistingData::moreThan() const noexcept {
+    return std::any_of(tables.begin(), tables.end(), [](const auto& table) { return table.moreThan; });
+}
+
+std::vector<PresentTable> presentTables(Connection& connection) {
+    std::vector<PresentTable> present;
+    for (const auto& row : connection.select(statementText(sql::kExistingTables))) {
+        present.push_back({row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or("")});
+    }
+    return present;
+}
+
+std::vector<PresentTable> clearingTables(const std::vector<PresentTable>& present) {
+    std::vector<PresentTable> tables;
+    for (const auto drop : sql::clearingDrops()) {
+        const std::string name = droppedTable(drop);
+        const auto table = std::find_if(present.begin(), present.end(), [&](const auto& t) { return t.name == name; });
+        if (table != present.end() && !contains(tables, name)) {
+            tables.push_back(*table);
+        }
+    }
+    return tables;
+}
+
 ExistingData lookAtExistingData(Connection& connection) {
     ExistingData data;
-    std::set<std::string> existing;
-    for (const auto& row : connection.select(statementText(sql::kExistingTables))) {
-        existing.insert(row.at(0).value_or(""));
-    }
-    for (const auto drop : sql::clearingDrops()) {
-        const std::string table = droppedTable(drop);
-        if (!existing.contains(table)) {
-            continue;
-        }
-        const auto steps = sql::tableSteps();
-        const auto step = std::find_if(steps.begin(), steps.end(), [&](const auto& s) { return s.table == table; });
-        std::size_t rows = 0;
-        if (step != steps.end() && !step->seed.empty()) {
-            rows = ownRows(connection, *step);
-        } else {
-            rows = onTable(table, [&] {
-                return std::stoul(connection.select(withNames(sql::kCountRows, table)).at(0).at(0).value_or("0"));
-            });
-        }
-        if (rows > 0) {
-            data.tables.push_back({table, rows});
+    for (const auto& table : movable(presentTables(connection), MoveScope::clearingNames)) {
+        ExistingData::Table own = ownRows(connection, "bolvexa", table, true);
+        if (own.rows > 0) {
+            data.tables.push_back(std::move(own));
         }
     }
     return data;
@@ -149,20 +294,132 @@ std::string freeCopyName(Connection& connection) {
     for (const auto& row : connection.select(statementText(sql::kExistingCopies))) {
         taken.insert(row.at(0).value_or(""));
     }
+    // A plain file of the name in the data directory is no database, but keeps one from being made; where the
+    // directory cannot be read (another machine, no permission), the database's creation finds out instead.
+    std::filesystem::path dataDirectory;
+    try {
+        dataDirectory = connection.select(statementText(sql::kDataDirectory)).at(0).at(0).value_or("");
+    } catch (const DatabaseError&) {
+    }
+    const auto inTheWay = [&](const std::string& name) {
+        std::error_code ignored;
+        return taken.contains(name) || (!dataDirectory.empty() &&
+                                        std::filesystem::symlink_status(dataDirectory / name, ignored).type() !=
+                                            std::filesystem::file_type::not_found &&
+                                        !ignored);
+    };
     const std::string base = "bolvexa_mentes_" + std::string(stamp);
     std::string name = base;
-    for (int number = 2; taken.contains(name); ++number) {
-        name = base + "_" + std::to_string(number);
+    for (int number = 2; inTheWay(name); ++number) {
+        name = copyNamed(base, number);
     }
     return name;
 }
 
-void keepCopy(Connection& connection, const ExistingData& data) {
-    connection.execute(withNames(sql::kCreateCopyDatabase, {}, data.copyDatabase));
-    for (const auto& table : data.tables) {
-        onTable(table.name,
-                [&] { connection.execute(withNames(sql::kMoveTableToCopy, table.name, data.copyDatabase)); });
+void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable>& present, MoveScope scope) {
+    const std::vector<PresentTable> moved = movable(present, scope);
+    if (scope == MoveScope::clearingNames) {
+        for (const auto& table : clearingTables(present)) {
+            if (table.type == "VIEW") {
+                throw DatabaseError("The database bolvexa holds a view named " + table.name +
+                                    " where the create run makes a table: the run would write its demo rows through "
+                                    "it into the table behind it. Nothing was changed. Drop the view (DROP VIEW "
+                                    "bolvexa." +
+                                    table.name + ") or rename it, then run again");
+            }
+        }
     }
+    if (moved.empty()) {
+        return;
+    }
+    for (const auto& row : connection.select(statementText(sql::kTriggers))) {
+        const std::string table = row.at(1).value_or("");
+        if (contains(moved, table)) {
+            const std::string trigger = row.at(0).value_or("");
+            throw DatabaseError("The table " + table + " of the database bolvexa has the trigger " + trigger +
+                                ", and a table with a trigger cannot be moved into another database to keep its "
+                                "records. Nothing was changed. Save the trigger's definition (SHOW CREATE TRIGGER "
+                                "bolvexa." +
+                                trigger + "), drop it (DROP TRIGGER bolvexa." + trigger + "), then run again");
+        }
+    }
+    for (const auto& row : connection.select(statementText(sql::kForeignKeysInto))) {
+        const std::string schema = row.at(0).value_or("");
+        const std::string from = row.at(1).value_or("");
+        const std::string to = row.at(3).value_or("");
+        if (contains(moved, to) && (schema != "bolvexa" || !contains(moved, from))) {
+            throw DatabaseError("The table " + schema + "." + from + " refers to the table " + to +
+                                " of the database bolvexa with the foreign key " + row.at(2).value_or("") +
+                                ", and stays where it is while " + to +
+                                " is moved into another database to keep its records. Nothing was changed. Drop the "
+                                "foreign key (ALTER TABLE " +
+                                schema + "." + from + " DROP FOREIGN KEY " + row.at(2).value_or("") +
+                                "), then run again");
+        }
+    }
+}
+
+KeptRecords moveAside(Connection& connection, MoveScope scope, const std::string& copyName) {
+    const std::vector<PresentTable> present = presentTables(connection);
+    refuseWhatCannotMove(connection, present, scope);
+    const std::vector<PresentTable> moved = movable(present, scope);
+    if (moved.empty()) {
+        return {};
+    }
+    KeptRecords kept;
+    kept.database = createCopy(connection, copyName.empty() ? freeCopyName(connection) : copyName);
+    std::string moves;
+    for (const auto& table : moved) {
+        moves += (moves.empty() ? "" : ", ") + withNames(sql::kMoveOneTable, table.name, kept.database);
+    }
+    std::string move(sql::kMoveTablesToCopy);
+    replaceAll(move, "{moves}", moves);
+    try {
+        connection.execute(statementText(move));
+    } catch (const DatabaseError& error) {
+        // All or nothing: the copy is still empty. Where it is not, it is left as it stands.
+        try {
+            if (connection.select(sent(sql::kTablesOfCopy, {}, kept.database)).at(0).at(0) == "0") {
+                connection.execute(sent(sql::kDropCopyDatabase, {}, kept.database));
+            }
+        } catch (const std::exception&) {
+        }
+        if (error.errorNumber() == ER_STATEMENT_TIMEOUT || error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) {
+            throw TableLockWait(DatabaseError(error.what(), ER_LOCK_WAIT_TIMEOUT),
+                                heldTable(connection.settings(), moved));
+        }
+        throw;
+    }
+    // No session can write to the moved tables any more: what they hold now is what is kept.
+    try {
+        for (const auto& table : moved) {
+            // A sequence, or a table that keeps a history of its rows, is a record whatever it holds.
+            if (table.type != "BASE TABLE" || ownRows(connection, kept.database, table, false).rows > 0) {
+                kept.tables.push_back(table.name);
+                continue;
+            }
+            try {
+                connection.execute(sent(sql::kDropCopyTable, table.name, kept.database));
+            } catch (const DatabaseError&) {
+                kept.tables.push_back(table.name); // a kept table's foreign key points at it
+            }
+        }
+        if (kept.tables.empty() && connection.select(sent(sql::kTablesOfCopy, {}, kept.database)).at(0).at(0) == "0") {
+            connection.execute(sent(sql::kDropCopyDatabase, {}, kept.database));
+            return {};
+        }
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(std::string(error.what()) + ". The tables moved out of bolvexa (" + joined([&] {
+                                std::vector<std::string> names;
+                                for (const auto& table : moved) {
+                                    names.push_back(table.name);
+                                }
+                                return names;
+                            }()) +
+                                ") are in the database " + kept.database + "; nothing of them was lost",
+                            error.errorNumber());
+    }
+    return kept;
 }
 
 } // namespace bolvexa

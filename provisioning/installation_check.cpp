@@ -155,6 +155,24 @@ std::size_t rowCount(Connection& connection, std::string_view table) {
     return std::stoul(rowsOf(connection, "SELECT COUNT(*) FROM " + quoted(table)).at(0).at(0).value());
 }
 
+// The table's row count where the engine keeps it (MyISAM, Aria); elsewhere rows are counted one by one, so only up
+// to a bound, beyond which the count says "more than".
+std::string cheapRowCount(Connection& connection, std::string_view table, const Facts& found) {
+    const auto engine =
+        std::find_if(found.begin(), found.end(), [](const auto& fact) { return fact.first == "engine"; });
+    if (engine != found.end() && (engine->second == "MyISAM" || engine->second == "Aria")) {
+        return std::to_string(rowCount(connection, table));
+    }
+    constexpr std::size_t bound = 1000;
+    const std::size_t counted =
+        std::stoul(rowsOf(connection, "SELECT COUNT(*) FROM (SELECT 1 FROM " + quoted(table) + " LIMIT " +
+                                          std::to_string(bound + 1) + ") AS `first`")
+                       .at(0)
+                       .at(0)
+                       .value());
+    return counted > bound ? "more than " + std::to_string(bound) : std::to_string(counted);
+}
+
 // Fills the expectation with the seed rows and looks for each of them, by its identifier, in the table. Other rows
 // are the application's own data.
 void compareSeedRows(Connection& connection, const sql::TableStep& step, TableCheck& check) {
@@ -207,7 +225,7 @@ TableCheck checkTable(Connection& connection, const sql::TableStep& step) {
     TableCheck check;
     check.differences = structureDifferences(expected, found);
     if (step.seed.empty()) {
-        check.rows = "rows: " + std::to_string(rowCount(connection, step.table));
+        check.rows = "rows: " + cheapRowCount(connection, step.table, found);
     } else if (check.differences.empty()) {
         compareSeedRows(connection, step, check);
     } else {
@@ -353,7 +371,7 @@ void printReport(const InstallationReport& report, std::ostream& out) {
     if (!report.ownRecords.empty()) {
         out << "A create run asks before it clears these rows of the application's own:";
         for (const auto& table : report.ownRecords.tables) {
-            out << ' ' << table.name << " (" << table.rows << ')';
+            out << ' ' << table.name << " (" << (table.moreThan ? "more than " : "") << table.rows << ')';
         }
         out << '\n';
     }

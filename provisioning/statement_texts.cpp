@@ -99,17 +99,40 @@ const std::string_view kReleaseRunLock = R"sql(SELECT RELEASE_LOCK('bolvexa-crea
 // The look at an earlier installation's records before anything is cleared, and the copy they are kept in.
 // {table} and {copy} stand for identifiers that the create run has checked (a table of the clearing drops, a copy
 // name of its own making).
-const std::string_view kExistingTables = R"sql(SELECT TABLE_NAME FROM information_schema.TABLES
-WHERE TABLE_SCHEMA = 'bolvexa' AND TABLE_TYPE = 'BASE TABLE')sql";
+const std::string_view kExistingTables = R"sql(SELECT TABLE_NAME, TABLE_TYPE, ENGINE FROM information_schema.TABLES
+WHERE TABLE_SCHEMA = 'bolvexa' ORDER BY TABLE_NAME)sql";
 const std::string_view kExistingCopies = R"sql(SELECT SCHEMA_NAME FROM information_schema.SCHEMATA
 WHERE SCHEMA_NAME LIKE 'bolvexa\_mentes\_%')sql";
-const std::string_view kCountRows = R"sql(SELECT COUNT(*) FROM `bolvexa`.`{table}`)sql";
-const std::string_view kAllRows = R"sql(SELECT * FROM `bolvexa`.`{table}`)sql";
+const std::string_view kDataDirectory = R"sql(SELECT @@GLOBAL.datadir)sql";
+// What keeps a table from moving whole into another database: its triggers, and foreign keys that point at it.
+const std::string_view kTriggers = R"sql(SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS
+WHERE EVENT_OBJECT_SCHEMA = 'bolvexa' ORDER BY 2, 1)sql";
+const std::string_view kForeignKeysInto =
+    R"sql(SELECT CONSTRAINT_SCHEMA, TABLE_NAME, CONSTRAINT_NAME, REFERENCED_TABLE_NAME
+FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE UNIQUE_CONSTRAINT_SCHEMA = 'bolvexa' ORDER BY 1, 2, 3)sql";
+// The first rows of a table, one more than its demo rows: enough to tell whether it holds anything else.
+const std::string_view kFirstRows = R"sql(SELECT * FROM `{schema}`.`{table}` LIMIT {limit})sql";
+// MyISAM and Aria keep their row count: this is answered without reading the rows.
+const std::string_view kCountRows = R"sql(SELECT COUNT(*) FROM `{schema}`.`{table}`)sql";
+// Other engines count row by row: the count stops after a bound.
+const std::string_view kCountRowsUpTo =
+    R"sql(SELECT COUNT(*) FROM (SELECT 1 FROM `{schema}`.`{table}` LIMIT {limit}) AS `first`)sql";
 const std::string_view kDemoRows = R"sql(SELECT * FROM `bolvexa`.`demo#{table}`)sql";
 const std::string_view kDropDemoRows = R"sql(DROP TEMPORARY TABLE IF EXISTS `bolvexa`.`demo#{table}`)sql";
 const std::string_view kCreateCopyDatabase =
     R"sql(CREATE DATABASE `{copy}` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci)sql";
-const std::string_view kMoveTableToCopy = R"sql(RENAME TABLE `bolvexa`.`{table}` TO `{copy}`.`{table}`)sql";
+// The tables are moved in one statement, all of them or none, once every session writing to them has finished its
+// statement or transaction; the whole statement, not each table, is bounded. {moves} is a list of kMoveOneTable.
+const std::string_view kMoveTablesToCopy = R"sql(SET STATEMENT max_statement_time = 10 FOR RENAME TABLE {moves})sql";
+const std::string_view kMoveOneTable = R"sql(`bolvexa`.`{table}` TO `{copy}`.`{table}`)sql";
+const std::string_view kTablesOfCopy =
+    R"sql(SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '{copy}')sql";
+const std::string_view kDropCopyTable = R"sql(DROP TABLE `{copy}`.`{table}`)sql";
+const std::string_view kDropCopyDatabase = R"sql(DROP DATABASE `{copy}`)sql";
+// Which table another session holds, tried on a short connection of its own once a move has waited its bound.
+const std::string_view kShortLockWait = R"sql(SET SESSION lock_wait_timeout = 1)sql";
+const std::string_view kTryTable = R"sql(LOCK TABLES `bolvexa`.`{table}` WRITE)sql";
+const std::string_view kUnlockTables = R"sql(UNLOCK TABLES)sql";
 
 const std::string_view kOtherSessions =
     R"sql(SELECT ID, USER, HOST, COMMAND, INFO FROM information_schema.PROCESSLIST

@@ -33,15 +33,27 @@ extern const std::string_view kDropDatabase;
 extern const std::string_view kTakeRunLock;
 extern const std::string_view kReleaseRunLock;
 // The look at an earlier installation's records and the copy they are kept in; {table} and {copy} are replaced
-// with checked identifiers.
+// with checked identifiers, {schema} with bolvexa
+// or the copy, {limit} with a number.
 extern const std::string_view kExistingTables;
 extern const std::string_view kExistingCopies;
+extern const std::string_view kDataDirectory;
+extern const std::string_view kTriggers;
+extern const std::string_view kForeignKeysInto;
+extern const std::string_view kFirstRows;
 extern const std::string_view kCountRows;
-extern const std::string_view kAllRows;
+extern const std::string_view kCountRowsUpTo;
 extern const std::string_view kDemoRows;
 extern const std::string_view kDropDemoRows;
 extern const std::string_view kCreateCopyDatabase;
-extern const std::string_view kMoveTableToCopy;
+extern const std::string_view kMoveTablesToCopy;
+extern const std::string_view kMoveOneTable;
+extern const std::string_view kTablesOfCopy;
+extern const std::string_view kDropCopyTable;
+extern const std::string_view kDropCopyDatabase;
+extern const std::string_view kShortLockWait;
+extern const std::string_view kTryTable;
+extern const std::string_view kUnlockTables;
 // The server's other sessions, for saying who holds a table: id, user, host, command and what it runs.
 extern const std::string_view kOtherSessions;
 

@@ -5,7 +5,9 @@
 #   - the create run through the provisioning library against the mariadb command-line client sending the same
 #     statements, alternated round by round;
 #   - the start-up: launch to the main window, and launch to the start-up error dialog with no server;
-#   - the peak resident memory of a whole session driven as a user would.
+#   - the peak resident memory of a whole session driven as a user would;
+#   - the look at an earlier installation's records, and the peak memory of create, verify and the window, on an
+#     installation with only its demo rows and on one with a million rows in two of its tables.
 # Prints a table. Rounds: BENCH_ROUNDS (create run, 25), BENCH_STARTUP_ROUNDS (7 of each), BENCH_SESSIONS (3).
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=common.sh
@@ -28,13 +30,14 @@ install_missing xvfb xdotool x11-utils imagemagick time
 echo "Building in Release: $build (log: $build/bench-build.log)"
 mkdir -p "$build"
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBOLVEXA_WERROR=ON -DBOLVEXA_TESTS=OFF \
-    -DBOLVEXA_BENCH=ON && cmake --build "$build" -j"$(nproc)" --target Bolvexa_Create bolvexa_create_bench; } \
+    -DBOLVEXA_BENCH=ON && cmake --build "$build" -j"$(nproc)" --target Bolvexa_Create bolvexa-create-cli bolvexa_create_bench; } \
     >"$build/bench-build.log" 2>&1; then
     tail -n 40 "$build/bench-build.log" >&2
     exit 1
 fi
 app=$build/app/Bolvexa_Create
 bench=$build/bench/bolvexa_create_bench
+cli=$build/cli/bolvexa-create-cli
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bolvexa-bench-XXXXXX")
 cleanup() {
@@ -134,6 +137,55 @@ peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -n 1)
 peak_mb=$(awk -v kib="$peak" 'BEGIN { printf "%.1f", kib * 1024 / 1e6 }')
 peak_mib=$(awk -v kib="$peak" 'BEGIN { printf "%.1f", kib / 1024 }')
 
+# --- A big installation -----------------------------------------------------------------------------------------
+echo "Big installation: the look, and the peak memory of create, verify and the window, without and with a million rows"
+big_rows=${BENCH_BIG_ROWS:-1000000}
+# An installation with its demo rows only, made by the tool.
+demo_installation() {
+    admin -e 'DROP DATABASE IF EXISTS bolvexa'
+    printf '%s\n' "$password" | MYSQL_UNIX_PORT=$socket "$cli" create >/dev/null 2>&1
+}
+# The big tables kept aside in big_copy are put back into bolvexa in the place of the new demo tables (instantly).
+restore_big() {
+    local copy
+    copy=$(admin -N -e "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'bolvexa\\_mentes\\_%' ORDER BY 1 DESC LIMIT 1")
+    admin -e "DROP TABLE bolvexa.cikk, bolvexa.szlasor;
+              RENAME TABLE \`$copy\`.cikk TO bolvexa.cikk, \`$copy\`.szlasor TO bolvexa.szlasor;
+              DROP DATABASE \`$copy\`"
+}
+# peak_of COMMAND...: the peak resident memory of the command, in MB.
+peak_of() {
+    /usr/bin/time -v -o "$work/command.time" "$@" >/dev/null 2>&1 || true
+    awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 * 1024 / 1e6 }' "$work/command.time"
+}
+declare -A look_ms=() look_rows=() create_mb=() verify_mb=() window_mb=()
+for size in demo big; do
+    demo_installation
+    if [[ $size == big ]]; then
+        # A million articles (MyISAM, as the run makes it) and a million invoice lines in an InnoDB table, the kind
+        # that counts its rows one by one.
+        admin bolvexa -e "INSERT INTO bolvexa.cikk (cKod, cMegn, cEar) SELECT seq % 100000, CONCAT('cikk ', seq), seq / 100
+                  FROM seq_2_to_$((big_rows + 1));
+                  ALTER TABLE bolvexa.szlasor ENGINE=InnoDB;
+                  INSERT INTO bolvexa.szlasor (sBszam, sMegn, sMenny) SELECT seq % 1000000, CONCAT('sor ', seq), 1
+                  FROM seq_1_to_$big_rows"
+    fi
+    MYSQL_UNIX_PORT=$socket "$bench" look 5 >"$work/look.txt"
+    look_ms[$size]=$(decimals 1 "$(awk -F= '$1 == "look_ms" { print $2 }' "$work/look.txt")")
+    look_rows[$size]=$(awk -F= '$1 == "look_rows" { print $2 }' "$work/look.txt")
+    verify_mb[$size]=$(MYSQL_UNIX_PORT=$socket peak_of "$cli" verify)
+    create_mb[$size]=$(printf '%s\n' "$password" | MYSQL_UNIX_PORT=$socket peak_of "$cli" create --replace-data)
+    if [[ $size == big ]]; then
+        restore_big
+        session "$password" ask
+        restore_big
+    else
+        session "$password" keep
+    fi
+    window_mb[$size]=$(awk -v kib="$peak_kib" 'BEGIN { printf "%.1f", kib * 1024 / 1e6 }')
+done
+big_peak=$(printf '%s\n' "${create_mb[big]}" "${verify_mb[big]}" "${window_mb[big]}" | sort -n | tail -n 1)
+
 # --- Table -------------------------------------------------------------------------------------------------------
 main_median=$(median "${total[main]}")
 error_median=$(median "${total[error]}")
@@ -161,6 +213,10 @@ Command: bash tools/bench.sh (Release build in build-release/)
 | … of which the splash on screen, median (range) | $(median "${splash_shown[error]}") ms ($(range "${splash_shown[error]}")) | | |
 | … the rest (launch to error dialog less the splash's time on screen), median | $error_own ms | ≤ 150 ms | $(met "$error_own" 150) |
 | Peak resident memory of a whole session, highest of $sessions | $peak_mb MB ($peak_mib MiB) | ≤ 40 MB | $(met "$peak_mb" 40) |
+| Look at earlier records, demo rows only, median of 5 | ${look_ms[demo]} ms | | |
+| Look at earlier records, $big_rows more rows in each of two tables, median of 5 | ${look_ms[big]} ms | | |
+| Peak resident memory, demo rows only: create / verify / window | ${create_mb[demo]} / ${verify_mb[demo]} / ${window_mb[demo]} MB | | |
+| Peak resident memory, $big_rows more rows in each of two tables: create / verify / window | ${create_mb[big]} / ${verify_mb[big]} / ${window_mb[big]} MB | ≤ 60 MB | $(met "$big_peak" 60) |
 
 - Create run: a process per run on every side, so each time holds process start, loading the client library,
   connecting and every statement of the run (session set-up, run lock, look at earlier records, plan and check
@@ -175,5 +231,9 @@ Command: bash tools/bench.sh (Release build in build-release/)
   3150 ms: $(over 3150 "${total[main]}") and $(over 3150 "${total[error]}") of $startup_rounds.
   Launch to the splash mapped, median: $(median "${splash_mapped[main]}") ms and $(median "${splash_mapped[error]}") ms.
 - Memory, peak resident set size of each session (KiB): ${peaks[*]}.
+- Big installation: \`cikk\` (MyISAM) and \`szlasor\` (made InnoDB) with $big_rows rows each besides the demo rows;
+  the look found ${look_rows[big]} rows of the application's own ("+": more than that, where the engine does not
+  keep its row count). Create (\`--replace-data\`) and the window's session (question answered "Igen") keep them
+  in a copy; verify reads only.
 EOF
 } | tee "$build/bench-results.md"

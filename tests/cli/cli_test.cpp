@@ -5,10 +5,14 @@
 #include "tests/cli/cli_process.h"
 #include "tests/support/test_server.h"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace bolvexa {
 namespace {
@@ -171,18 +175,22 @@ TEST(CreateCommand, RefusesThePasswordsTheWindowRefusesAndSendsNothing) {
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
 }
 
-TEST(CreateCommand, AFailingStatementEndsTheRunWithTheWindowsErrorTextAndTheLastFinishedStep) {
+TEST(CreateCommand, ARefusedRunSaysWhyAndThatNoTableWasDoneAndAnUnreachableServerIsNamed) {
     TestServer server;
-    // A view in the place of the VAT table survives the clearing drop and cannot take the demo rows.
+    // A view in the place of the VAT table: the run would write the demo rows through it, so it stops before it
+    // changes anything, naming the view and the way out.
     server.execute("CREATE DATABASE bolvexa");
-    server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID");
+    server.execute("CREATE TABLE bolvexa.sajat (kID INT)");
+    server.execute("CREATE VIEW bolvexa.afa AS SELECT kID FROM bolvexa.sajat");
 
     const CliResult result = runCli({"create"}, "pw\n");
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, progressLines(6) +
-                              "SQL Error: The target table afa of the INSERT is not insertable-into.\n"
-                              "The run stopped after table step 6 of " +
-                              std::to_string(sql::tableSteps().size()) + ".\n");
+    EXPECT_EQ(result.err, "The database bolvexa holds a view named afa where the create run makes a table: the run "
+                          "would write its demo rows through it into the table behind it. Nothing was changed. Drop "
+                          "the view (DROP VIEW bolvexa.afa) or rename it, then run again.\n"
+                          "The run stopped before any table was done.\n");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.sajat"), "0");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
 
     server.stop();
     const CliResult unreachable = runCli({"create"}, "pw\n");
@@ -438,12 +446,176 @@ TEST(CreateCommand, RefusesToClearRecordsOfItsOwnWithoutTheOptionAndKeepsACopyWi
 
     const CliResult replaced = runCli({"create", "--replace-data"}, "new\n");
     ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
-    static const std::regex named("new database (bolvexa_mentes_\\d{8}_\\d{4}) ");
+    // What was kept is said on standard output, once it has been moved.
+    static const std::regex named("^Kept the tables with records other than the demo rows in the database "
+                                  "(bolvexa_mentes_\\d{8}_\\d{4}): szlafej\n$");
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(replaced.err, match, named)) << replaced.err;
+    ASSERT_TRUE(std::regex_search(replaced.out, match, named)) << replaced.out;
+    EXPECT_NE(replaced.err.find("they will be moved whole into a new database (" + match[1].str() + ")"),
+              std::string::npos)
+        << replaced.err;
     EXPECT_EQ(server.value("SELECT fBszam FROM " + match[1].str() + ".szlafej"), "20260001");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
+}
+
+std::vector<std::string> copies(const TestServer& server) {
+    std::vector<std::string> names;
+    for (const auto& row : server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                                        "'bolvexa\\_mentes\\_%' ORDER BY 1")) {
+        names.push_back(row.at(0).value_or(""));
+    }
+    return names;
+}
+
+TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndNamesAFileLeftBehind) {
+    TestServer server;
+    struct Case {
+        std::vector<std::string> arguments;
+        bool strayFile;
+        int exitCode;
+        std::string out; // regular expression
+        std::string err; // a part of it
+        std::size_t newCopies;
+    };
+    const Case cases[] = {
+        {{"drop", "--yes"},
+         false,
+         0,
+         "^Kept the tables with records other than the demo rows in the database bolvexa_mentes_\\d{8}_\\d{4}(_\\d+)?: "
+         "szlafej\n$",
+         "",
+         1},
+        {{"drop", "--yes", "--discard-records"},
+         false,
+         0,
+         "^Dropped the database bolvexa with its records; nothing was kept.\n$",
+         "",
+         0},
+        {{"drop", "--discard-records"}, false, 1, "^$", "nothing is kept and it cannot be undone", 0},
+        {{"drop", "--yes", "--discard-records"},
+         true,
+         1,
+         "^$",
+         "The tables of the database bolvexa were dropped, but the server left the database's folder behind: it "
+         "holds a file that belongs to no table: szallito-261216093012.TMD.txt",
+         0},
+    };
+    for (const auto& [arguments, strayFile, exitCode, out, err, newCopies] : cases) {
+        server.execute("DROP DATABASE IF EXISTS bolvexa");
+        {
+            Connection connection;
+            runCreate(connection, Secret("pw"), {});
+        }
+        server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+        if (strayFile) {
+            std::ofstream(server.directory() + "/data/bolvexa/szallito-261216093012.TMD.txt") << "x";
+        }
+        const auto before = copies(server);
+        const CliResult result = runCli(arguments, "no\n");
+        EXPECT_EQ(result.exitCode, exitCode) << result.err;
+        EXPECT_TRUE(std::regex_search(result.out, std::regex(out))) << result.out;
+        EXPECT_NE(result.err.find(err), std::string::npos) << result.err;
+        const auto after = copies(server);
+        ASSERT_EQ(after.size(), before.size() + newCopies);
+        if (newCopies == 1) {
+            EXPECT_NE(result.out.find(after.back()), std::string::npos) << result.out;
+            EXPECT_EQ(server.value("SELECT fBszam FROM " + after.back() + ".szlafej"), "20260001");
+        }
+        if (strayFile) {
+            std::filesystem::remove(server.directory() + "/data/bolvexa/szallito-261216093012.TMD.txt");
+        }
+    }
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int tries = 0; tries < 80; ++tries) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+struct CliWriterCase {
+    const char* what;
+    bool openTransaction; // else a slow INSERT ... SELECT
+    std::string table;
+    std::string rowsKept;
+};
+
+class CliWithAWriter : public ::testing::TestWithParam<CliWriterCase> {};
+
+TEST_P(CliWithAWriter, KeepsTheWritersCommittedRowInTheCopyItNamesOnStandardOutput) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("old"), {});
+    }
+    const std::string& table = GetParam().table;
+    HeldSession writer(server);
+    std::thread slowWriter;
+    if (GetParam().openTransaction) {
+        server.execute("ALTER TABLE bolvexa." + table + " ENGINE=InnoDB");
+        writer.execute("START TRANSACTION");
+        writer.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'saját')");
+    } else {
+        slowWriter = std::thread([&] {
+            writer.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) SELECT 1, IF(SLEEP(2), 'nem', 'saját')");
+        });
+        EXPECT_TRUE(eventually([&] {
+            return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                "'%INSERT INTO bolvexa.szlafej%SLEEP%' AND ID <> CONNECTION_ID()") == "1";
+        }));
+    }
+    CliResult result;
+    std::thread run([&] { result = runCli({"create", "--replace-data"}, "new\n"); });
+    if (GetParam().openTransaction) {
+        EXPECT_TRUE(eventually([&] {
+            return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SET STATEMENT "
+                                "max_statement_time%RENAME TABLE%' AND STATE LIKE 'Waiting%'") == "1";
+        }));
+        writer.execute("COMMIT");
+    } else {
+        slowWriter.join();
+    }
+    run.join();
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    static const std::regex kept("^Kept the tables with records other than the demo rows in the database "
+                                 "(bolvexa_mentes_\\d{8}_\\d{4}): (\\w+)\n$");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(result.out, match, kept)) << result.out;
+    EXPECT_EQ(match[2].str(), table);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM " + match[1].str() + "." + table), GetParam().rowsKept);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa." + table), table == "vevo" ? "1" : "0");
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, CliWithAWriter,
+                         ::testing::Values(CliWriterCase{"OpenTransaction", true, "vevo", "2"},
+                                           CliWriterCase{"SlowInsertSelect", false, "szlafej", "1"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(CreateCommand, CountsRecordsExactlyWhereTheEngineKeepsTheCountAndSaysMoreThanWhereItWouldCountRowByRow) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("old"), {});
+    }
+    // Articles in the MyISAM table as the run makes it; invoice lines in a table made InnoDB.
+    server.execute("INSERT INTO bolvexa.cikk (cMegn) SELECT seq FROM bolvexa.seq_1_to_1500");
+    server.execute("ALTER TABLE bolvexa.szlasor ENGINE=InnoDB");
+    server.execute("INSERT INTO bolvexa.szlasor (sMegn) SELECT seq FROM bolvexa.seq_1_to_1200");
+    const CliResult refused = runCli({"create"}, "new\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("  cikk: 1500 rows\n  szlasor: more than 1000 rows\n"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("the more than 2500 rows cannot be restored"), std::string::npos) << refused.err;
+    // verify says the same, and counts the InnoDB table only up to its bound.
+    const CliResult verified = runCli({"verify"});
+    EXPECT_NE(verified.out.find("cikk (1500) szlasor (more than 1000)"), std::string::npos) << verified.out;
+    EXPECT_NE(verified.out.find("rows: more than 1000"), std::string::npos) << verified.out;
 }
 
 TEST(CreateCommand, ATableHeldByAnotherSessionIsSaidOnStandardError) {

@@ -38,10 +38,32 @@ void click(QPushButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// An earlier installation's view in the place of the VAT table: the run fails at that table's demo rows.
-void blockVatTable(const TestServer& server) {
-    server.execute("CREATE DATABASE bolvexa");
-    server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID");
+// Runs an action once, when a label's text makes it change its size: that is, when the create run reports its step.
+class WhenLabelChanges : public QObject {
+public:
+    WhenLabelChanges(QLabel* label, std::function<void()> action) : action_(std::move(action)) {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && action_) {
+            std::exchange(action_, nullptr)();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+// A view in the place of the VAT table, made by another session while the run is under way (once the sixth table
+// is done, after the run has taken the earlier tables aside): the table's CREATE ... IF NOT EXISTS accepts it and the
+// run fails at that table's demo rows.
+template <typename Program>
+std::unique_ptr<WhenLabelChanges> blockVatTable(const TestServer& server, const Program& program) {
+    return std::make_unique<WhenLabelChanges>(
+        program.progressLabel(6), [&server] { server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID"); });
 }
 
 QStringList progressAfterFailureAtStep7() {
@@ -327,9 +349,9 @@ TEST(CreateRun, ThePasswordDialogRefusesBadPasswordsAndAsksAgain) {
 
 TEST(CreateRun, AFailedRunShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheGrant) {
     TestServer server;
-    blockVatTable(server);
     ModalScript script;
     auto program = startMainWindow(script);
+    const auto blocked = blockVatTable(server, program);
 
     ShownBox error;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
@@ -358,12 +380,12 @@ TEST(CreateRun, AFailedRunShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheG
 
 TEST(CreateRun, ADatabaseOtherThanTheRunAsksForIsShownAsAnErrorInsteadOfTheCompletionMessage) {
     TestServer server;
-    // A view where an empty table belongs survives the clearing drop, and the table's CREATE ... IF NOT EXISTS
-    // accepts it: every statement succeeds.
-    server.execute("CREATE DATABASE bolvexa");
-    server.execute("CREATE VIEW bolvexa.munkafej AS SELECT 1 AS wID");
+    // A view where an empty table belongs, made by another session while the run is under way: the table's
+    // CREATE ... IF NOT EXISTS accepts it, and every statement succeeds.
     ModalScript script;
     auto program = startMainWindow(script);
+    WhenLabelChanges viewAfterStep11(program.progressLabel(11),
+                                     [&] { server.execute("CREATE VIEW bolvexa.munkafej AS SELECT 1 AS wID"); });
 
     ShownBox error;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
@@ -375,25 +397,6 @@ TEST(CreateRun, ADatabaseOtherThanTheRunAsksForIsShownAsAnErrorInsteadOfTheCompl
     EXPECT_EQ(error.caption, applicationTitle());
     EXPECT_TRUE(program.window->isVisible());
 }
-
-// Runs an action once, when a label's text makes it change its size: that is, when the create run reports its step.
-class WhenLabelChanges : public QObject {
-public:
-    WhenLabelChanges(QLabel* label, std::function<void()> action) : action_(std::move(action)) {
-        label->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize && action_) {
-            std::exchange(action_, nullptr)();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> action_;
-};
 
 TEST(CreateRun, AServerKilledDuringTheRunShowsTheErrorAndKeepsTheWindowAndTheFinishedSteps) {
     TestServer server;
@@ -441,9 +444,9 @@ TEST(DropAction, RemovesTheWholeDatabaseEmptiesTheLabelsAndCanRunAgain) {
 
 TEST(DropAction, AfterAFailedRunRemovesThePartlyBuiltDatabase) {
     TestServer server;
-    blockVatTable(server);
     ModalScript script;
     auto program = startMainWindow(script);
+    const auto blocked = blockVatTable(server, program);
     ShownBox error;
     ShownBox done;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
@@ -459,9 +462,9 @@ TEST(DropAction, AfterAFailedRunRemovesThePartlyBuiltDatabase) {
 
 TEST(DropAction, ARefusedDropShowsTheErrorAndLeavesTheLabels) {
     TestServer server;
-    blockVatTable(server);
     ModalScript script;
     auto program = startMainWindow(script);
+    const auto blocked = blockVatTable(server, program);
     ShownBox runError;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(runError));
     click(program.createButton());
@@ -472,8 +475,14 @@ TEST(DropAction, ARefusedDropShowsTheErrorAndLeavesTheLabels) {
     script.then<QMessageBox>(recordBox(dropError));
     click(program.dropButton());
     EXPECT_TRUE(scriptDone(script));
-    EXPECT_TRUE(dropError.text.startsWith(QStringLiteral("SQL Error: Error dropping database")))
+    // It says that the tables are gone and which file is left, not the server's bare words.
+    EXPECT_TRUE(dropError.text.startsWith(
+        QStringLiteral("The tables of the database bolvexa were dropped, but the server left the database's folder "
+                       "behind: it holds a file that belongs to no table: stray.txt, so bolvexa is still listed as a "
+                       "database. Remove the file from the folder bolvexa in the server's data directory and drop "
+                       "again")))
         << dropError.text.toStdString();
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"), "0");
     EXPECT_EQ(dropError.icon, QMessageBox::Critical);
     EXPECT_EQ(program.progressTexts(), progressAfterFailureAtStep7());
     EXPECT_TRUE(databaseExists(server));
@@ -615,10 +624,89 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
         EXPECT_EQ(program.progressTexts(), initialProgressTexts());
         return;
     }
-    EXPECT_EQ(done.text, kCreated);
+    // The completion message says where the records were kept.
+    EXPECT_EQ(done.text, kCreated + QStringLiteral("A saját adatokat tartalmazó táblák (szlafej) megmaradtak a ") +
+                             copy + QStringLiteral(" adatbázisban."));
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
     EXPECT_EQ(server.value("SELECT fBszam FROM " + copy.toStdString() + ".szlafej"), "20260001");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
+}
+
+// Answers the question with "Igen", after the given work of the office's.
+std::function<void(QMessageBox*)> answerYesAfter(ShownBox& shown, const std::function<void()>& meanwhile) {
+    return [&shown, meanwhile](QMessageBox* box) {
+        shown.text = box->text();
+        meanwhile();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QStringLiteral("Igen")) {
+                button->click();
+            }
+        }
+    };
+}
+
+TEST(OwnRecordsQuestion, RowsAddedWhileItIsOpenAreKeptAndTheCompletionMessageNamesEveryKeptTable) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("old"), {});
+    }
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    ModalScript script;
+    auto program = startMainWindow(script);
+    ShownBox question;
+    ShownBox done;
+    script.then<PasswordDialog>(typePassword("new"))
+        .then<QMessageBox>(answerYesAfter(question,
+                                          [&] {
+                                              server.execute(
+                                                  "INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'Vevő')");
+                                              server.execute("INSERT INTO bolvexa.afa (kID, kAfanev) VALUES (3, '5%')");
+                                          }))
+        .then<QMessageBox>(recordBox(done));
+    click(program.createButton());
+    EXPECT_TRUE(scriptDone(script));
+    // Asked about the one table that held records then; kept are all three.
+    EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej: 1 sor"))) << question.text.toStdString();
+    EXPECT_FALSE(question.text.contains(QStringLiteral("vevo"))) << question.text.toStdString();
+    const QString copy =
+        QRegularExpression(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{4}")).match(question.text).captured();
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(done.text, kCreated +
+                             QStringLiteral("A saját adatokat tartalmazó táblák (vevo, afa, szlafej) megmaradtak "
+                                            "a ") +
+                             copy + QStringLiteral(" adatbázisban."));
+    EXPECT_EQ(server.value("SELECT vNeve FROM " + copy.toStdString() + ".vevo WHERE vID = 2"), "Vevő");
+    EXPECT_EQ(server.value("SELECT kAfanev FROM " + copy.toStdString() + ".afa WHERE kID = 3"), "5%");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevo"), "1");
+}
+
+TEST(DropAction, KeepsTheTablesWithRecordsInACopyAndItsMessageSaysWhere) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("pw"), {});
+    }
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    server.execute("INSERT INTO bolvexa.cikk (cID, cMegn) VALUES (2, 'saját')");
+    ModalScript script;
+    auto program = startMainWindow(script);
+    ShownBox done;
+    script.then<QMessageBox>(recordBox(done));
+    click(program.dropButton());
+    EXPECT_TRUE(scriptDone(script));
+    const QRegularExpressionMatch said =
+        QRegularExpression(QStringLiteral("^Adatbázis törlése befejeződött. A saját adatokat tartalmazó táblák "
+                                          "\\(cikk, szlafej\\) megmaradtak a (bolvexa_mentes_\\d{8}_\\d{4}) "
+                                          "adatbázisban.$"))
+            .match(done.text);
+    ASSERT_TRUE(said.hasMatch()) << done.text.toStdString();
+    const std::string copy = said.captured(1).toStdString();
+    EXPECT_FALSE(databaseExists(server));
+    EXPECT_EQ(server.value("SELECT fBszam FROM " + copy + ".szlafej"), "20260001");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM " + copy + ".cikk"), "2");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + copy + "'"), "2");
+    EXPECT_EQ(program.progressTexts(), emptyProgressTexts());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, OwnRecordsQuestion,

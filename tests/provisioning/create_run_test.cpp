@@ -185,11 +185,13 @@ TEST(CreateRun, OnACaseInsensitiveServerTheMixedCaseDropsClearTheInvoiceTables) 
 
 TEST(CreateRun, StopsAtTheFirstRejectedStatementKeepsWhatWasDoneAndRunsWholeAgainLater) {
     TestServer server;
-    // A view in the place of the VAT table survives the clearing drop and cannot take the demo rows.
-    server.execute("CREATE DATABASE bolvexa");
-    server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID");
-
-    const CreateOutcome failed = create("pw");
+    // A view in the place of the VAT table, made by another session while the run is under way, is accepted by the
+    // table's CREATE ... IF NOT EXISTS and cannot take the demo rows.
+    const CreateOutcome failed = create("pw", [&](int step) {
+        if (step == 6) {
+            server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID");
+        }
+    });
     EXPECT_EQ(failed.error, "SQL Error: The target table afa of the INSERT is not insertable-into");
     EXPECT_EQ(failed.finishedSteps, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     const auto received = server.receivedStatements();
@@ -265,9 +267,10 @@ TEST(DropDatabase, RemovesTheWholeDatabaseOnlyAndCanRunAnyNumberOfTimes) {
     server.execute("CREATE TABLE keep.t (x INT)");
     server.clearReceivedStatements();
 
+    // Told to discard the records, the drop is the one statement.
     Connection connection;
-    dropDatabase(connection);
-    dropDatabase(connection);
+    dropDatabase(connection, true);
+    dropDatabase(connection, true);
     EXPECT_EQ(
         server.receivedStatements(),
         (std::vector<std::string>{std::string(sql::kTakeRunLock), "drop database /*!32312 IF  EXISTS*/ `bolvexa`",

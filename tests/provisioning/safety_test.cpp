@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -39,12 +40,24 @@ TEST(BoundedWaits, ATableHeldByAnotherSessionStopsTheRunWithWhoHoldsItAndALaterR
     EXPECT_TRUE(contains(blocked.error, "tester@localhost")) << *blocked.error;
     EXPECT_TRUE(blocked.error->ends_with("Close the invoicing application and try again")) << *blocked.error;
     const auto received = server.receivedStatements();
-    // The blocked drop is the last statement of the run; only the look at the other sessions, on a connection of
-    // its own, and the release of the run lock follow it.
-    const std::vector<std::string> last = {"drop table /*!32312 IF  EXISTS*/ `szallito`",
-                                           std::string(sql::kOtherSessions), std::string(sql::kReleaseRunLock)};
-    ASSERT_GE(received.size(), last.size());
-    EXPECT_EQ(std::vector<std::string>(received.end() - 3, received.end()), last);
+    // The move of the earlier tables, which waits for the held one, is the last statement of the run that changes
+    // anything; only the removal of the still empty copy, the search for the held table and the look at the other
+    // sessions (on connections of their own) and the release of the run lock follow it.
+    const auto move = std::find_if(received.begin(), received.end(), [](const std::string& s) {
+        return s.starts_with("SET STATEMENT max_statement_time");
+    });
+    ASSERT_NE(move, received.end());
+    static const std::regex after(
+        R"(^(SELECT COUNT\(\*\) FROM information_schema\.TABLES WHERE TABLE_SCHEMA = 'bolvexa_mentes_\d{8}_\d{4}'|DROP DATABASE `bolvexa_mentes_\d{8}_\d{4}`|SET SESSION lock_wait_timeout = 1|LOCK TABLES `bolvexa`\.`\w+` WRITE|UNLOCK TABLES)$)");
+    for (auto statement = move + 1; statement + 2 < received.end(); ++statement) {
+        EXPECT_TRUE(std::regex_match(*statement, after)) << *statement;
+    }
+    const std::vector<std::string> last = {std::string(sql::kOtherSessions), std::string(sql::kReleaseRunLock)};
+    EXPECT_EQ(std::vector<std::string>(received.end() - 2, received.end()), last);
+    EXPECT_EQ(
+        server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'bolvexa\\_mentes%'"),
+        "0");
+    EXPECT_EQ(tableCount(server), std::to_string(sql::tableSteps().size()));
 
     application.close();
     const CreateOutcome again = create("pw2");

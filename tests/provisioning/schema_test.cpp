@@ -390,14 +390,18 @@ INSTANTIATE_TEST_SUITE_P(ServerModes, SeedRows,
 
 TEST(Schema, ATableThatIsAlreadyThereWhenItsDefinitionComesIsLeftAsItIsAndTheRunFailsNamingIt) {
     TestServer server;
-    // A view survives the clearing drops, which remove tables only; the definition of the delivery-note headers then
-    // meets an object of its name.
+    // A view made by another session while the run is under way, after the earlier tables were taken aside; the
+    // definition of the delivery-note headers then meets an object of its name.
     server.execute("CREATE DATABASE bolvexa");
     server.execute("CREATE TABLE bolvexa.sajat (old INT, note VARCHAR(10))");
     server.execute("INSERT INTO bolvexa.sajat VALUES (1, 'egy'), (2, 'ketto')");
-    server.execute("CREATE VIEW bolvexa.szlevfej AS SELECT old AS lID, note FROM bolvexa.sajat");
 
-    const auto error = create("pw").error;
+    const auto error =
+        create("pw", [&](int step) {
+            if (step == 9) {
+                server.execute("CREATE VIEW bolvexa.szlevfej AS SELECT old AS lID, note FROM bolvexa.sajat");
+            }
+        }).error;
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, "The server made the database bolvexa otherwise than the create run asks:\n"
                       "szlevfej: a VIEW stands in its place");
