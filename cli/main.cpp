@@ -153,8 +153,11 @@ struct ClientArguments {
 ConnectionSettings connectionSettings(const ClientArguments& arguments) {
     cli::OptionFileSettings files;
     if (!arguments.noDefaults) {
-        files = cli::readOptionFiles(arguments.defaultsFile ? std::vector<std::string>{*arguments.defaultsFile}
-                                                            : cli::defaultOptionFiles());
+        files = arguments.defaultsFile ? cli::readDefaultsFile(*arguments.defaultsFile)
+                                       : cli::readOptionFiles(cli::defaultOptionFiles());
+    }
+    for (const auto& warning : files.warnings) {
+        std::cerr << "bolvexa-create-cli: " << warning << '\n';
     }
     ConnectionSettings settings;
     settings.user = arguments.user.value_or(files.user.value_or(""));
@@ -267,6 +270,12 @@ int create(const ClientArguments& arguments, bool replaceData) {
             std::cerr << "Nothing was changed. Run 'bolvexa-create-cli create --replace-data' to keep these tables "
                          "in a new database and create bolvexa anew.\n";
             return kFailed;
+        }
+        if (!accountLoginIsTried(connection->settings())) {
+            std::cerr << "Note: the login as bolvexa@localhost was not tried: the run went to the server at "
+                      << connection->settings().host
+                      << ", and bolvexa@localhost logs in only from that machine itself. Try it there: "
+                         "mariadb -u bolvexa -p\n";
         }
         return 0;
     } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #include "provisioning/connection.h"
 #include "provisioning/create_run.h"
+#include "provisioning/password_hash.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 #include "tests/cli/cli_process.h"
@@ -116,7 +117,7 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
         EXPECT_EQ(shown.find(windows1250("idő")), std::string::npos);
     }
     Connection connection;
-    const Secret literal = connection.quoteString(windows1250(password));
+    const Secret literal = connection.quoteString(nativePasswordHash(windows1250(password)).view());
     const auto received = server.receivedStatements();
     auto planned = TestServer::asRun(keptTexts(createRunPlan(literal.view())));
     planned.pop_back(); // the release of the run lock comes after the check of the installation

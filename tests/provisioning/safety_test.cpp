@@ -3,6 +3,7 @@
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -38,9 +39,14 @@ TEST(BoundedWaits, ATableHeldByAnotherSessionStopsTheRunWithWhoHoldsItAndALaterR
         << *blocked.error;
     EXPECT_TRUE(contains(blocked.error, "tester@localhost")) << *blocked.error;
     EXPECT_TRUE(blocked.error->ends_with("Close the invoicing application and try again")) << *blocked.error;
-    const auto received = server.receivedStatements();
-    // The blocked drop is the last statement of the run; only the look at the other sessions, on a connection of
-    // its own, and the release of the run lock follow it.
+    auto received = server.receivedStatements();
+    // The blocked drop is the last statement of the run; only the watch's look at what the run's session waits for
+    // and the look at the other sessions, each on a connection of its own, and the release of the run lock follow it.
+    const auto watch = std::find_if(received.begin(), received.end(), [](const std::string& statement) {
+        return statement.starts_with("SELECT STATE FROM information_schema.PROCESSLIST WHERE ID = ");
+    });
+    ASSERT_NE(watch, received.end());
+    received.erase(watch);
     const std::vector<std::string> last = {"drop table /*!32312 IF  EXISTS*/ `szallito`",
                                            std::string(sql::kOtherSessions), std::string(sql::kReleaseRunLock)};
     ASSERT_GE(received.size(), last.size());
@@ -160,7 +166,15 @@ TEST(OneRunAtATime, ARunStartedWhileAnotherHoldsTheServerStopsAtOnceAndChangesNo
     ASSERT_TRUE(second.error);
     EXPECT_TRUE(second.error->starts_with("Another create run or drop of the database bolvexa is under way"))
         << *second.error;
-    EXPECT_EQ(server.receivedStatements(), std::vector<std::string>{std::string(sql::kTakeRunLock)});
+    // The look at the server's kind, the attempt at the run lock and the look at the lock's holder: nothing else.
+    auto expected = TestServer::asRun({});
+    expected.erase(expected.end() - 2, expected.end()); // neither the look at existing tables nor the release
+    expected.push_back(TestServer::asKept(statementText(sql::kRunLockHolder)));
+    EXPECT_EQ(server.receivedStatements(), expected);
+    EXPECT_NE(second.error->find("The run lock is held by session " + other.value("SELECT CONNECTION_ID()").value() +
+                                 ": tester@localhost, Sleep"),
+              std::string::npos)
+        << *second.error;
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
 
     other.close();
