@@ -12,6 +12,7 @@ packages=(
     googletest libgtest-dev
     fonts-dejavu-core
     xvfb openbox xdotool x11-utils
+    galera-4
 )
 
 install_missing() {

@@ -3,6 +3,7 @@
 
 #include "provisioning/installation_check.h"
 #include "tests/provisioning/create_outcome.h"
+#include "tests/support/files.h"
 #include "tests/support/test_server.h"
 
 #include <chrono>
@@ -123,13 +124,6 @@ void PrintTo(const FieldFault& fault, std::ostream* out) {
 
 class FieldFaults : public ::testing::TestWithParam<FieldFault> {};
 
-std::string fileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST_P(FieldFaults, TheRunSucceedsOnlyWithAnAccountThatLogsInOrSaysTheCause) {
     const FieldFault& fault = GetParam();
     std::vector<std::string> arguments = fault.arguments;
@@ -152,7 +146,7 @@ TEST_P(FieldFaults, TheRunSucceedsOnlyWithAnAccountThatLogsInOrSaysTheCause) {
         }
     });
     other.close();
-    const std::string log = fileText(server.directory() + "/general.log");
+    const std::string log = testing::fileText(server.directory() + "/general.log");
     EXPECT_EQ(log.find("titok"), std::string::npos) << "the password in the general log";
     if (fault.said.empty()) {
         ASSERT_FALSE(outcome.error) << *outcome.error;
@@ -221,6 +215,16 @@ const FieldFault kFieldFaults[] = {
               "nothing after it was sent"},
      .notSaid = {"did not answer"},
      .nothingChanged = true},
+    // Another administrator at work on the account while the run goes on: the login at its end tells.
+    {.name = "AccountLockedDuringTheRun",
+     .atLastStep = {"ALTER USER bolvexa@localhost ACCOUNT LOCK"},
+     .said = {"The account bolvexa@localhost was made, but the check that ends the run could not work as it through "
+              "the local socket with the password given: SQL Error: Access denied, this account is locked"}},
+    {.name = "AccountPrivilegesTakenDuringTheRun",
+     .atLastStep = {"REVOKE ALL PRIVILEGES ON *.* FROM bolvexa@localhost",
+                    "GRANT SELECT ON bolvexa.* TO bolvexa@localhost"},
+     .said = {"it does not hold every privilege on every database; the server lists:\n  GRANT USAGE ON *.* TO "
+              "`bolvexa`@`localhost`"}},
     {.name = "TableHeldByAnotherSessionDuringTheClosingCheck",
      .atLastStep = {"LOCK TABLES bolvexa.szallito WRITE"},
      .said = {"The table szallito of the database bolvexa is in use by another session",
