@@ -225,6 +225,11 @@ const FieldFault kFieldFaults[] = {
                     "GRANT SELECT ON bolvexa.* TO bolvexa@localhost"},
      .said = {"it does not hold every privilege on every database; the server lists:\n  GRANT USAGE ON *.* TO "
               "`bolvexa`@`localhost`"}},
+    // The account statement waits at its commit here; ended there, the server may keep the account it made.
+    {.name = "BackupStageHeldByAnotherSession",
+     .before = {"BACKUP STAGE START", "BACKUP STAGE BLOCK_COMMIT"},
+     .said = {"held for a backup by another session", "tester@localhost", "nothing after it was sent"},
+     .notSaid = {"did not answer"}},
     {.name = "TableHeldByAnotherSessionDuringTheClosingCheck",
      .atLastStep = {"LOCK TABLES bolvexa.szallito WRITE"},
      .said = {"The table szallito of the database bolvexa is in use by another session",

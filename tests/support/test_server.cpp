@@ -160,6 +160,28 @@ void TestServer::start() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // A Galera node answers before it takes statements: it refuses them until it has joined its cluster.
+    if (std::find(arguments.begin(), arguments.end(), "--wsrep-on=ON") == arguments.end()) {
+        return;
+    }
+    const auto ready = [this] {
+        const Handle root = adminConnection(socket_, nullptr, true);
+        const std::string statement = std::string(kAdminMark) + "SHOW STATUS LIKE 'wsrep_ready'";
+        if (!root || mysql_real_query(root.get(), statement.data(), statement.size()) != 0) {
+            return false;
+        }
+        const std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(root.get()),
+                                                                              &mysql_free_result);
+        const MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
+        return row != nullptr && row[1] != nullptr && std::string(row[1]) == "ON";
+    };
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            stop(true);
+            throw std::runtime_error("the Galera node did not become ready");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void TestServer::stop(bool kill) {
