@@ -8,6 +8,7 @@
 #include "provisioning/error_message.h"
 #include "provisioning/installation_check.h"
 #include "provisioning/statement_texts.h"
+#include "provisioning/wait_explanation.h"
 #include "provisioning/windows1250.h"
 
 #include <algorithm>
@@ -297,6 +298,9 @@ int verify(const ClientArguments& arguments) {
         const InstallationReport report = checkInstallation(*connection);
         printReport(report, std::cout);
         return report.matches() ? 0 : kFailed;
+    } catch (const TableLockWait& wait) {
+        printError(lockWaitError(*connection, wait.table(), WaitPhase::check), connection);
+        return kFailed;
     } catch (const std::exception& error) {
         printError(error, connection);
         return kFailed;

@@ -33,12 +33,18 @@ std::string withSession(std::string_view text, unsigned long session) {
 
 // The session's own, in the run's words: where it stopped and what that means for what was sent.
 std::string whatStopped(WaitPhase phase) {
-    return phase == WaitPhase::closingCheck
-               ? "the check that ends the run waited " + std::to_string(kLockWaitSeconds) +
-                     " seconds for it and stopped there; every statement of the run had been sent and accepted, "
-                     "but the installation was not checked, so the run does not count as done.\n"
-               : "the statement waited " + std::to_string(kLockWaitSeconds) +
-                     " seconds for it and the run stopped there; nothing after it was sent.\n";
+    const std::string waited = " waited " + std::to_string(kLockWaitSeconds) + " seconds for it and ";
+    switch (phase) {
+    case WaitPhase::closingCheck:
+        return "the check that ends the run" + waited +
+               "stopped there; every statement of the run had been sent and accepted, but the installation was not "
+               "checked, so the run does not count as done.\n";
+    case WaitPhase::check:
+        return "the check of the installation" + waited + "stopped there; nothing was changed.\n";
+    case WaitPhase::statement:
+        break;
+    }
+    return "the statement" + waited + "the run stopped there; nothing after it was sent.\n";
 }
 
 std::string sessionsPart(Connection& connection) {

@@ -22,6 +22,7 @@ inline constexpr unsigned kLockWaitSeconds = 10;
 enum class WaitPhase {
     statement,    // a statement of the run or the drop; nothing after it was sent
     closingCheck, // the check that ends a create run; every statement had been sent and accepted
+    check,        // the check of an installation by itself (verify), which changes nothing
 };
 
 // The server's other sessions, read on a short connection of its own, one indented line each: "session N: user@host,

@@ -443,6 +443,17 @@ TEST(CreateCommand, ATableHeldByAnotherSessionIsSaidOnStandardError) {
     EXPECT_NE(blocked.err.find("The table afa of the database bolvexa is in use by another session"), std::string::npos)
         << blocked.err;
     EXPECT_NE(blocked.err.find("Close the invoicing application and try again.\n"), std::string::npos) << blocked.err;
+
+    // verify reads the tables: a table held for writing stops it with the same explanation.
+    application.execute("UNLOCK TABLES");
+    application.execute("LOCK TABLES bolvexa.afa WRITE");
+    const CliResult checked = runCli({"verify"});
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_NE(checked.err.find("The table afa of the database bolvexa is in use by another session: the check of the "
+                               "installation waited 10 seconds for it and stopped there; nothing was changed.\n"),
+              std::string::npos)
+        << checked.err;
+    EXPECT_NE(checked.err.find("tester@localhost"), std::string::npos) << checked.err;
 }
 
 } // namespace
