@@ -43,8 +43,8 @@ private:
 };
 
 // Every statement of a create run, with the given password literal (the password's hash, see nativePasswordHash,
-// quoted) in the password statement. The account is granted first; the database is made sure of before it is selected, so that a
-// run succeeds on a server that has no application database yet.
+// quoted) in the password statement. The account is granted first; the database is made sure of before it is selected,
+// so that a run succeeds on a server that has no application database yet.
 StatementPlan createRunPlan(std::string_view passwordLiteral);
 
 using StepFinished = std::function<void(const sql::TableStep&)>;
@@ -56,10 +56,10 @@ using ConfirmReplace = std::function<bool(const ExistingData&)>;
 // not replicate MyISAM rows; see refuseUnsuitableServer); grants the account with the given password (Windows-1250
 // bytes; sent only as its hash), clears an earlier installation's tables, creates the database and its tables with
 // their demo rows, and reports each finished table step; then checks the installation (read-only) and, on the local
-// server, logs in as the account (see checkAccountLogsIn). Where the tables to be cleared hold records other than the demo
-// rows, it first asks confirmReplace (no callback declines) and keeps those tables whole in a new database. Returns
-// false, having changed nothing, when declined. Raises DatabaseError at the first statement that fails, nothing sent
-// before it undone, and where the database differs from what the statements ask for, naming each difference.
+// server, logs in as the account (see checkAccountLogsIn). Where the tables to be cleared hold records other than the
+// demo rows, it first asks confirmReplace (no callback declines) and keeps those tables whole in a new database.
+// Returns false, having changed nothing, when declined. Raises DatabaseError at the first statement that fails, nothing
+// sent before it undone, and where the database differs from what the statements ask for, naming each difference.
 bool runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished,
                const ConfirmReplace& confirmReplace = {});
 
