@@ -12,6 +12,7 @@ packages=(
     googletest libgtest-dev
     fonts-dejavu-core
     xvfb openbox xdotool x11-utils
+    galera-4
     # The set-up through polkit: pkexec, and for its tests a system bus and polkitd of their own.
     pkexec polkitd dbus-daemon
 )

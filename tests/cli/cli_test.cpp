@@ -1,5 +1,6 @@
 #include "provisioning/connection.h"
 #include "provisioning/create_run.h"
+#include "provisioning/password_hash.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 #include "tests/cli/cli_process.h"
@@ -120,7 +121,7 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
         EXPECT_EQ(shown.find(windows1250("idő")), std::string::npos);
     }
     Connection connection;
-    const Secret literal = connection.quoteString(windows1250(password));
+    const Secret literal = connection.quoteString(nativePasswordHash(windows1250(password)).view());
     const auto received = server.receivedStatements();
     auto planned = TestServer::asRun(keptTexts(createRunPlan(literal.view())));
     planned.pop_back(); // the release of the run lock comes after the check of the installation
@@ -631,6 +632,17 @@ TEST(CreateCommand, ATableHeldByAnotherSessionIsSaidOnStandardError) {
     EXPECT_NE(blocked.err.find("The table afa of the database bolvexa is in use by another session"), std::string::npos)
         << blocked.err;
     EXPECT_NE(blocked.err.find("Close the invoicing application and try again.\n"), std::string::npos) << blocked.err;
+
+    // verify reads the tables: a table held for writing stops it with the same explanation.
+    application.execute("UNLOCK TABLES");
+    application.execute("LOCK TABLES bolvexa.afa WRITE");
+    const CliResult checked = runCli({"verify"});
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_NE(checked.err.find("The table afa of the database bolvexa is in use by another session: the check of the "
+                               "installation waited 10 seconds for it and stopped there; nothing was changed.\n"),
+              std::string::npos)
+        << checked.err;
+    EXPECT_NE(checked.err.find("tester@localhost"), std::string::npos) << checked.err;
 }
 
 } // namespace

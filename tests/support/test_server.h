@@ -20,6 +20,9 @@ public:
         // A freshly installed server has a "test" database and anonymous accounts; a distribution's server has
         // neither.
         bool likeDistribution = false;
+        // Where not 0, the server also listens on this TCP port of the loopback address (for a primary and its
+        // replica); otherwise it takes no TCP connections at all.
+        unsigned port = 0;
     };
 
     TestServer() : TestServer(Options{}) {}
@@ -58,7 +61,8 @@ public:
     // A statement text as the server keeps it (see receivedStatements).
     static std::string asKept(std::string_view sent);
     // The statements of a create run on a server without records of the application's own, as the server receives
-    // them: the named run lock and the look at existing tables first, the release of the lock last.
+    // them: the look at what kind of server it is, the named run lock and the look at existing tables first, the
+    // release of the lock last.
     static std::vector<std::string> asRun(std::vector<std::string> kept);
     // Forgets the statements received so far.
     void clearReceivedStatements() const;
@@ -90,6 +94,9 @@ public:
 private:
     void* handle_ = nullptr;
 };
+
+// A TCP port of the loopback address that nothing listens on at the moment of asking.
+unsigned freePort();
 
 // Points the client library of the test process, and of the programs it starts, at a socket with nothing behind it,
 // for tests that must reach no server.
