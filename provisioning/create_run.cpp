@@ -71,6 +71,11 @@ private:
     Connection& connection_;
 };
 
+// A move or look that waited out its bound: the held table is named where the search found it, else the database.
+DatabaseError heldTableError(Connection& connection, const TableLockWait& wait) {
+    return lockWaitError(connection, wait.table().empty() ? std::string("bolvexa") : wait.table());
+}
+
 // The phase before the plan: a read-only look at the tables to be cleared and, where they hold records of the
 // application's own, the question; then those tables are moved whole into a new database, once no session writes to
 // them any more, and whatever in them is not demo rows is kept there.
@@ -94,7 +99,7 @@ bool keepEarlierRecords(Connection& connection, const ConfirmReplace& confirmRep
         }
         return true;
     } catch (const TableLockWait& wait) {
-        throw lockWaitError(connection, wait.table().empty() ? std::string("bolvexa") : wait.table());
+        throw heldTableError(connection, wait);
     }
 }
 
@@ -283,8 +288,8 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
     if (!discardRecords) {
         try {
             kept = moveAside(connection, MoveScope::wholeDatabase);
-        } catch (const TableLockWait&) {
-            throw lockWaitError(connection, "bolvexa");
+        } catch (const TableLockWait& wait) {
+            throw heldTableError(connection, wait);
         }
     }
     StatementWatch watch(connection.settings(), connection.sessionId());

@@ -85,7 +85,7 @@ TEST(BoundedWaits, ATableHeldWhileTheRunLooksAtItsRecordsStopsTheRunBeforeAnyCha
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
 }
 
-TEST(BoundedWaits, ADropOfAHeldDatabaseStopsWithThePlainMessage) {
+TEST(BoundedWaits, ADropOfAHeldDatabaseStopsWithThePlainMessageNamingTheHeldTable) {
     TestServer server;
     ASSERT_FALSE(create("pw").error);
     HeldSession application(server);
@@ -95,7 +95,9 @@ TEST(BoundedWaits, ADropOfAHeldDatabaseStopsWithThePlainMessage) {
         dropDatabase(connection);
         ADD_FAILURE() << "the drop went through a held table";
     } catch (const DatabaseError& error) {
-        EXPECT_TRUE(std::string(error.what()).starts_with("The database bolvexa is in use by another session"))
+        EXPECT_TRUE(std::string(error.what())
+                        .starts_with("The table vevo of the database bolvexa is in use by another "
+                                     "session"))
             << error.what();
     }
     application.close();
