@@ -203,6 +203,12 @@ const FieldFault kFieldFaults[] = {
      .said = {"Galera cluster", "wsrep_mode = ''", "REPLICATE_MYISAM"},
      .nothingChanged = true},
     {.name = "GaleraReplicatingMyIsam", .arguments = galera({"--wsrep-mode=REPLICATE_MYISAM"})},
+    // The copy of an earlier installation's tables is made under the backup lock too.
+    {.name = "BackupLockHeldWhileAnEarlierInstallationIsMoved",
+     .before = {"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.afa (id INT) ENGINE=MyISAM",
+                "FLUSH TABLES WITH READ LOCK"},
+     .said = {"held for a backup by another session", "tester@localhost", "nothing after it was sent"},
+     .notSaid = {"did not answer", "Lock wait timeout exceeded"}},
     // A window left open on its question, or another client, holds the run lock.
     {.name = "StaleRunLockHolder",
      .before = {"SELECT GET_LOCK('bolvexa-create', 0)"},
