@@ -529,16 +529,6 @@ TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndName
     }
 }
 
-bool eventually(const std::function<bool()>& condition) {
-    for (int tries = 0; tries < 80; ++tries) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 struct CliWriterCase {
     const char* what;
     bool openTransaction; // else a slow INSERT ... SELECT
@@ -565,7 +555,7 @@ TEST_P(CliWithAWriter, KeepsTheWritersCommittedRowInTheCopyItNamesOnStandardOutp
         slowWriter = std::thread([&] {
             writer.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) SELECT 1, IF(SLEEP(2), 'nem', 'saját')");
         });
-        EXPECT_TRUE(eventually([&] {
+        EXPECT_TRUE(testing::eventually([&] {
             return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
                                 "'%INSERT INTO bolvexa.szlafej%SLEEP%' AND ID <> CONNECTION_ID()") == "1";
         }));
@@ -573,10 +563,7 @@ TEST_P(CliWithAWriter, KeepsTheWritersCommittedRowInTheCopyItNamesOnStandardOutp
     CliResult result;
     std::thread run([&] { result = runCli({"create", "--replace-data"}, "new\n"); });
     if (GetParam().openTransaction) {
-        EXPECT_TRUE(eventually([&] {
-            return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SET STATEMENT "
-                                "max_statement_time%RENAME TABLE%' AND STATE LIKE 'Waiting%'") == "1";
-        }));
+        EXPECT_TRUE(testing::eventually([&] { return testing::moveIsWaiting(server); }));
         writer.execute("COMMIT");
     } else {
         slowWriter.join();

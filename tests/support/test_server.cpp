@@ -357,4 +357,19 @@ void TestServer::clearReceivedStatements() const {
     execute("FLUSH GENERAL LOGS");
 }
 
+bool eventually(const std::function<bool()>& condition) {
+    for (int tries = 0; tries < 80; ++tries) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool moveIsWaiting(const TestServer& server) {
+    return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SET STATEMENT "
+                        "max_statement_time%RENAME TABLE%' AND STATE LIKE 'Waiting%'") == "1";
+}
+
 } // namespace bolvexa::testing

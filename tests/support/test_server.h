@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,5 +102,11 @@ unsigned freePort();
 // Points the client library of the test process, and of the programs it starts, at a socket with nothing behind it,
 // for tests that must reach no server.
 void pointClientsAtNoServer();
+
+// Waits until the condition holds, at most 8 s (less than any bound of the tool's).
+bool eventually(const std::function<bool()>& condition);
+
+// Whether the tool's move of an earlier installation's tables waits for a table another session holds.
+bool moveIsWaiting(const TestServer& server);
 
 } // namespace bolvexa::testing
