@@ -21,6 +21,7 @@ namespace {
 using testing::CliOnTerminal;
 using testing::CliProcess;
 using testing::CliResult;
+using testing::copies;
 using testing::HeldSession;
 using testing::Row;
 using testing::runCli;
@@ -458,15 +459,6 @@ TEST(CreateCommand, RefusesToClearRecordsOfItsOwnWithoutTheOptionAndKeepsACopyWi
     EXPECT_EQ(server.value("SELECT fBszam FROM " + match[1].str() + ".szlafej"), "20260001");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
-}
-
-std::vector<std::string> copies(const TestServer& server) {
-    std::vector<std::string> names;
-    for (const auto& row : server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
-                                        "'bolvexa\\_mentes\\_%' ORDER BY 1")) {
-        names.push_back(row.at(0).value_or(""));
-    }
-    return names;
 }
 
 TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndNamesAFileLeftBehind) {

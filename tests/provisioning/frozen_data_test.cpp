@@ -25,15 +25,7 @@ using testing::TestServer;
 using testing::eventually;
 using testing::moveIsWaiting;
 
-std::vector<std::string> copies(const TestServer& server) {
-    std::vector<std::string> names;
-    for (const auto& row : server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
-                                        "'bolvexa\\_mentes\\_%' ORDER BY 1")) {
-        names.push_back(row.at(0).value_or(""));
-    }
-    return names;
-}
-
+using testing::copies;
 // A create run on a thread of its own that answers the question with yes.
 struct RunInBackground {
     CreateOutcome outcome;

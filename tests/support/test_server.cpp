@@ -372,4 +372,13 @@ bool moveIsWaiting(const TestServer& server) {
                         "max_statement_time%RENAME TABLE%' AND STATE LIKE 'Waiting%'") == "1";
 }
 
+std::vector<std::string> copies(const TestServer& server) {
+    std::vector<std::string> names;
+    for (const auto& row : server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                                        "'bolvexa\\_mentes\\_%' ORDER BY 1")) {
+        names.push_back(row.at(0).value_or(""));
+    }
+    return names;
+}
+
 } // namespace bolvexa::testing

@@ -109,4 +109,7 @@ bool eventually(const std::function<bool()>& condition);
 // Whether the tool's move of an earlier installation's tables waits for a table another session holds.
 bool moveIsWaiting(const TestServer& server);
 
+// The names of the copies the tool has made (databases bolvexa_mentes_…), in order.
+std::vector<std::string> copies(const TestServer& server);
+
 } // namespace bolvexa::testing
