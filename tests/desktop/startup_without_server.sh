@@ -47,12 +47,15 @@ check_sizeable_frame "main window" "$main"
 timeout 5 xdotool windowactivate --sync "$main" || true
 xdotool key Return
 wait_window "$message_title" || give_up "no password dialog"
-check_dialog_frame "password dialog" "$window"
+password=$window
+check_dialog_frame "password dialog" "$password"
 xdotool type --delay 20 'jelszo-1'
 xdotool key Tab
 xdotool type --delay 20 'jelszo-1'
 xdotool key Return
-wait_window "$message_title" || give_up "no error display after the connection failed"
+# The error display has the password dialog's title: on a busy machine the closing password dialog may still be
+# listed when the search begins.
+wait_window "$message_title" "$password" || give_up "no error display after the connection failed"
 errors=$window
 [[ $(window_name "$errors") == Bolvexa_create ]] || fail "the error display's title is '$(window_name "$errors")'"
 check_dialog_frame "error display" "$errors"
