@@ -42,14 +42,15 @@ TEST(BoundedWaits, ATableHeldByAnotherSessionStopsTheRunWithWhoHoldsItAndALaterR
     EXPECT_TRUE(blocked.error->ends_with("Close the invoicing application and try again")) << *blocked.error;
     const auto received = server.receivedStatements();
     // The move of the earlier tables, which waits for the held one, is the last statement of the run that changes
-    // anything; only the removal of the still empty copy, the search for the held table and the look at the other
-    // sessions (on connections of their own) and the release of the run lock follow it.
+    // anything; only the watch's look at what the run's session waits for, the removal of the still empty copy, the
+    // search for the held table and the look at the other sessions (on connections of their own) and the release of
+    // the run lock follow it.
     const auto move = std::find_if(received.begin(), received.end(), [](const std::string& s) {
         return s.starts_with("SET STATEMENT max_statement_time");
     });
     ASSERT_NE(move, received.end());
     static const std::regex after(
-        R"(^(SELECT COUNT\(\*\) FROM information_schema\.TABLES WHERE TABLE_SCHEMA = 'bolvexa_mentes_\d{8}_\d{4}'|DROP DATABASE `bolvexa_mentes_\d{8}_\d{4}`|SET SESSION lock_wait_timeout = 1|LOCK TABLES `bolvexa`\.`\w+` WRITE|UNLOCK TABLES)$)");
+        R"(^(SELECT COUNT\(\*\) FROM information_schema\.TABLES WHERE TABLE_SCHEMA = 'bolvexa_mentes_\d{8}_\d{4}'|DROP DATABASE `bolvexa_mentes_\d{8}_\d{4}`|SET SESSION lock_wait_timeout = 1|LOCK TABLES `bolvexa`\.`\w+` WRITE|UNLOCK TABLES|SELECT STATE FROM information_schema\.PROCESSLIST WHERE ID = \d+)$)");
     for (auto statement = move + 1; statement + 2 < received.end(); ++statement) {
         EXPECT_TRUE(std::regex_match(*statement, after)) << *statement;
     }
