@@ -6,11 +6,16 @@
 #include "provisioning/existing_data.h"
 #include "provisioning/statement_texts.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QtConcurrent>
+#include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -77,9 +82,55 @@ QString keptSentence(const bolvexa::KeptRecords& kept) {
         .arg(tables.join(QStringLiteral(", ")), QString::fromStdString(kept.database));
 }
 
+long long steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A long wait is said once the server has not answered for this long; what it waits for is looked at then.
+constexpr long long kSayWaitAfter = 2'000'000'000;
+// Where that look does not answer quickly (a server that does not answer at all), the line says the server's answer.
+constexpr long long kLookGivesUpAfter = 3'000'000'000;
+
+// "a" or "az" before a word, as Hungarian wants it: "az" before a vowel.
+QString article(const QString& word) {
+    static const QString vowels = QStringLiteral("aáeéiíoóöőuúüűAÁEÉIÍOÓÖŐUÚÜŰ");
+    return !word.isEmpty() && vowels.contains(word.front()) ? QStringLiteral("az") : QStringLiteral("a");
+}
+
+// The waiting line: what the action waits for and how many seconds are left before it gives up.
+QString waitText(const std::optional<bolvexa::WaitSubject>& subject, unsigned secondsLeft) {
+    QString text;
+    if (!subject || !subject->heldTable()) {
+        text = QStringLiteral("Várakozás az adatbázis-kiszolgáló válaszára.");
+    } else {
+        const QString table = QString::fromStdString(subject->table);
+        text = table == QStringLiteral("bolvexa")
+                   ? QStringLiteral("Várakozás a bolvexa adatbázisra, amelyet ")
+                   : QStringLiteral("Várakozás %1 %2 táblára, amelyet ").arg(article(table), table);
+        text += subject->holderSession != 0 ? QStringLiteral("egy másik munkamenet foglal (azonosító: %1, %2).")
+                                                  .arg(subject->holderSession)
+                                                  .arg(QString::fromStdString(subject->holderAccount))
+                                            : QStringLiteral("egy másik munkamenet foglal.");
+    }
+    text += QStringLiteral(" A program %1 másodperc múlva feladja a várakozást.").arg(secondsLeft);
+    return text;
+}
+
 } // namespace
 
-MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent) : QWidget(parent), connection_(connection) {
+void MainWindow::StatementClock::statementSent() {
+    session.store(connection_.sessionId());
+    statementNumber.fetch_add(1);
+    sentAt.store(steadyNow());
+}
+
+void MainWindow::StatementClock::answerRead() {
+    sentAt.store(0);
+}
+
+MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent)
+    : QWidget(parent), connection_(connection), clock_(connection) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString(26, QLatin1Char(' ')) + QStringLiteral("Kelvarin Számitástechnika"));
     resize(442, 307);
@@ -110,38 +161,186 @@ MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent) : QWidg
                                             QString::number(step.number) + QLatin1Char('.')));
     }
 
+    // The free part of the right-hand column, below the drop warning: the line that says what an action waits for.
+    waitLabel_ = new QLabel(this);
+    waitLabel_->setObjectName(QStringLiteral("waitLabel"));
+    waitLabel_->setTextFormat(Qt::PlainText);
+    waitLabel_->setWordWrap(true);
+    waitLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    waitLabel_->setGeometry(264, 176, 442 - 264 - 8, 307 - 176 - 8);
+    waitLabel_->hide();
+
     setTabOrder(createButton_, dropButton_);
     createButton_->setFocus();
-    connect(createButton_, &QPushButton::clicked, this, [this] { guarded([this] { createDatabase(); }); });
-    connect(dropButton_, &QPushButton::clicked, this, [this] { guarded([this] { dropDatabase(); }); });
+    // While an action runs, neither button starts another: a click or Enter does nothing.
+    connect(createButton_, &QPushButton::clicked, this, [this] {
+        if (!busy_) {
+            guarded([this] { createDatabase(); });
+        }
+    });
+    connect(dropButton_, &QPushButton::clicked, this, [this] {
+        if (!busy_) {
+            guarded([this] { dropDatabase(); });
+        }
+    });
+
+    // One worker: one action at a time, the connection used by it alone while the action runs.
+    worker_.setMaxThreadCount(1);
+    waitTimer_.setInterval(200);
+    connect(&waitTimer_, &QTimer::timeout, this, &MainWindow::showWait);
+    connect(&waitLook_, &QFutureWatcher<bolvexa::WaitSubject>::finished, this, [this] {
+        waitSubject_ = waitLook_.result();
+        showWait();
+    });
+    connect(&action_, &QFutureWatcher<Outcome>::finished, this, [this] {
+        const Outcome outcome = action_.result();
+        connection_.setObserver(nullptr);
+        waitTimer_.stop();
+        hideWait();
+        busy_ = false;
+        const auto finished = std::exchange(finished_, nullptr);
+        if (outcome.error) {
+            showErrorDisplay(QString::fromUtf8(*outcome.error));
+        } else {
+            guarded([&] { finished(outcome); });
+        }
+        emit actionFinished();
+        if (closeWhenDone_) {
+            close();
+        }
+    });
+}
+
+MainWindow::~MainWindow() {
+    // An action ends at its bound; the window is not destroyed before (its close waits for the action).
+    worker_.waitForDone();
+    waitLook_.waitForFinished();
+}
+
+void MainWindow::runAction(std::function<Outcome()> work, std::function<void(const Outcome&)> finished) {
+    busy_ = true;
+    finished_ = std::move(finished);
+    waitSubject_.reset();
+    connection_.setObserver(&clock_);
+    waitTimer_.start();
+    action_.setFuture(QtConcurrent::run(&worker_, [work = std::move(work)] {
+        try {
+            return work();
+        } catch (const std::exception& error) {
+            return Outcome{false, std::string(error.what())};
+        }
+    }));
+    // The button's handler returns once the action has ended and shown what it shows, as a dialog's exec does; the
+    // window's events go on meanwhile.
+    QEventLoop untilFinished;
+    connect(this, &MainWindow::actionFinished, &untilFinished, &QEventLoop::quit);
+    untilFinished.exec();
+}
+
+void MainWindow::onWindowThread(const std::function<void()>& call) {
+    QMetaObject::invokeMethod(
+        this, [&call] { call(); }, Qt::BlockingQueuedConnection);
+}
+
+void MainWindow::showWait() {
+    const long long sentAt = clock_.sentAt.load();
+    const long long waited = sentAt == 0 ? 0 : steadyNow() - sentAt;
+    if (waited < kSayWaitAfter) {
+        hideWait();
+        return;
+    }
+    const unsigned long statement = clock_.statementNumber.load();
+    if (statement != lookedAtStatement_) {
+        if (waitLook_.isRunning()) {
+            return; // the look at an earlier wait has not come back yet
+        }
+        lookedAtStatement_ = statement;
+        waitSubject_.reset();
+        waitLook_.setFuture(
+            QtConcurrent::run([settings = connection_.settings(), session = clock_.session.load()]() mutable {
+                bolvexa::WaitSubject subject = bolvexa::lookAtWait(settings, session);
+                bolvexa::wipe(settings.password);
+                return subject;
+            }));
+    }
+    if (!waitSubject_ && waited < kLookGivesUpAfter) {
+        return;
+    }
+    const unsigned bound =
+        waitSubject_ ? waitSubject_->boundSeconds(connection_.settings()) : connection_.settings().readTimeout;
+    const double left = static_cast<double>(bound) - static_cast<double>(waited) / 1e9;
+    const QString text = waitText(waitSubject_, left > 0 ? static_cast<unsigned>(std::ceil(left)) : 0U);
+    if (waitLabel_->text() != text) {
+        waitLabel_->setText(text);
+    }
+    waitLabel_->show();
+}
+
+void MainWindow::hideWait() {
+    if (waitLabel_->isVisible()) {
+        waitLabel_->hide();
+        waitLabel_->clear();
+    }
+    if (clock_.statementNumber.load() != lookedAtStatement_) {
+        waitSubject_.reset();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        closeWhenDone_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::createDatabase() {
-    const std::optional<bolvexa::Secret> password = PasswordDialog::ask(this);
+    std::optional<bolvexa::Secret> password = PasswordDialog::ask(this);
     if (!password) {
         return;
     }
-    bolvexa::KeptRecords kept;
-    const bool done = bolvexa::runCreate(
-        connection_, *password,
-        [this](const bolvexa::sql::TableStep& step) {
-            setLabelText(progressLabels_.at(static_cast<std::size_t>(step.number - 1)),
-                         QString::fromUtf8(step.progressText));
+    auto kept = std::make_shared<bolvexa::KeptRecords>();
+    runAction(
+        [this, kept, password = std::make_shared<bolvexa::Secret>(std::move(*password))] {
+            const bool done = bolvexa::runCreate(
+                connection_, *password,
+                [this](const bolvexa::sql::TableStep& step) {
+                    onWindowThread([&] {
+                        setLabelText(progressLabels_.at(static_cast<std::size_t>(step.number - 1)),
+                                     QString::fromUtf8(step.progressText));
+                    });
+                },
+                [this](const bolvexa::ExistingData& data) {
+                    bool replace = false;
+                    onWindowThread([&] { replace = askReplaceExistingData(replaceQuestion(data)); });
+                    return replace;
+                },
+                kept.get());
+            return Outcome{done, std::nullopt};
         },
-        [](const bolvexa::ExistingData& data) { return askReplaceExistingData(replaceQuestion(data)); }, &kept);
-    if (!done) {
-        return;
-    }
-    showCustomMessage(QStringLiteral("Adatbázis létrehozás befejeződött. ") + keptSentence(kept));
-    close();
+        [this, kept](const Outcome& outcome) {
+            if (!outcome.done) {
+                return;
+            }
+            showCustomMessage(QStringLiteral("Adatbázis létrehozás befejeződött. ") + keptSentence(*kept));
+            close();
+        });
 }
 
 void MainWindow::dropDatabase() {
-    const bolvexa::KeptRecords kept = bolvexa::dropDatabase(connection_);
-    for (QLabel* label : progressLabels_) {
-        setLabelText(label, QString());
-    }
-    showCustomMessage(QStringLiteral("Adatbázis törlése befejeződött. ") + keptSentence(kept));
+    auto kept = std::make_shared<bolvexa::KeptRecords>();
+    runAction(
+        [this, kept] {
+            *kept = bolvexa::dropDatabase(connection_);
+            return Outcome{true, std::nullopt};
+        },
+        [this, kept](const Outcome&) {
+            for (QLabel* label : progressLabels_) {
+                setLabelText(label, QString());
+            }
+            showCustomMessage(QStringLiteral("Adatbázis törlése befejeződött. ") + keptSentence(*kept));
+        });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

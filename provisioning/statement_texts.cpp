@@ -137,6 +137,8 @@ const std::string_view kUnlockTables = R"sql(UNLOCK TABLES)sql";
 const std::string_view kOtherSessions =
     R"sql(SELECT ID, USER, HOST, COMMAND, INFO FROM information_schema.PROCESSLIST
 WHERE ID <> CONNECTION_ID() AND COMMAND NOT IN ('Daemon', 'Binlog Dump') ORDER BY ID)sql";
+const std::string_view kSessionState =
+    R"sql(SELECT STATE, INFO FROM information_schema.PROCESSLIST WHERE ID = {session})sql";
 
 // ---------------------------------------------------------------------------------------------------------------
 // The twelve tables and their demo rows.

@@ -56,6 +56,8 @@ extern const std::string_view kTryTable;
 extern const std::string_view kUnlockTables;
 // The server's other sessions, for saying who holds a table: id, user, host, command and what it runs.
 extern const std::string_view kOtherSessions;
+// What a session of the server is doing and the statement it runs; {session} is the session's number.
+extern const std::string_view kSessionState;
 
 // One table of the invoicing database, in the order the create run builds them.
 struct TableStep {
