@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
-#include <QtConcurrent>
 #include <chrono>
 #include <cmath>
 
@@ -184,52 +183,40 @@ MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent)
         }
     });
 
-    // One worker: one action at a time, the connection used by it alone while the action runs.
-    worker_.setMaxThreadCount(1);
     waitTimer_.setInterval(200);
     connect(&waitTimer_, &QTimer::timeout, this, &MainWindow::showWait);
-    connect(&waitLook_, &QFutureWatcher<bolvexa::WaitSubject>::finished, this, [this] {
-        waitSubject_ = waitLook_.result();
-        showWait();
-    });
-    connect(&action_, &QFutureWatcher<Outcome>::finished, this, [this] {
-        const Outcome outcome = action_.result();
-        connection_.setObserver(nullptr);
-        waitTimer_.stop();
-        hideWait();
-        busy_ = false;
-        const auto finished = std::exchange(finished_, nullptr);
-        if (outcome.error) {
-            showErrorDisplay(QString::fromUtf8(*outcome.error));
-        } else {
-            guarded([&] { finished(outcome); });
-        }
-        emit actionFinished();
-        if (closeWhenDone_) {
-            close();
-        }
-    });
+    // The worker's mail is read on the window's thread.
+    connect(this, &MainWindow::workerMail, this, &MainWindow::readMail, Qt::QueuedConnection);
 }
 
 MainWindow::~MainWindow() {
     // An action ends at its bound; the window is not destroyed before (its close waits for the action).
-    worker_.waitForDone();
-    waitLook_.waitForFinished();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
 }
 
 void MainWindow::runAction(std::function<Outcome()> work, std::function<void(const Outcome&)> finished) {
     busy_ = true;
     finished_ = std::move(finished);
     waitSubject_.reset();
+    actionSettings_ = connection_.settings();
     connection_.setObserver(&clock_);
     waitTimer_.start();
-    action_.setFuture(QtConcurrent::run(&worker_, [work = std::move(work)] {
+    // One worker, one action at a time: the connection is the worker's until it has handed back the outcome.
+    worker_ = std::thread([this, work = std::move(work)] {
+        Outcome outcome;
         try {
-            return work();
+            outcome = work();
         } catch (const std::exception& error) {
-            return Outcome{false, std::string(error.what())};
+            outcome = Outcome{false, std::string(error.what())};
         }
-    }));
+        {
+            const std::lock_guard lock(mail_);
+            outcome_ = std::move(outcome);
+        }
+        emit workerMail();
+    });
     // The button's handler returns once the action has ended and shown what it shows, as a dialog's exec does; the
     // window's events go on meanwhile.
     QEventLoop untilFinished;
@@ -238,8 +225,47 @@ void MainWindow::runAction(std::function<Outcome()> work, std::function<void(con
 }
 
 void MainWindow::onWindowThread(const std::function<void()>& call) {
-    QMetaObject::invokeMethod(
-        this, [&call] { call(); }, Qt::BlockingQueuedConnection);
+    std::unique_lock lock(mail_);
+    pendingCall_ = &call;
+    callDone_ = false;
+    lock.unlock();
+    emit workerMail();
+    lock.lock();
+    callAnswered_.wait(lock, [this] { return callDone_; });
+}
+
+void MainWindow::readMail() {
+    std::unique_lock lock(mail_);
+    if (const std::function<void()>* call = std::exchange(pendingCall_, nullptr)) {
+        lock.unlock();
+        guarded(*call);
+        lock.lock();
+        callDone_ = true;
+        callAnswered_.notify_all();
+    }
+    if (!outcome_) {
+        return;
+    }
+    const Outcome outcome = std::move(*outcome_);
+    outcome_.reset();
+    lock.unlock();
+    worker_.join();
+
+    connection_.setObserver(nullptr);
+    bolvexa::wipe(actionSettings_.password);
+    waitTimer_.stop();
+    hideWait();
+    busy_ = false;
+    const auto finishedAction = std::exchange(finished_, nullptr);
+    if (outcome.error) {
+        showErrorDisplay(QString::fromUtf8(*outcome.error));
+    } else {
+        guarded([&] { finishedAction(outcome); });
+    }
+    emit actionFinished();
+    if (closeWhenDone_) {
+        close();
+    }
 }
 
 void MainWindow::showWait() {
@@ -250,24 +276,29 @@ void MainWindow::showWait() {
         return;
     }
     const unsigned long statement = clock_.statementNumber.load();
+    if (waitLook_.valid() && waitLook_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        bolvexa::WaitSubject subject = waitLook_.get();
+        if (lookedAtStatement_ == statement) {
+            waitSubject_ = std::move(subject);
+        }
+    }
     if (statement != lookedAtStatement_) {
-        if (waitLook_.isRunning()) {
+        if (waitLook_.valid()) {
             return; // the look at an earlier wait has not come back yet
         }
         lookedAtStatement_ = statement;
         waitSubject_.reset();
-        waitLook_.setFuture(
-            QtConcurrent::run([settings = connection_.settings(), session = clock_.session.load()]() mutable {
+        waitLook_ =
+            std::async(std::launch::async, [settings = actionSettings_, session = clock_.session.load()]() mutable {
                 bolvexa::WaitSubject subject = bolvexa::lookAtWait(settings, session);
                 bolvexa::wipe(settings.password);
                 return subject;
-            }));
+            });
     }
     if (!waitSubject_ && waited < kLookGivesUpAfter) {
         return;
     }
-    const unsigned bound =
-        waitSubject_ ? waitSubject_->boundSeconds(connection_.settings()) : connection_.settings().readTimeout;
+    const unsigned bound = waitSubject_ ? waitSubject_->boundSeconds(actionSettings_) : actionSettings_.readTimeout;
     const double left = static_cast<double>(bound) - static_cast<double>(waited) / 1e9;
     const QString text = waitText(waitSubject_, left > 0 ? static_cast<unsigned>(std::ceil(left)) : 0U);
     if (waitLabel_->text() != text) {

@@ -3,15 +3,16 @@
 #include "provisioning/connection.h"
 #include "provisioning/wait_look.h"
 
-#include <QElapsedTimer>
-#include <QFutureWatcher>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QLabel;
@@ -22,10 +23,10 @@ class QPushButton;
 //
 // An action's database work runs on one worker thread of the window's own, one action at a time: the connection is
 // handed to the worker for the action and used by no other thread meanwhile. The worker reports each finished table
-// and asks the question before records are cleared through calls queued to the window's thread, which touches every
-// widget; it waits for each of them to be done there. Meanwhile the window paints and takes the window manager's
-// events, and a line below the drop warning says what the action waits for once the server has not answered for two
-// seconds.
+// and asks the question before records are cleared through calls it leaves in a mailbox for the window's thread,
+// which touches every widget; it waits for each of them to be done there, and leaves its outcome there at the end.
+// Meanwhile the window paints and takes the window manager's events, and a line below the drop warning says what the
+// action waits for once the server has not answered for two seconds.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -36,8 +37,10 @@ public:
     bool busy() const noexcept { return busy_; }
 
 signals:
-    // An action has ended and what it shows has been shown (for the benchmark and tests).
+    // An action has ended and what it shows has been shown.
     void actionFinished();
+    // The worker has left a call or its outcome in the mailbox (sent from the worker).
+    void workerMail();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,6 +78,8 @@ private:
     void runAction(std::function<Outcome()> work, std::function<void(const Outcome&)> finished);
     // Calls on the window's thread from the worker, waiting until they are done.
     void onWindowThread(const std::function<void()>& call);
+    // On the window's thread: carries out the call the worker waits for, and ends the action once it is over.
+    void readMail();
     // Every fraction of a second while an action runs: the waiting line.
     void showWait();
     void hideWait();
@@ -90,11 +95,18 @@ private:
 
     StatementClock clock_;
     QTimer waitTimer_;
-    // The look at what a long wait waits for, on a short connection of its own.
-    QFutureWatcher<bolvexa::WaitSubject> waitLook_;
+    // The connection's settings for the action, read by the window's thread while the worker uses the connection.
+    bolvexa::ConnectionSettings actionSettings_;
+    // The look at what a long wait waits for, on a short connection of its own in a thread of its own.
+    std::future<bolvexa::WaitSubject> waitLook_;
     unsigned long lookedAtStatement_ = 0;
     std::optional<bolvexa::WaitSubject> waitSubject_;
-    QThreadPool worker_;
-    QFutureWatcher<Outcome> action_;
     std::function<void(const Outcome&)> finished_;
+
+    std::thread worker_;
+    std::mutex mail_;
+    std::condition_variable callAnswered_;
+    const std::function<void()>* pendingCall_ = nullptr; // guarded by mail_
+    bool callDone_ = false;                              // guarded by mail_
+    std::optional<Outcome> outcome_;                     // guarded by mail_
 };
