@@ -12,9 +12,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSocketNotifier>
 #include <QStyle>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,8 +192,25 @@ MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent)
 
     waitTimer_.setInterval(200);
     connect(&waitTimer_, &QTimer::timeout, this, &MainWindow::showWait);
-    // The worker's mail is read on the window's thread.
-    connect(this, &MainWindow::workerMail, this, &MainWindow::readMail, Qt::QueuedConnection);
+    // The worker's mail is read on the window's thread, woken through an event counter of the kernel's: nothing of
+    // the worker's passes through Qt's event queue.
+    wakeUp_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeUp_ < 0) {
+        throw std::runtime_error("eventfd: " + std::string(std::strerror(errno)));
+    }
+    auto* notifier = new QSocketNotifier(wakeUp_, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        std::uint64_t count = 0;
+        if (::read(wakeUp_, &count, sizeof count) == sizeof count) {
+            readMail();
+        }
+    });
+}
+
+void MainWindow::wakeWindowThread() {
+    const std::uint64_t one = 1;
+    while (::write(wakeUp_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -194,6 +218,7 @@ MainWindow::~MainWindow() {
     if (worker_.joinable()) {
         worker_.join();
     }
+    ::close(wakeUp_);
 }
 
 void MainWindow::runAction(std::function<Outcome()> work, std::function<void(const Outcome&)> finished) {
@@ -215,7 +240,7 @@ void MainWindow::runAction(std::function<Outcome()> work, std::function<void(con
             const std::lock_guard lock(mail_);
             outcome_ = std::move(outcome);
         }
-        emit workerMail();
+        wakeWindowThread();
     });
     // The button's handler returns once the action has ended and shown what it shows, as a dialog's exec does; the
     // window's events go on meanwhile.
@@ -229,7 +254,7 @@ void MainWindow::onWindowThread(const std::function<void()>& call) {
     pendingCall_ = &call;
     callDone_ = false;
     lock.unlock();
-    emit workerMail();
+    wakeWindowThread();
     lock.lock();
     callAnswered_.wait(lock, [this] { return callDone_; });
 }

@@ -39,8 +39,6 @@ public:
 signals:
     // An action has ended and what it shows has been shown.
     void actionFinished();
-    // The worker has left a call or its outcome in the mailbox (sent from the worker).
-    void workerMail();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -78,6 +76,8 @@ private:
     void runAction(std::function<Outcome()> work, std::function<void(const Outcome&)> finished);
     // Calls on the window's thread from the worker, waiting until they are done.
     void onWindowThread(const std::function<void()>& call);
+    // From the worker: wakes the window's thread to read the mailbox.
+    void wakeWindowThread();
     // On the window's thread: carries out the call the worker waits for, and ends the action once it is over.
     void readMail();
     // Every fraction of a second while an action runs: the waiting line.
@@ -104,6 +104,7 @@ private:
     std::function<void(const Outcome&)> finished_;
 
     std::thread worker_;
+    int wakeUp_ = -1; // eventfd
     std::mutex mail_;
     std::condition_variable callAnswered_;
     const std::function<void()>* pendingCall_ = nullptr; // guarded by mail_
