@@ -45,8 +45,8 @@ namespace {
 
 using namespace bolvexa;
 
-// The account password of every benchmark run. It enters the statements the same way on both sides: as the string
-// literal escaped for the session, as the run writes it.
+// The account password of every benchmark run. It enters the statements the same way on both sides: as the literal
+// of its hash, as the run writes it.
 constexpr std::string_view kPassword = "Bench-jelszo-7";
 
 // The client script's statement delimiter; no statement text holds it.
@@ -79,9 +79,9 @@ int lookRounds(int rounds) {
 
 std::vector<std::string> loggedStatements(const std::string& path);
 
-// The client's script: exactly the statements one create run of the tool sends (its session set-up, run lock, look at
-// earlier records, plan and check of the installation), as the server's general log received them, so that both
-// sides ask the server for the same work.
+// The client's script: exactly the statements one create run of the tool sends (its session set-up, look at the
+// server's kind, run lock, look at earlier records, plan, check of the installation and the account's own look at
+// itself), as the server's general log received them, so that both sides ask the server for the same work.
 int writeScript(const std::string& path) {
     const std::string log = path + ".general.log";
     {

@@ -9,6 +9,7 @@
 #include "provisioning/installation_check.h"
 #include "provisioning/login_check.h"
 #include "provisioning/statement_texts.h"
+#include "provisioning/wait_explanation.h"
 #include "provisioning/windows1250.h"
 
 #include <algorithm>
@@ -173,8 +174,11 @@ struct ClientArguments {
 ConnectionSettings connectionSettings(const ClientArguments& arguments) {
     cli::OptionFileSettings files;
     if (!arguments.noDefaults) {
-        files = cli::readOptionFiles(arguments.defaultsFile ? std::vector<std::string>{*arguments.defaultsFile}
-                                                            : cli::defaultOptionFiles());
+        files = arguments.defaultsFile ? cli::readDefaultsFile(*arguments.defaultsFile)
+                                       : cli::readOptionFiles(cli::defaultOptionFiles());
+    }
+    for (const auto& warning : files.warnings) {
+        std::cerr << "bolvexa-create-cli: " << warning << '\n';
     }
     ConnectionSettings settings;
     settings.user = arguments.user.value_or(files.user.value_or(""));
@@ -302,6 +306,12 @@ int create(const ClientArguments& arguments, bool replaceData) {
                          "in a new database and create bolvexa anew.\n";
             return kFailed;
         }
+        if (!accountLoginIsTried(connection->settings())) {
+            std::cerr << "Note: the login as bolvexa@localhost was not tried: the run went to the server at "
+                      << connection->settings().host
+                      << ", and bolvexa@localhost logs in only from that machine itself. Try it there: "
+                         "mariadb -u bolvexa -p\n";
+        }
         printKept(kept);
         sayDoneOnTerminal("The database bolvexa is ready: every table was created and checked.");
         return std::cout.flush() ? 0 : kFailed;
@@ -324,6 +334,9 @@ int verify(const ClientArguments& arguments) {
         const InstallationReport report = checkInstallation(*connection);
         printReport(report, std::cout);
         return report.matches() ? 0 : kFailed;
+    } catch (const TableLockWait& wait) {
+        printError(lockWaitError(*connection, wait.table(), WaitPhase::check), connection);
+        return kFailed;
     } catch (const std::exception& error) {
         printError(error, connection);
         return kFailed;

@@ -1,11 +1,16 @@
 #include "cli/option_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace bolvexa::cli {
 namespace {
@@ -57,18 +62,46 @@ std::string valueOf(std::string_view raw, const std::string& where) {
     return std::string(raw);
 }
 
+// What a file is, where it is no regular file.
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a directory";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "no regular file";
+}
+
 class Reader {
 public:
     explicit Reader(OptionFileSettings& settings) : settings_(settings) {}
 
-    void readFile(const std::filesystem::path& path, int depth) {
+    void readFile(const std::filesystem::path& path, int depth, bool required = false) {
         if (depth > kMaxIncludeDepth) {
             throw std::runtime_error(path.string() + ": !include nested too deeply");
         }
-        std::ifstream file(path);
-        if (!file) {
+        std::optional<std::string> content = contentOf(path, required);
+        if (!content) {
             return;
         }
+        std::string_view text = *content;
+        if (text.starts_with("\xEF\xBB\xBF")) {
+            text.remove_prefix(3); // a UTF-8 byte-order mark, as editors on Windows write it
+        }
+        if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") || text.find('\0') != std::string_view::npos) {
+            throw std::runtime_error(path.string() +
+                                     ": the option file is in UTF-16 (or holds NUL bytes); option files are read as "
+                                     "UTF-8 or plain ASCII, so save it so");
+        }
+        std::istringstream file{std::string(text)};
+        wipe(*content);
         bool wanted = false;
         std::string line;
         for (int number = 1; std::getline(file, line); ++number) {
@@ -101,6 +134,59 @@ public:
     }
 
 private:
+    // The file's bytes; nothing for a file that does not exist (unless required) or is skipped with a warning. Only a
+    // regular file is opened, and without waiting, so that a FIFO or a device in its place cannot hold the tool up.
+    std::optional<std::string> contentOf(const std::filesystem::path& path, bool required) {
+        const auto problem = [&](const std::string& reason) -> std::optional<std::string> {
+            if (required) {
+                throw std::runtime_error("Cannot read the option file " + path.string() + ": " + reason);
+            }
+            settings_.warnings.push_back("warning: the option file " + path.string() + " is skipped: " + reason);
+            return std::nullopt;
+        };
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0) {
+            if ((errno == ENOENT || errno == ENOTDIR) && !required) {
+                return std::nullopt;
+            }
+            return problem(std::strerror(errno));
+        }
+        if (!S_ISREG(status.st_mode)) {
+            return problem("it is " + kindOf(status.st_mode) + ", not a regular file");
+        }
+        const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (descriptor < 0) {
+            return problem(std::strerror(errno));
+        }
+        std::string content;
+        // Replaced by something else since the look above: only a regular file is read.
+        if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+            close(descriptor);
+            return problem("it is no regular file");
+        }
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = read(descriptor, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                const int error = errno;
+                close(descriptor);
+                explicit_bzero(buffer, sizeof buffer);
+                wipe(content);
+                return problem(std::strerror(error));
+            }
+            if (got == 0) {
+                break;
+            }
+            content.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(descriptor);
+        explicit_bzero(buffer, sizeof buffer);
+        return content;
+    }
+
     void readDirectory(const std::filesystem::path& directory, int depth) {
         std::error_code error;
         std::vector<std::filesystem::path> files;
@@ -153,6 +239,13 @@ std::vector<std::string> defaultOptionFiles() {
         files.push_back(std::string(home) + "/.my.cnf");
     }
     return files;
+}
+
+OptionFileSettings readDefaultsFile(const std::string& file) {
+    OptionFileSettings settings;
+    Reader reader(settings);
+    reader.readFile(file, 0, true);
+    return settings;
 }
 
 OptionFileSettings readOptionFiles(const std::vector<std::string>& files) {

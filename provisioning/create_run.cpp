@@ -2,6 +2,9 @@
 
 #include "provisioning/database_error.h"
 #include "provisioning/installation_check.h"
+#include "provisioning/password_hash.h"
+#include "provisioning/server_role.h"
+#include "provisioning/wait_explanation.h"
 #include "provisioning/windows1250.h"
 
 #include <algorithm>
@@ -12,29 +15,6 @@
 namespace bolvexa {
 namespace {
 
-// The other sessions of the server, read on a short connection of their own, since the run's own is waiting; one
-// line each. Empty where the server cannot be asked.
-std::string otherSessions(const ConnectionSettings& settings, unsigned long runSession) {
-    std::string lines;
-    try {
-        Connection look(settings);
-        for (const auto& row : look.select(std::string(sql::kOtherSessions))) {
-            if (row.at(0).value_or("") == std::to_string(runSession)) {
-                continue;
-            }
-            lines += "  session " + row.at(0).value_or("?") + ": " + fromWindows1250(row.at(1).value_or("")) + "@" +
-                     fromWindows1250(row.at(2).value_or("")) + ", " + fromWindows1250(row.at(3).value_or(""));
-            if (row.at(4)) {
-                lines += ", running: " + fromWindows1250(*row.at(4));
-            }
-            lines += "\n";
-        }
-    } catch (const std::exception&) {
-        return {};
-    }
-    return lines;
-}
-
 // The first backticked name of a statement: the table a drop or definition is about.
 std::string namedIn(std::string_view text) {
     const std::size_t start = text.find('`');
@@ -42,30 +22,28 @@ std::string namedIn(std::string_view text) {
     return end == std::string_view::npos ? std::string() : std::string(text.substr(start + 1, end - start - 1));
 }
 
-// A statement waited the session's whole lock wait for a table: which one, and who may hold it.
-DatabaseError lockWaitError(Connection& connection, const std::string& name) {
-    std::string message =
-        (name == "bolvexa" ? std::string("The database bolvexa") : "The table " + name + " of the database bolvexa") +
-        " is in use by another session: the statement waited 10 seconds for it and the run stopped there; nothing "
-        "after it was sent.\n";
-    const std::string sessions = otherSessions(connection.settings(), connection.sessionId());
-    if (!sessions.empty()) {
-        message += "Other sessions on the server:\n" + sessions;
-    }
-    message += "Close the invoicing application and try again";
-    return DatabaseError(message, ER_LOCK_WAIT_TIMEOUT);
-}
-
 // Sends one statement of a run or drop; a wait for a table that another session holds, cut off by the session's
-// lock wait, is said in plain words with the sessions that may hold it.
-void send(Connection& connection, const std::string& text) {
+// lock wait, or for a backup lock, ended by the watch, is said in plain words with the sessions that may hold it.
+void send(Connection& connection, const std::string& text, StatementWatch* watch = nullptr) {
+    if (watch != nullptr) {
+        watch->begin();
+    }
     try {
         connection.execute(text);
     } catch (const DatabaseError& error) {
+        if (watch != nullptr) {
+            watch->end();
+            if (watch->sawBackupLock()) {
+                throw backupLockError(connection);
+            }
+        }
         if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {
             throw;
         }
         throw lockWaitError(connection, fromWindows1250(namedIn(text)));
+    }
+    if (watch != nullptr) {
+        watch->end();
     }
 }
 
@@ -76,9 +54,7 @@ public:
     explicit RunLock(Connection& connection) : connection_(connection) {
         const auto rows = connection_.select(statementText(sql::kTakeRunLock));
         if (rows.empty() || rows.front().empty() || rows.front().front() != "1") {
-            throw DatabaseError("Another create run or drop of the database bolvexa is under way on this server "
-                                "(another Bolvexa_Create window or the command-line tool). Nothing was changed; "
-                                "wait until it has ended and try again");
+            throw runLockHeldError(connection_);
         }
     }
     RunLock(const RunLock&) = delete;
@@ -94,6 +70,11 @@ public:
 private:
     Connection& connection_;
 };
+
+// A move or look that waited out its bound: the held table is named where the search found it, else the database.
+DatabaseError heldTableError(Connection& connection, const TableLockWait& wait) {
+    return lockWaitError(connection, wait.table().empty() ? std::string("bolvexa") : wait.table());
+}
 
 // The phase before the plan: a read-only look at the tables to be cleared and, where they hold records of the
 // application's own, the question; then those tables are moved whole into a new database, once no session writes to
@@ -118,7 +99,7 @@ bool keepEarlierRecords(Connection& connection, const ConfirmReplace& confirmRep
         }
         return true;
     } catch (const TableLockWait& wait) {
-        throw lockWaitError(connection, wait.table().empty() ? std::string("bolvexa") : wait.table());
+        throw heldTableError(connection, wait);
     }
 }
 
@@ -189,9 +170,11 @@ StatementPlan createRunPlan(std::string_view passwordLiteral) {
 namespace {
 
 // The server's own text for a table refused under --enforce-storage-engine blames NO_ENGINE_SUBSTITUTION; the user
-// needs to hear which engine the server insists on.
+// needs to hear which engine the server insists on. The same error number stands for --read-only and
+// --skip-grant-tables, where the engine is not the cause and is not named.
 void explainRefusedEngine(Connection& connection, const DatabaseError& error) {
-    if (error.errorNumber() != ER_OPTION_PREVENTS_STATEMENT) {
+    if (error.errorNumber() != ER_OPTION_PREVENTS_STATEMENT ||
+        std::string_view(error.what()).find("NO_ENGINE_SUBSTITUTION") == std::string_view::npos) {
         return;
     }
     std::optional<std::string> engine;
@@ -208,11 +191,12 @@ void explainRefusedEngine(Connection& connection, const DatabaseError& error) {
 }
 
 void sendPlan(Connection& connection, const Secret& password, const StepFinished& onStepFinished) {
-    const Secret literal = connection.quoteString(password.view());
+    const Secret literal = connection.quoteString(nativePasswordHash(password.view()).view());
     const StatementPlan plan = createRunPlan(literal.view());
+    StatementWatch watch(connection.settings(), connection.sessionId());
     for (const auto& statement : plan.statements()) {
         try {
-            send(connection, statement.text);
+            send(connection, statement.text, &watch);
         } catch (const DatabaseError& error) {
             explainRefusedEngine(connection, error);
             throw;
@@ -226,7 +210,12 @@ void sendPlan(Connection& connection, const Secret& password, const StepFinished
 // A server may accept every statement and still make something else (another engine, character set or default);
 // the run succeeds only where the database is what the statements ask for.
 void checkResult(Connection& connection) {
-    const InstallationReport report = checkMadeAsAsked(connection);
+    InstallationReport report;
+    try {
+        report = checkMadeAsAsked(connection);
+    } catch (const TableLockWait& wait) {
+        throw lockWaitError(connection, wait.table(), WaitPhase::closingCheck);
+    }
     if (!report.madeAsAsked()) {
         std::string differences = describeDifferences(report);
         if (!differences.empty()) {
@@ -281,12 +270,14 @@ DatabaseError leftFolderError(Connection& connection, const DatabaseError& error
 bool runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished,
                const ConfirmReplace& confirmReplace, KeptRecords* kept) {
     connection.openForAction();
+    refuseUnsuitableServer(connection);
     const RunLock lock(connection);
     if (!keepEarlierRecords(connection, confirmReplace, kept)) {
         return false;
     }
     sendPlan(connection, password, onStepFinished);
     checkResult(connection);
+    checkAccountLogsIn(connection.settings(), password);
     return true;
 }
 
@@ -297,12 +288,13 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
     if (!discardRecords) {
         try {
             kept = moveAside(connection, MoveScope::wholeDatabase);
-        } catch (const TableLockWait&) {
-            throw lockWaitError(connection, "bolvexa");
+        } catch (const TableLockWait& wait) {
+            throw heldTableError(connection, wait);
         }
     }
+    StatementWatch watch(connection.settings(), connection.sessionId());
     try {
-        send(connection, statementText(sql::kDropDatabase));
+        send(connection, statementText(sql::kDropDatabase), &watch);
     } catch (const DatabaseError& error) {
         if (error.errorNumber() != ER_DB_DROP_RMDIR) {
             throw;

@@ -42,9 +42,9 @@ private:
     std::vector<PlannedStatement> statements_;
 };
 
-// Every statement of a create run, with the given password literal (Windows-1250 bytes, quoted and escaped) in the
-// password statement. The account is granted first; the database is made sure of before it is selected, so that a
-// run succeeds on a server that has no application database yet.
+// Every statement of a create run, with the given password literal (the password's hash, see nativePasswordHash,
+// quoted) in the password statement. The account is granted first; the database is made sure of before it is selected,
+// so that a run succeeds on a server that has no application database yet.
 StatementPlan createRunPlan(std::string_view passwordLiteral);
 
 using StepFinished = std::function<void(const sql::TableStep&)>;
@@ -52,13 +52,15 @@ using StepFinished = std::function<void(const sql::TableStep&)>;
 // true lets the run move those tables into the named copy and go on.
 using ConfirmReplace = std::function<bool(const ExistingData&)>;
 
-// The create run: grants the account with the given password (Windows-1250 bytes), clears an earlier
-// installation's tables, creates the database and its tables with their demo rows, and reports each finished table
-// step; then checks the installation (read-only). Where the tables to be cleared hold records other than the demo
-// rows, it first asks confirmReplace (no callback declines). Returns false, having changed nothing, when declined.
-// The tables under the clearing names are never dropped: they are moved whole into a new database once no session
-// writes to them any more, and the ones that hold anything but demo rows stay there (kept, where given, says which);
-// a view, a trigger or a foreign key that keeps them from moving whole stops the run before anything changes.
+// The create run: first refuses a server it must not change (a replica, a read-only server, a Galera node that does
+// not replicate MyISAM rows; see refuseUnsuitableServer); grants the account with the given password (Windows-1250
+// bytes; sent only as its hash), clears an earlier installation's tables, creates the database and its tables with
+// their demo rows, and reports each finished table step; then checks the installation (read-only) and, on the local
+// server, logs in as the account (see checkAccountLogsIn). Where the tables to be cleared hold records other than the
+// demo rows, it first asks confirmReplace (no callback declines). Returns false, having changed nothing, when
+// declined. The tables under the clearing names are never dropped: they are moved whole into a new database once no
+// session writes to them any more, and the ones that hold anything but demo rows stay there (kept, where given, says
+// which); a view, a trigger or a foreign key that keeps them from moving whole stops the run before anything changes.
 // Raises DatabaseError at the first statement that fails, nothing sent before it undone, and where the database
 // differs from what the statements ask for, naming each difference.
 bool runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished,

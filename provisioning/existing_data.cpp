@@ -2,6 +2,7 @@
 
 #include "provisioning/create_run.h"
 #include "provisioning/statement_texts.h"
+#include "provisioning/wait_explanation.h"
 
 #include <algorithm>
 #include <ctime>
@@ -194,13 +195,29 @@ std::string baseOfCopyName(const std::string& name) {
 }
 
 // Creates the copy under the name, or the next free one where a database or a file of that name is in the way.
-std::string createCopy(Connection& connection, const std::string& name) {
+// Sends one statement of the move under the watch: a wait for a backup lock, which the copy's CREATE DATABASE and
+// the move meet as a bare lock wait or a statement bound, is ended there and said as what it is.
+void executeWatched(Connection& connection, StatementWatch& watch, const std::string& text) {
+    watch.begin();
+    try {
+        connection.execute(text);
+    } catch (const DatabaseError&) {
+        watch.end();
+        if (watch.sawBackupLock()) {
+            throw backupLockError(connection);
+        }
+        throw;
+    }
+    watch.end();
+}
+
+std::string createCopy(Connection& connection, StatementWatch& watch, const std::string& name) {
     const std::string base = baseOfCopyName(name);
     int number = name.size() > base.size() ? std::stoi(name.substr(base.size() + 1)) : 1;
     for (int tries = 0;; ++tries, ++number) {
         const std::string candidate = copyNamed(base, number);
         try {
-            connection.execute(sent(sql::kCreateCopyDatabase, {}, candidate));
+            executeWatched(connection, watch, sent(sql::kCreateCopyDatabase, {}, candidate));
             return candidate;
         } catch (const DatabaseError& error) {
             if (error.errorNumber() != ER_DB_CREATE_EXISTS || tries >= 100) {
@@ -367,7 +384,8 @@ KeptRecords moveAside(Connection& connection, MoveScope scope, const std::string
         return {};
     }
     KeptRecords kept;
-    kept.database = createCopy(connection, copyName.empty() ? freeCopyName(connection) : copyName);
+    StatementWatch watch(connection.settings(), connection.sessionId());
+    kept.database = createCopy(connection, watch, copyName.empty() ? freeCopyName(connection) : copyName);
     std::string moves;
     for (const auto& table : moved) {
         moves += (moves.empty() ? "" : ", ") + withNames(sql::kMoveOneTable, table.name, kept.database);
@@ -375,8 +393,14 @@ KeptRecords moveAside(Connection& connection, MoveScope scope, const std::string
     std::string move(sql::kMoveTablesToCopy);
     replaceAll(move, "{moves}", moves);
     try {
-        connection.execute(statementText(move));
+        executeWatched(connection, watch, statementText(move));
     } catch (const DatabaseError& error) {
+        if (watch.sawBackupLock()) {
+            // Dropping the empty copy would wait for the same lock.
+            throw DatabaseError(std::string(error.what()) + ". The database " + kept.database +
+                                    " made for the copy is left empty; drop it once the backup has ended",
+                                error.errorNumber());
+        }
         // All or nothing: the copy is still empty. Where it is not, it is left as it stands.
         try {
             if (connection.select(sent(sql::kTablesOfCopy, {}, kept.database)).at(0).at(0) == "0") {

@@ -2,6 +2,7 @@
 
 #include "provisioning/create_run.h"
 #include "provisioning/database_error.h"
+#include "provisioning/shown_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
@@ -319,7 +320,15 @@ InstallationReport checkMadeAsAsked(Connection& connection) {
             finding.rows = "a " + kind + " stands in its place";
             continue;
         }
-        TableCheck check = checkTable(connection, step);
+        TableCheck check;
+        try {
+            check = checkTable(connection, step);
+        } catch (const DatabaseError& error) {
+            if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {
+                throw;
+            }
+            throw TableLockWait(error, finding.table);
+        }
         finding.state = check.differences.empty() ? TableFinding::State::matches : TableFinding::State::differs;
         finding.rows = std::move(check.rows);
         finding.differences = std::move(check.differences);
@@ -328,6 +337,69 @@ InstallationReport checkMadeAsAsked(Connection& connection) {
         report.tables.push_back({name, TableFinding::State::notMadeByRun, {}, {}});
     }
     return report;
+}
+
+bool accountLoginIsTried(const ConnectionSettings& runSettings) {
+    return runSettings.host.empty() || runSettings.host == "localhost";
+}
+
+namespace {
+
+// Global privileges as SHOW GRANTS lists them: MariaDB says ALL PRIVILEGES, MySQL 8 names them one by one.
+bool holdsEveryPrivilege(const std::vector<ResultRow>& grants) {
+    for (const auto& row : grants) {
+        const std::string line = row.at(0).value_or("");
+        if (!line.starts_with("GRANT ") || line.find(" ON *.* TO ") == std::string::npos) {
+            continue;
+        }
+        if (line.find("ALL PRIVILEGES") != std::string::npos) {
+            return true;
+        }
+        bool all = true;
+        for (const char* privilege : {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "ALTER", "INDEX"}) {
+            all = all && line.find(privilege) != std::string::npos;
+        }
+        if (all) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void checkAccountLogsIn(const ConnectionSettings& runSettings, const Secret& password) {
+    if (!accountLoginIsTried(runSettings)) {
+        return;
+    }
+    ConnectionSettings account = runSettings;
+    wipe(account.password);
+    account.user = "bolvexa";
+    account.password.assign(password.view());
+    account.database = "bolvexa";
+    Connection login(std::move(account));
+    wipe(account.password);
+    const std::string failed = "The account bolvexa@localhost was made, but the check that ends the run could not "
+                               "work as it through the local socket with the password given: ";
+    std::vector<ResultRow> identity;
+    std::vector<ResultRow> grants;
+    try {
+        identity = login.select(std::string(sql::kAccountIdentity));
+        grants = login.select(std::string(sql::kAccountGrants));
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(failed + error.what(), error.errorNumber());
+    }
+    const std::string taken = identity.empty() ? "" : fromWindows1250(identity.front().at(0).value_or(""));
+    if (taken != "bolvexa@localhost") {
+        throw DatabaseError(failed + "the server took the login for " + harmless(taken));
+    }
+    if (!holdsEveryPrivilege(grants)) {
+        std::string shown;
+        for (const auto& row : grants) {
+            shown += "\n  " + harmless(fromWindows1250(row.at(0).value_or("")));
+        }
+        throw DatabaseError(failed + "it does not hold every privilege on every database; the server lists:" + shown);
+    }
 }
 
 InstallationReport checkInstallation(Connection& connection) {

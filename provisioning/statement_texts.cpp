@@ -8,10 +8,14 @@ namespace bolvexa::sql {
 
 const std::string_view kCreateAccount = R"sql(CREATE USER IF NOT EXISTS `bolvexa`@`localhost`)sql";
 
-// Besides the password, the account is made usable whatever state it was found in: no TLS requirement (the
-// application connects through the socket without TLS), no resource limits, unlocked. MariaDB and MySQL 8 both take
-// this form; an existing grant option is left as it is.
-const std::string_view kSetAccountPassword = R"sql(ALTER USER `bolvexa`@`localhost` IDENTIFIED BY {password}
+// The password arrives as its mysql_native_password hash, computed by the tool from the Windows-1250 bytes, so that
+// the general log, the binary log and the replicas never hold the password itself, and the server's old_passwords
+// setting has no say in how it is stored. Besides the password, the account is made usable whatever state it was
+// found in: no TLS requirement (the application connects through the socket without TLS), no resource limits,
+// unlocked. MariaDB and MySQL 8.0 both take this form (MariaDB also spells it IDENTIFIED VIA ... USING); an existing
+// grant option is left as it is.
+const std::string_view kSetAccountPassword =
+    R"sql(ALTER USER `bolvexa`@`localhost` IDENTIFIED WITH mysql_native_password AS {password}
  REQUIRE NONE
  WITH MAX_QUERIES_PER_HOUR 0 MAX_UPDATES_PER_HOUR 0 MAX_CONNECTIONS_PER_HOUR 0 MAX_USER_CONNECTIONS 0
  ACCOUNT UNLOCK)sql";
@@ -134,10 +138,35 @@ const std::string_view kShortLockWait = R"sql(SET SESSION lock_wait_timeout = 1)
 const std::string_view kTryTable = R"sql(LOCK TABLES `bolvexa`.`{table}` WRITE)sql";
 const std::string_view kUnlockTables = R"sql(UNLOCK TABLES)sql";
 
+// The closing check of a create run, as the account itself on a connection of its own: who the server took the
+// login for, and the privileges it holds.
+const std::string_view kAccountIdentity = R"sql(SELECT CURRENT_USER())sql";
+const std::string_view kAccountGrants = R"sql(SHOW GRANTS)sql";
+
+// The session holding the run lock, for naming it when a run cannot take the lock.
+const std::string_view kRunLockHolder =
+    R"sql(SELECT ID, USER, HOST, COMMAND, TIME, INFO FROM information_schema.PROCESSLIST
+WHERE ID = IS_USED_LOCK('bolvexa-create'))sql";
+
+// The watch over a statement that takes long, on a short connection of its own: what the run's session waits for,
+// and the end of its statement where it waits for a backup lock, which account statements wait for without bound.
+// {session} stands for the run's session id.
+const std::string_view kSessionState = R"sql(SELECT STATE FROM information_schema.PROCESSLIST WHERE ID = {session})sql";
+const std::string_view kStopStatement = R"sql(KILL QUERY {session})sql";
+
+// What kind of server the run is about to change, read before anything changes: a read-only server, a replica or
+// a Galera node whose MyISAM rows would not reach the other nodes is refused. Servers without one of the settings
+// (MySQL has no wsrep_*) simply leave its row out.
+const std::string_view kServerRole = R"sql(SHOW GLOBAL VARIABLES
+WHERE Variable_name IN ('read_only', 'wsrep_on', 'wsrep_mode', 'wsrep_replicate_myisam'))sql";
+// MariaDB names every replication source of a replica; MySQL knows only the one.
+const std::string_view kReplicaSources = R"sql(SHOW ALL SLAVES STATUS)sql";
+const std::string_view kReplicaSource = R"sql(SHOW SLAVE STATUS)sql";
+
 const std::string_view kOtherSessions =
     R"sql(SELECT ID, USER, HOST, COMMAND, INFO FROM information_schema.PROCESSLIST
 WHERE ID <> CONNECTION_ID() AND COMMAND NOT IN ('Daemon', 'Binlog Dump') ORDER BY ID)sql";
-const std::string_view kSessionState =
+const std::string_view kSessionWait =
     R"sql(SELECT STATE, INFO FROM information_schema.PROCESSLIST WHERE ID = {session})sql";
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -13,8 +13,8 @@ std::span<const std::string_view> sessionSetup();
 extern const std::string_view kSessionSqlMode;
 extern const std::string_view kEnforcedStorageEngine;
 
-// The application account. Its password is the one value not written here: the create run puts it, as a string
-// literal escaped for the session, in place of kPasswordMark in kSetAccountPassword.
+// The application account. Its password is the one value not written here: the create run puts its hash (see
+// nativePasswordHash), as a string literal, in place of kPasswordMark in kSetAccountPassword.
 extern const std::string_view kCreateAccount;
 extern const std::string_view kSetAccountPassword;
 extern const std::string_view kPasswordMark;
@@ -54,10 +54,18 @@ extern const std::string_view kDropCopyDatabase;
 extern const std::string_view kShortLockWait;
 extern const std::string_view kTryTable;
 extern const std::string_view kUnlockTables;
+extern const std::string_view kAccountIdentity;
+extern const std::string_view kAccountGrants;
+extern const std::string_view kRunLockHolder;
+extern const std::string_view kSessionState;
+extern const std::string_view kStopStatement;
+extern const std::string_view kServerRole;
+extern const std::string_view kReplicaSources;
+extern const std::string_view kReplicaSource;
 // The server's other sessions, for saying who holds a table: id, user, host, command and what it runs.
 extern const std::string_view kOtherSessions;
 // What a session of the server is doing and the statement it runs; {session} is the session's number.
-extern const std::string_view kSessionState;
+extern const std::string_view kSessionWait;
 
 // One table of the invoicing database, in the order the create run builds them.
 struct TableStep {

@@ -1,6 +1,7 @@
 #include "provisioning/wait_look.h"
 
 #include "provisioning/create_run.h"
+#include "provisioning/shown_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
@@ -51,7 +52,7 @@ WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSess
     WaitSubject subject;
     try {
         Connection look(settings);
-        std::string text(sql::kSessionState);
+        std::string text(sql::kSessionWait);
         text.replace(text.find("{session}"), 9, std::to_string(runSession));
         const auto rows = look.select(statementText(text));
         if (rows.empty() || !waitsForTable(rows.front().at(0).value_or(""))) {
@@ -69,8 +70,8 @@ WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSess
         }
         if (others.size() == 1) {
             subject.holderSession = std::stoul(others.front().at(0).value_or("0"));
-            subject.holderAccount = fromWindows1250(others.front().at(1).value_or("")) + "@" +
-                                    fromWindows1250(others.front().at(2).value_or(""));
+            subject.holderAccount = harmless(fromWindows1250(others.front().at(1).value_or("")) + "@" +
+                                             fromWindows1250(others.front().at(2).value_or("")));
         }
     } catch (const std::exception&) {
     }

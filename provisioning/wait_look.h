@@ -1,13 +1,11 @@
 #pragma once
 
 #include "provisioning/connection.h"
+#include "provisioning/wait_explanation.h"
 
 #include <string>
 
 namespace bolvexa {
-
-// The session's own bound on waiting for a table (the session set-up's lock_wait_timeout), in seconds.
-inline constexpr unsigned kLockWaitSeconds = 10;
 
 // What a statement of a run waits for, as another connection sees it while the run's own waits.
 struct WaitSubject {
@@ -15,7 +13,7 @@ struct WaitSubject {
     // server's answer.
     std::string table;
     // The other session that may hold it, where only one other session is there to hold it (0: not known), and the
-    // account it runs under ("user@host").
+    // account it runs under ("user@host", made harmless).
     unsigned long holderSession = 0;
     std::string holderAccount;
 

@@ -237,8 +237,9 @@ Command: bash tools/bench.sh (Release build in build-release/)
 | Window's event loop, longest time without running during a 10 s wait for a held table | $window_held ms | ≤ 50 ms | $(met "$window_held" 50) |
 
 - Create run: a process per run on every side, so each time holds process start, loading the client library,
-  connecting and every statement of the run (session set-up, run lock, look at earlier records, plan and check
-  of the installation; the client's script holds those the tool sent); the application database is dropped before every run, and the sides take
+  connecting and every statement of the run (session set-up, look at the server's kind, run lock, look at earlier
+  records, plan, check of the installation and the account's look at itself; the client's script holds those the
+  tool sent); the application database is dropped before every run, and the sides take
   turns (tool, client, --binary-mode client). Fastest runs: $(ms tool.min_ms), $(ms client.min_ms) and
   $(ms client_binary.min_ms) ms.
 - What the server's general log received: from the tool $(create tool.statements) statements; from the client

@@ -1,5 +1,6 @@
 #include "provisioning/connection.h"
 #include "provisioning/create_run.h"
+#include "provisioning/password_hash.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 #include "tests/cli/cli_process.h"
@@ -120,7 +121,7 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
         EXPECT_EQ(shown.find(windows1250("idő")), std::string::npos);
     }
     Connection connection;
-    const Secret literal = connection.quoteString(windows1250(password));
+    const Secret literal = connection.quoteString(nativePasswordHash(windows1250(password)).view());
     const auto received = server.receivedStatements();
     auto planned = TestServer::asRun(keptTexts(createRunPlan(literal.view())));
     planned.pop_back(); // the release of the run lock comes after the check of the installation
@@ -528,16 +529,6 @@ TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndName
     }
 }
 
-bool eventually(const std::function<bool()>& condition) {
-    for (int tries = 0; tries < 80; ++tries) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 struct CliWriterCase {
     const char* what;
     bool openTransaction; // else a slow INSERT ... SELECT
@@ -564,7 +555,7 @@ TEST_P(CliWithAWriter, KeepsTheWritersCommittedRowInTheCopyItNamesOnStandardOutp
         slowWriter = std::thread([&] {
             writer.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) SELECT 1, IF(SLEEP(2), 'nem', 'saját')");
         });
-        EXPECT_TRUE(eventually([&] {
+        EXPECT_TRUE(testing::eventually([&] {
             return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
                                 "'%INSERT INTO bolvexa.szlafej%SLEEP%' AND ID <> CONNECTION_ID()") == "1";
         }));
@@ -572,10 +563,7 @@ TEST_P(CliWithAWriter, KeepsTheWritersCommittedRowInTheCopyItNamesOnStandardOutp
     CliResult result;
     std::thread run([&] { result = runCli({"create", "--replace-data"}, "new\n"); });
     if (GetParam().openTransaction) {
-        EXPECT_TRUE(eventually([&] {
-            return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SET STATEMENT "
-                                "max_statement_time%RENAME TABLE%' AND STATE LIKE 'Waiting%'") == "1";
-        }));
+        EXPECT_TRUE(testing::eventually([&] { return testing::moveIsWaiting(server); }));
         writer.execute("COMMIT");
     } else {
         slowWriter.join();
@@ -631,6 +619,17 @@ TEST(CreateCommand, ATableHeldByAnotherSessionIsSaidOnStandardError) {
     EXPECT_NE(blocked.err.find("The table afa of the database bolvexa is in use by another session"), std::string::npos)
         << blocked.err;
     EXPECT_NE(blocked.err.find("Close the invoicing application and try again.\n"), std::string::npos) << blocked.err;
+
+    // verify reads the tables: a table held for writing stops it with the same explanation.
+    application.execute("UNLOCK TABLES");
+    application.execute("LOCK TABLES bolvexa.afa WRITE");
+    const CliResult checked = runCli({"verify"});
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_NE(checked.err.find("The table afa of the database bolvexa is in use by another session: the check of the "
+                               "installation waited 10 seconds for it and stopped there; nothing was changed.\n"),
+              std::string::npos)
+        << checked.err;
+    EXPECT_NE(checked.err.find("tester@localhost"), std::string::npos) << checked.err;
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The traps of a command line: closed input, Windows line ends, Ctrl-Z at the prompt, unwritable output, a Latin-2
-// terminal, a wrong word, each through the real program.
+// terminal, a wrong word, hostile option files and text from other sessions, each through the real program.
 
 #include "provisioning/windows1250.h"
 #include "tests/cli/cli_process.h"
+#include "tests/support/files.h"
 #include "tests/support/test_server.h"
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -140,6 +142,138 @@ TEST(CommandLineTraps, ALatin2TerminalIsReadInLatin2) {
     unsetenv("LC_ALL");
     unsetenv("LOCPATH");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "j\xF3 \x9A"));
+}
+
+// The program with HOME pointing elsewhere, so that ~/.my.cnf is the test's file.
+CliResult withHome(const std::string& home, const std::vector<std::string>& arguments, std::string_view input = {}) {
+    const std::string before = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    CliResult result = runCli(arguments, input);
+    setenv("HOME", before.c_str(), 1);
+    return result;
+}
+
+// The program as the unprivileged login nobody (root reads every file), with HOME pointing at the test's folder.
+CliResult asNobody(const std::string& home, const std::string& arguments) {
+    const std::string err = home + "/err";
+    const std::string command = "HOME='" + home + "' setpriv --reuid=nobody --regid=nogroup --clear-groups \"" +
+                                BOLVEXA_CLI + "\" " + arguments + " </dev/null 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    CliResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = testing::fileText(err);
+    return result;
+}
+
+std::size_t linesHolding(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        count += line.find(part) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// Another session that holds the run lock while it runs a statement an unprivileged user wrote: escape sequences that
+// would set the terminal's title and erase a line, a bell, a carriage return and line breaks that would print a fake
+// line, a password, and more text than a message should carry.
+CliResult createWhileAHostileStatementHoldsTheRunLock(const TestServer& server, std::string& statement) {
+    statement = "SELECT GET_LOCK('bolvexa-create', 0), PASSWORD('hunter2'), SLEEP(20), '\x1b]0;owned\x07', "
+                "'\x1b[2K\rThe run completed.\nfake line', '" +
+                std::string(300, 'y') + "'";
+    testing::HeldSession holder(server);
+    const std::string holderId = holder.value("SELECT CONNECTION_ID()").value();
+    std::thread running([&holder, &statement] {
+        try {
+            holder.execute(statement);
+        } catch (const std::exception&) {
+            // ended by the test below
+        }
+    });
+    const bool held = eventually([&] { return server.value("SELECT IS_USED_LOCK('bolvexa-create')") == holderId; });
+    CliResult result = held ? runCli({"create"}, "pw\n") : CliResult{};
+    server.execute("KILL QUERY " + holderId);
+    running.join();
+    return result;
+}
+
+TEST(HostileInputs, EachIsReadAsMariaDbsClientsReadItOrRefusedWithItsReason) {
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    // A folder that nobody may enter, with files that nobody may read in it.
+    const std::string folder = testing::makeTemporaryDirectory("bolvexa-hostile");
+    chmod(folder.c_str(), 0755);
+    const auto file = [&](const std::string& name, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(folder + "/" + name).parent_path());
+        std::ofstream(folder + "/" + name, std::ios::binary) << text;
+        return folder + "/" + name;
+    };
+    const std::string withMark = file("mark.cnf", "\xEF\xBB\xBF[client]\nuser = nosuchuser\n");
+    const std::string utf16 = file("utf16.cnf", std::string("\xFF\xFE[\0c\0l\0i\0e\0n\0t\0]\0\n\0", 20));
+    const std::string locked = file("locked/.my.cnf", "[client]\nuser = nosuchuser\n");
+    chmod(locked.c_str(), 0600);
+    chmod((folder + "/locked").c_str(), 0777);
+    std::filesystem::create_directories(folder + "/fifo");
+    ASSERT_EQ(mkfifo((folder + "/fifo/.my.cnf").c_str(), 0644), 0);
+    std::filesystem::create_directories(folder + "/device");
+    std::filesystem::create_symlink("/dev/zero", folder + "/device/.my.cnf");
+    std::string hostile;
+
+    struct Case {
+        const char* name;
+        CliResult result;
+        int exitCode;
+        std::vector<std::string> said;
+        std::vector<std::string> notSaid = {};
+    };
+    const Case cases[] = {
+        {"a byte-order mark",
+         runCli({"--defaults-file=" + withMark, "verify"}),
+         1,
+         {"Cannot connect to the database server as nosuchuser"}},
+        {"UTF-16",
+         runCli({"--defaults-file=" + utf16, "verify"}),
+         1,
+         {utf16 + ": the option file is in UTF-16"},
+         {"Cannot connect"}},
+        {"a misspelt --defaults-file",
+         runCli({"--defaults-file=" + folder + "/my.cfn", "verify"}),
+         1,
+         {"Cannot read the option file " + folder + "/my.cfn: No such file or directory"},
+         {"Cannot connect"}},
+        {"an unreadable ~/.my.cnf",
+         asNobody(folder + "/locked", "create"),
+         1,
+         {"warning: the option file " + locked + " is skipped: Permission denied\n", "No password on standard input."}},
+        {"a FIFO as ~/.my.cnf",
+         withHome(folder + "/fifo", {"verify"}),
+         1,
+         {"warning: the option file " + folder + "/fifo/.my.cnf is skipped: it is a FIFO, not a regular file\n"}},
+        {"a device as ~/.my.cnf",
+         withHome(folder + "/device", {"create"}),
+         1,
+         {"is skipped: it is a device, not a regular file\n", "No password on standard input."}},
+        {"another session's statement",
+         createWhileAHostileStatementHoldsTheRunLock(server, hostile),
+         1,
+         {"is under way",
+          "running: /*admin*/ SELECT GET_LOCK('bolvexa-create', 0), PASSWORD('…'), SLEEP(20), "
+          "'\\x1b]0;owned\\x07', '\\x1b[2K\\x0dThe run completed.\\x0afake line', 'yyy",
+          "yyy…"},
+         {"\x1b", "\x07", "\r", "hunter2", std::string(300, 'y'), "\nfake line"}},
+    };
+    for (const auto& [name, result, exitCode, said, notSaid] : cases) {
+        EXPECT_EQ(result.exitCode, exitCode) << name << ": " << result.err;
+        for (const auto& part : said) {
+            EXPECT_NE(result.err.find(part), std::string::npos) << name << ": not said: " << part << "\n" << result.err;
+        }
+        for (const auto& part : notSaid) {
+            EXPECT_EQ(result.err.find(part), std::string::npos) << name << ": said: " << part << "\n" << result.err;
+        }
+        // A warning is one line.
+        EXPECT_LE(linesHolding(result.err, "option file"), 1u) << name << ": " << result.err;
+    }
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -159,5 +159,24 @@ TEST_F(AdministratorWithPassword, APasswordWithAccentedLettersLogsInAsTheReadmeS
     }
 }
 
+// bolvexa@localhost logs in only on the server's own machine: a run over TCP says that the login was not tried,
+// rather than failing for it or claiming it.
+TEST(AnotherHost, ARunOverTcpSucceedsAndSaysTheAccountsLoginWasNotTried) {
+    const unsigned port = testing::freePort();
+    TestServer server({.arguments = {}, .likeDistribution = true, .port = port});
+    const CliResult result =
+        runCli({"--no-defaults", "-h", "127.0.0.1", "-P", std::to_string(port), "-u", "tester", "-p", "create"},
+               "tester\npw\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("Note: the login as bolvexa@localhost was not tried: the run went to the server at "
+                              "127.0.0.1"),
+              std::string::npos)
+        << result.err;
+    // Nothing logged in as the account: the server saw no connection of it.
+    const std::string log = testing::fileText(server.directory() + "/general.log");
+    EXPECT_EQ(log.find("Connect\tbolvexa@"), std::string::npos);
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
+}
+
 } // namespace
 } // namespace bolvexa

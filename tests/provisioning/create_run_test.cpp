@@ -1,5 +1,6 @@
 #include "provisioning/create_run.h"
 #include "provisioning/database_error.h"
+#include "provisioning/password_hash.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
@@ -45,7 +46,8 @@ TEST(CreateRunPlan, GrantsFirstThenMakesSureOfTheDatabaseBeforeSelectingIt) {
     const StatementPlan plan = createRunPlan("'secret'");
     const std::vector<std::string> expected = {
         "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`\r\n",
-        "ALTER USER `bolvexa`@`localhost` IDENTIFIED BY 'secret'\r\n REQUIRE NONE\r\n WITH MAX_QUERIES_PER_HOUR 0 "
+        "ALTER USER `bolvexa`@`localhost` IDENTIFIED WITH mysql_native_password AS 'secret'\r\n REQUIRE NONE\r\n WITH "
+        "MAX_QUERIES_PER_HOUR 0 "
         "MAX_UPDATES_PER_HOUR 0 MAX_CONNECTIONS_PER_HOUR 0 MAX_USER_CONNECTIONS 0\r\n ACCOUNT UNLOCK\r\n",
         "GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`\r\n",
         "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci "
@@ -117,7 +119,9 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
     // The run lock and the look at earlier records, the plan byte for byte, then the check of the installation, which
     // changes nothing outside its session, and the lock's release last.
     const auto received = server.receivedStatements();
-    auto planned = TestServer::asRun(keptTexts(createRunPlan("'titok'")));
+    // The password reaches the server only as its hash, computed from its bytes by the tool.
+    auto planned =
+        TestServer::asRun(keptTexts(createRunPlan("'" + std::string(nativePasswordHash("titok").view()) + "'")));
     const std::string release = planned.back();
     planned.pop_back();
     ASSERT_GT(received.size(), planned.size());
@@ -211,7 +215,7 @@ TEST(CreateRun, StopsAtTheFirstRejectedStatementKeepsWhatWasDoneAndRunsWholeAgai
     EXPECT_EQ(again.finishedSteps, allSteps());
     // After the look at the demo rows left behind, the whole plan again, from the account on.
     const auto rerun = server.receivedStatements();
-    const auto planned = keptTexts(createRunPlan("'pw'"));
+    const auto planned = keptTexts(createRunPlan("'" + std::string(nativePasswordHash("pw").view()) + "'"));
     const auto grant = std::find(rerun.begin(), rerun.end(), planned.front());
     ASSERT_GE(rerun.end() - grant, static_cast<std::ptrdiff_t>(planned.size()));
     EXPECT_EQ(std::vector<std::string>(grant, grant + static_cast<std::ptrdiff_t>(planned.size())), planned);

@@ -3,9 +3,15 @@
 
 #include "provisioning/installation_check.h"
 #include "tests/provisioning/create_outcome.h"
+#include "tests/support/files.h"
 #include "tests/support/test_server.h"
 
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
 
 namespace bolvexa {
 namespace {
@@ -46,7 +52,7 @@ TEST(FieldAccounts, AnExistingAccountLogsInOverTheSocketAndWorksAfterTheRun) {
 
 struct FieldServer {
     const char* name;
-    std::vector<std::string> arguments;
+    std::vector<std::string> arguments = {};
     // Empty where the run builds the installation; otherwise what its message must say.
     const char* refusal;
 };
@@ -94,6 +100,208 @@ const FieldServer kFieldServers[] = {
 
 INSTANTIATE_TEST_SUITE_P(Servers, FieldServers, ::testing::ValuesIn(kFieldServers),
                          [](const ::testing::TestParamInfo<FieldServer>& info) { return info.param.name; });
+
+// Faults met on servers in the field, each a row: the server as it was found, what another session did before or
+// during the run, and what the run must say. Every row also proves that the password never reached the server's
+// general log, and a row that must succeed that the account logs in with it.
+struct FieldFault {
+    const char* name;
+    // Server options; "{port}" stands for a free loopback port.
+    std::vector<std::string> arguments = {};
+    // Done in another session before the run starts, and as the last table step finishes.
+    std::vector<std::string> before = {};
+    std::vector<std::string> atLastStep = {};
+    // Empty where the run must succeed; otherwise what its message must say, and what it must not.
+    std::vector<std::string> said = {};
+    std::vector<std::string> notSaid = {};
+    // Where it refuses: whether the server must be exactly as it was (no account, no database).
+    bool nothingChanged = false;
+};
+
+void PrintTo(const FieldFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+class FieldFaults : public ::testing::TestWithParam<FieldFault> {};
+
+TEST_P(FieldFaults, TheRunSucceedsOnlyWithAnAccountThatLogsInOrSaysTheCause) {
+    const FieldFault& fault = GetParam();
+    std::vector<std::string> arguments = fault.arguments;
+    for (auto& argument : arguments) {
+        if (const auto at = argument.find("{port}"); at != std::string::npos) {
+            argument.replace(at, 6, std::to_string(testing::freePort()));
+        }
+    }
+    TestServer server({.arguments = arguments, .likeDistribution = false});
+    testing::HeldSession other(server);
+    for (const auto& statement : fault.before) {
+        other.execute(statement);
+    }
+    const std::string password = "J\xF3 titok 'n\xE9lk\xFCl'";
+    const CreateOutcome outcome = create(password, [&](int step) {
+        if (step == static_cast<int>(sql::tableSteps().size())) {
+            for (const auto& statement : fault.atLastStep) {
+                other.execute(statement);
+            }
+        }
+    });
+    other.close();
+    const std::string log = testing::fileText(server.directory() + "/general.log");
+    EXPECT_EQ(log.find("titok"), std::string::npos) << "the password in the general log";
+    if (fault.said.empty()) {
+        ASSERT_FALSE(outcome.error) << *outcome.error;
+        EXPECT_TRUE(server.clientLogsIn("bolvexa", password, kSomeWork));
+        EXPECT_FALSE(server.clientLogsIn("bolvexa", password + "x"));
+        return;
+    }
+    ASSERT_TRUE(outcome.error);
+    for (const auto& part : fault.said) {
+        EXPECT_NE(outcome.error->find(part), std::string::npos) << "not said: " << part << "\n" << *outcome.error;
+    }
+    for (const auto& part : fault.notSaid) {
+        EXPECT_EQ(outcome.error->find(part), std::string::npos) << "said: " << part << "\n" << *outcome.error;
+    }
+    if (fault.nothingChanged) {
+        EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+        EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
+    }
+}
+
+const std::vector<std::string> kGalera = {"--wsrep-on=ON",
+                                          "--wsrep-provider=/usr/lib/galera/libgalera_smm.so",
+                                          "--wsrep-cluster-address=gcomm://",
+                                          "--binlog-format=ROW",
+                                          "--wsrep-new-cluster",
+                                          "--wsrep-provider-options=gmcast.listen_addr=tcp://127.0.0.1:{port}"};
+
+std::vector<std::string> galera(std::vector<std::string> more) {
+    more.insert(more.begin(), kGalera.begin(), kGalera.end());
+    return more;
+}
+
+const FieldFault kFieldFaults[] = {
+    // The password used to be stored in the old format there, and the account could not log in.
+    {.name = "OldPasswords", .before = {"SET GLOBAL old_passwords = 1"}},
+    {.name = "BinaryLogPrimary", .arguments = {"--log-bin=primary", "--server-id=1"}},
+    {.name = "ReadOnly",
+     .arguments = {"--read-only"},
+     .said = {"read-only (read_only = ON)"},
+     .notSaid = {"storage engine"},
+     .nothingChanged = true},
+    {.name = "ReadOnlyWithEnforcedEngine",
+     .arguments = {"--read-only", "--enforce-storage-engine=InnoDB"},
+     .said = {"read-only (read_only = ON)"},
+     .notSaid = {"storage engine"},
+     .nothingChanged = true},
+    {.name = "SkipGrantTablesWithEnforcedEngine",
+     .arguments = {"--skip-grant-tables", "--enforce-storage-engine=InnoDB"},
+     .said = {"--skip-grant-tables"},
+     .notSaid = {"storage engine"},
+     .nothingChanged = true},
+    {.name = "GaleraWithoutMyIsamReplication",
+     .arguments = galera({}),
+     .said = {"Galera cluster", "wsrep_mode = ''", "REPLICATE_MYISAM"},
+     .nothingChanged = true},
+    {.name = "GaleraReplicatingMyIsam", .arguments = galera({"--wsrep-mode=REPLICATE_MYISAM"})},
+    // The copy of an earlier installation's tables is made under the backup lock too.
+    {.name = "BackupLockHeldWhileAnEarlierInstallationIsMoved",
+     .before = {"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.afa (id INT) ENGINE=MyISAM",
+                "FLUSH TABLES WITH READ LOCK"},
+     .said = {"held for a backup by another session", "tester@localhost", "nothing after it was sent"},
+     .notSaid = {"did not answer", "Lock wait timeout exceeded"}},
+    // A window left open on its question, or another client, holds the run lock.
+    {.name = "StaleRunLockHolder",
+     .before = {"SELECT GET_LOCK('bolvexa-create', 0)"},
+     .said = {"is under way", "The run lock is held by session", "tester@localhost, Sleep"},
+     .nothingChanged = true},
+    // Account statements wait for a backup lock without regard to lock_wait_timeout.
+    {.name = "BackupLockHeldByAnotherSession",
+     .before = {"FLUSH TABLES WITH READ LOCK"},
+     .said = {"held for a backup by another session (FLUSH TABLES WITH READ LOCK or BACKUP STAGE)", "tester@localhost",
+              "nothing after it was sent"},
+     .notSaid = {"did not answer"},
+     .nothingChanged = true},
+    // Another administrator at work on the account while the run goes on: the login at its end tells.
+    {.name = "AccountLockedDuringTheRun",
+     .atLastStep = {"ALTER USER bolvexa@localhost ACCOUNT LOCK"},
+     .said = {"The account bolvexa@localhost was made, but the check that ends the run could not work as it through "
+              "the local socket with the password given: SQL Error: Access denied, this account is locked"}},
+    {.name = "AccountPrivilegesTakenDuringTheRun",
+     .atLastStep = {"REVOKE ALL PRIVILEGES ON *.* FROM bolvexa@localhost",
+                    "GRANT SELECT ON bolvexa.* TO bolvexa@localhost"},
+     .said = {"it does not hold every privilege on every database; the server lists:\n  GRANT USAGE ON *.* TO "
+              "`bolvexa`@`localhost`"}},
+    // The account statement waits at its commit here; ended there, the server may keep the account it made.
+    {.name = "BackupStageHeldByAnotherSession",
+     .before = {"BACKUP STAGE START", "BACKUP STAGE BLOCK_COMMIT"},
+     .said = {"held for a backup by another session", "tester@localhost", "nothing after it was sent"},
+     .notSaid = {"did not answer"}},
+    {.name = "TableHeldByAnotherSessionDuringTheClosingCheck",
+     .atLastStep = {"LOCK TABLES bolvexa.szallito WRITE"},
+     .said = {"The table szallito of the database bolvexa is in use by another session",
+              "the check that ends the run waited 10 seconds", "tester@localhost"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, FieldFaults, ::testing::ValuesIn(kFieldFaults),
+                         [](const ::testing::TestParamInfo<FieldFault>& info) { return info.param.name; });
+
+// Waits, a generous while, for a state the servers reach on their own; false if they never do.
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 600; ++i) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(FieldReplication, AReplicaIsRefusedNamingItsPrimaryAndReceivesTheDatabaseFromIt) {
+    const unsigned primaryPort = testing::freePort();
+    TestServer primary({.arguments = {"--log-bin=primary", "--server-id=1"}, .port = primaryPort});
+    primary.execute("CREATE USER replication@'127.0.0.1' IDENTIFIED BY 'replication'");
+    primary.execute("GRANT REPLICATION SLAVE ON *.* TO replication@'127.0.0.1'");
+    TestServer replica({.arguments = {"--server-id=2", "--relay-log=replica-relay"}, .port = testing::freePort()});
+    // The replica starts from where the primary stands now: both made their own test accounts.
+    replica.execute("SET GLOBAL gtid_slave_pos = '" + primary.value("SELECT @@GLOBAL.gtid_binlog_pos").value_or("") +
+                    "'");
+    replica.execute("CHANGE MASTER TO MASTER_HOST = '127.0.0.1', MASTER_PORT = " + std::to_string(primaryPort) +
+                    ", MASTER_USER = 'replication', MASTER_PASSWORD = 'replication', MASTER_USE_GTID = slave_pos");
+    replica.execute("START SLAVE");
+    ASSERT_TRUE(eventually([&] {
+        const auto rows = replica.query("SHOW ALL SLAVES STATUS");
+        return !rows.empty() && rows.at(0).at(2).value_or("").starts_with("Waiting for master");
+    })) << "the replica does not reach its primary";
+
+    ConnectionSettings toReplica;
+    toReplica.socket = replica.socketPath();
+    Connection connection(toReplica);
+    try {
+        runCreate(connection, Secret("pw"), {});
+        FAIL() << "the run on the replica succeeded";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(std::string(error.what()).find("is a replica of 127.0.0.1:" + std::to_string(primaryPort)),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(replica.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+
+    // On the primary the run goes through, and the replica receives database and account by replication.
+    ConnectionSettings toPrimary;
+    toPrimary.socket = primary.socketPath();
+    Connection onPrimary(toPrimary);
+    EXPECT_TRUE(runCreate(onPrimary, Secret("pw"), {}));
+    const auto received = [&] {
+        return replica.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' AND "
+                             "TABLE_NAME = 'munkafej'") == "1";
+    };
+    ASSERT_TRUE(eventually(received)) << replica.query("SHOW ALL SLAVES STATUS").at(0).at(38).value_or("");
+    EXPECT_TRUE(replica.clientLogsIn("bolvexa", "pw"));
+    for (const char* table : {"szallito", "mezonev", "afa"}) {
+        const std::string count = "SELECT COUNT(*) FROM bolvexa." + std::string(table);
+        EXPECT_EQ(replica.value(count), primary.value(count)) << table;
+    }
+}
 
 TEST(FieldSession, EscapingFollowsTheModeReadBackAfterTheSessionIsSetUp) {
     // The handshake says NO_BACKSLASH_ESCAPES; the session the tool sets up has backslash escapes.

@@ -22,22 +22,8 @@ using testing::HeldSession;
 using testing::Row;
 using testing::TestServer;
 
-// Waits until the condition holds, at most a few seconds (less than any bound of the tool's).
-bool eventually(const std::function<bool()>& condition) {
-    for (int tries = 0; tries < 80; ++tries) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
-// The tool's move of the earlier tables is waiting for a table another session holds.
-bool moveIsWaiting(const TestServer& server) {
-    return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SET STATEMENT "
-                        "max_statement_time%RENAME TABLE%' AND STATE LIKE 'Waiting%'") == "1";
-}
+using testing::eventually;
+using testing::moveIsWaiting;
 
 std::vector<std::string> copies(const TestServer& server) {
     std::vector<std::string> names;

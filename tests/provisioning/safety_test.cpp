@@ -3,6 +3,7 @@
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST(BoundedWaits, ATableHeldWhileTheRunLooksAtItsRecordsStopsTheRunBeforeAnyCha
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
 }
 
-TEST(BoundedWaits, ADropOfAHeldDatabaseStopsWithThePlainMessage) {
+TEST(BoundedWaits, ADropOfAHeldDatabaseStopsWithThePlainMessageNamingTheHeldTable) {
     TestServer server;
     ASSERT_FALSE(create("pw").error);
     HeldSession application(server);
@@ -94,7 +95,9 @@ TEST(BoundedWaits, ADropOfAHeldDatabaseStopsWithThePlainMessage) {
         dropDatabase(connection);
         ADD_FAILURE() << "the drop went through a held table";
     } catch (const DatabaseError& error) {
-        EXPECT_TRUE(std::string(error.what()).starts_with("The database bolvexa is in use by another session"))
+        EXPECT_TRUE(std::string(error.what())
+                        .starts_with("The table vevo of the database bolvexa is in use by another "
+                                     "session"))
             << error.what();
     }
     application.close();
@@ -173,7 +176,15 @@ TEST(OneRunAtATime, ARunStartedWhileAnotherHoldsTheServerStopsAtOnceAndChangesNo
     ASSERT_TRUE(second.error);
     EXPECT_TRUE(second.error->starts_with("Another create run or drop of the database bolvexa is under way"))
         << *second.error;
-    EXPECT_EQ(server.receivedStatements(), std::vector<std::string>{std::string(sql::kTakeRunLock)});
+    // The look at the server's kind, the attempt at the run lock and the look at the lock's holder: nothing else.
+    auto expected = TestServer::asRun({});
+    expected.erase(expected.end() - 2, expected.end()); // neither the look at existing tables nor the release
+    expected.push_back(TestServer::asKept(statementText(sql::kRunLockHolder)));
+    EXPECT_EQ(server.receivedStatements(), expected);
+    EXPECT_NE(second.error->find("The run lock is held by session " + other.value("SELECT CONNECTION_ID()").value() +
+                                 ": tester@localhost, Sleep"),
+              std::string::npos)
+        << *second.error;
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
 
     other.close();

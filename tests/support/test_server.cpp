@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <memory>
 #include <mysql.h>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -66,12 +68,18 @@ TestServer::TestServer(Options options) : options_(std::move(options)) {
     try {
         install();
         start();
+        // A server without grant tables takes every login as it comes, and makes no accounts.
+        const bool grantTables = std::find(options_.arguments.begin(), options_.arguments.end(),
+                                           "--skip-grant-tables") == options_.arguments.end();
         const Handle root = adminConnection(socket_, nullptr, true);
         const std::string statements[] = {
             std::string(kAdminMark) + "CREATE USER tester@localhost IDENTIFIED BY 'tester'",
             std::string(kAdminMark) + "GRANT ALL PRIVILEGES ON *.* TO tester@localhost WITH GRANT OPTION",
         };
         for (const auto& statement : statements) {
+            if (!grantTables) {
+                break;
+            }
             if (!root || mysql_real_query(root.get(), statement.data(), statement.size()) != 0) {
                 throw std::runtime_error("cannot make the test's own account");
             }
@@ -120,7 +128,6 @@ void TestServer::start() {
                                           "--datadir=" + directory_ + "/data",
                                           "--socket=" + socket_,
                                           "--tmpdir=" + directory_ + "/tmp",
-                                          "--skip-networking",
                                           "--user=root",
                                           "--pid-file=" + directory_ + "/pid",
                                           "--log-error=" + directory_ + "/error.log",
@@ -130,6 +137,11 @@ void TestServer::start() {
                                           "--skip-log-bin",
                                           "--innodb-buffer-pool-size=16M",
                                           "--max-connections=20"};
+    if (options_.port == 0) {
+        arguments.emplace_back("--skip-networking");
+    } else {
+        arguments.insert(arguments.end(), {"--port=" + std::to_string(options_.port), "--bind-address=127.0.0.1"});
+    }
     arguments.insert(arguments.end(), options_.arguments.begin(), options_.arguments.end());
     pid_ = startProcess(
         {.arguments = arguments, .output = Stream::appendTo(directory_ + "/stdout.log"), .diesWithParent = true});
@@ -145,6 +157,28 @@ void TestServer::start() {
         if (std::chrono::steady_clock::now() > deadline) {
             stop(true);
             throw std::runtime_error("mariadbd did not answer: " + error);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // A Galera node answers before it takes statements: it refuses them until it has joined its cluster.
+    if (std::find(arguments.begin(), arguments.end(), "--wsrep-on=ON") == arguments.end()) {
+        return;
+    }
+    const auto ready = [this] {
+        const Handle root = adminConnection(socket_, nullptr, true);
+        const std::string statement = std::string(kAdminMark) + "SHOW STATUS LIKE 'wsrep_ready'";
+        if (!root || mysql_real_query(root.get(), statement.data(), statement.size()) != 0) {
+            return false;
+        }
+        const std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(root.get()),
+                                                                              &mysql_free_result);
+        const MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
+        return row != nullptr && row[1] != nullptr && std::string(row[1]) == "ON";
+    };
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            stop(true);
+            throw std::runtime_error("the Galera node did not become ready");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -286,8 +320,24 @@ std::optional<std::string> HeldSession::value(std::string_view sql) const {
 std::vector<std::string> TestServer::asRun(std::vector<std::string> kept) {
     kept.insert(kept.begin(), asKept(statementText(sql::kExistingTables)));
     kept.insert(kept.begin(), std::string(sql::kTakeRunLock));
+    kept.insert(kept.begin(), asKept(statementText(sql::kReplicaSources)));
+    kept.insert(kept.begin(), asKept(statementText(sql::kServerRole)));
     kept.emplace_back(sql::kReleaseRunLock);
     return kept;
+}
+
+unsigned freePort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("no free loopback port");
+    }
+    close(probe);
+    return ntohs(address.sin_port);
 }
 
 void pointClientsAtNoServer() {
@@ -305,6 +355,21 @@ void TestServer::resume() const {
 void TestServer::clearReceivedStatements() const {
     std::ofstream(directory_ + "/general.log", std::ios::trunc);
     execute("FLUSH GENERAL LOGS");
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int tries = 0; tries < 80; ++tries) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool moveIsWaiting(const TestServer& server) {
+    return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SET STATEMENT "
+                        "max_statement_time%RENAME TABLE%' AND STATE LIKE 'Waiting%'") == "1";
 }
 
 } // namespace bolvexa::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ public:
         // A freshly installed server has a "test" database and anonymous accounts; a distribution's server has
         // neither.
         bool likeDistribution = false;
+        // Where not 0, the server also listens on this TCP port of the loopback address (for a primary and its
+        // replica); otherwise it takes no TCP connections at all.
+        unsigned port = 0;
     };
 
     TestServer() : TestServer(Options{}) {}
@@ -58,7 +62,8 @@ public:
     // A statement text as the server keeps it (see receivedStatements).
     static std::string asKept(std::string_view sent);
     // The statements of a create run on a server without records of the application's own, as the server receives
-    // them: the named run lock and the look at existing tables first, the release of the lock last.
+    // them: the look at what kind of server it is, the named run lock and the look at existing tables first, the
+    // release of the lock last.
     static std::vector<std::string> asRun(std::vector<std::string> kept);
     // Forgets the statements received so far.
     void clearReceivedStatements() const;
@@ -91,8 +96,17 @@ private:
     void* handle_ = nullptr;
 };
 
+// A TCP port of the loopback address that nothing listens on at the moment of asking.
+unsigned freePort();
+
 // Points the client library of the test process, and of the programs it starts, at a socket with nothing behind it,
 // for tests that must reach no server.
 void pointClientsAtNoServer();
+
+// Waits until the condition holds, at most 8 s (less than any bound of the tool's).
+bool eventually(const std::function<bool()>& condition);
+
+// Whether the tool's move of an earlier installation's tables waits for a table another session holds.
+bool moveIsWaiting(const TestServer& server);
 
 } // namespace bolvexa::testing

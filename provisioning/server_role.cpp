@@ -1,0 +1,112 @@
+#include "provisioning/server_role.h"
+
+#include "provisioning/create_run.h"
+#include "provisioning/database_error.h"
+#include "provisioning/shown_text.h"
+#include "provisioning/statement_texts.h"
+#include "provisioning/windows1250.h"
+
+#include <map>
+#include <mysqld_error.h>
+
+namespace bolvexa {
+namespace {
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+bool isOn(const std::string& value) {
+    return upper(value) == "ON" || value == "1";
+}
+
+// The replication sources the server is configured for, "host:port" each (with the connection's name where it has
+// one); empty for a server that is no replica, or where the login may not ask.
+std::vector<std::string> replicationSources(Connection& connection) {
+    std::vector<ResultRow> rows;
+    std::size_t host = 3;
+    std::size_t port = 5;
+    std::size_t name = 0;
+    bool named = true;
+    try {
+        rows = connection.select(statementText(sql::kReplicaSources));
+    } catch (const DatabaseError& error) {
+        if (error.errorNumber() != ER_PARSE_ERROR) {
+            return {}; // no right to read replication status
+        }
+        try {
+            rows = connection.select(statementText(sql::kReplicaSource));
+        } catch (const DatabaseError&) {
+            return {};
+        }
+        host = 1;
+        port = 3;
+        named = false;
+    }
+    std::vector<std::string> sources;
+    for (const auto& row : rows) {
+        if (row.size() <= port) {
+            continue;
+        }
+        std::string source =
+            harmless(fromWindows1250(row[host].value_or(""))) + ":" + harmless(fromWindows1250(row[port].value_or("")));
+        const std::string connectionName = named ? harmless(fromWindows1250(row[name].value_or(""))) : "";
+        if (!connectionName.empty()) {
+            source += " (replication connection '" + connectionName + "')";
+        }
+        sources.push_back(source);
+    }
+    return sources;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const auto& part : parts) {
+        text += (text.empty() ? "" : ", ") + part;
+    }
+    return text;
+}
+
+} // namespace
+
+void refuseUnsuitableServer(Connection& connection) {
+    std::map<std::string, std::string> settings;
+    for (const auto& row : connection.select(statementText(sql::kServerRole))) {
+        settings[row.at(0).value_or("")] = row.at(1).value_or("");
+    }
+    const std::vector<std::string> sources = replicationSources(connection);
+    if (!sources.empty()) {
+        throw DatabaseError("The database server is a replica of " + joined(sources) +
+                            ": a replica receives the database bolvexa from its primary through replication, and "
+                            "tables made on the replica itself stop that replication later. Nothing was changed; run "
+                            "the create run against the primary");
+    }
+    if (isOn(settings["read_only"])) {
+        throw DatabaseError("The database server is read-only (read_only = ON) and names no primary it replicates "
+                            "from. Nothing was changed; run the create run against the server that takes the changes "
+                            "(the primary), or end the read-only state (SET GLOBAL read_only = OFF) where this server "
+                            "is meant to take them");
+    }
+    if (isOn(settings["wsrep_on"])) {
+        const auto mode = settings.find("wsrep_mode");
+        const bool replicatesMyIsam =
+            mode != settings.end() ? ("," + upper(mode->second) + ",").find(",REPLICATE_MYISAM,") != std::string::npos
+                                   : isOn(settings["wsrep_replicate_myisam"]);
+        if (!replicatesMyIsam) {
+            const std::string setting = mode != settings.end() ? "wsrep_mode = '" + harmless(mode->second) + "'"
+                                                               : std::string("wsrep_replicate_myisam = OFF");
+            throw DatabaseError("The database server is a node of a Galera cluster (wsrep_on = ON) whose " + setting +
+                                " does not replicate MyISAM rows: the tables of bolvexa are MyISAM, so the other "
+                                "nodes would get the tables without their rows. Nothing was changed; add "
+                                "REPLICATE_MYISAM to wsrep_mode on every node (SET GLOBAL wsrep_mode = "
+                                "'REPLICATE_MYISAM', and in the server's option files) and try again");
+        }
+    }
+}
+
+} // namespace bolvexa
