@@ -6,11 +6,22 @@
 #include "provisioning/existing_data.h"
 #include "provisioning/statement_texts.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSocketNotifier>
 #include <QStyle>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,9 +88,55 @@ QString keptSentence(const bolvexa::KeptRecords& kept) {
         .arg(tables.join(QStringLiteral(", ")), QString::fromStdString(kept.database));
 }
 
+long long steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A long wait is said once the server has not answered for this long; what it waits for is looked at then.
+constexpr long long kSayWaitAfter = 2'000'000'000;
+// Where that look does not answer quickly (a server that does not answer at all), the line says the server's answer.
+constexpr long long kLookGivesUpAfter = 3'000'000'000;
+
+// "a" or "az" before a word, as Hungarian wants it: "az" before a vowel.
+QString article(const QString& word) {
+    static const QString vowels = QStringLiteral("aáeéiíoóöőuúüűAÁEÉIÍOÓÖŐUÚÜŰ");
+    return !word.isEmpty() && vowels.contains(word.front()) ? QStringLiteral("az") : QStringLiteral("a");
+}
+
+// The waiting line: what the action waits for and how many seconds are left before it gives up.
+QString waitText(const std::optional<bolvexa::WaitSubject>& subject, unsigned secondsLeft) {
+    QString text;
+    if (!subject || !subject->heldTable()) {
+        text = QStringLiteral("Várakozás az adatbázis-kiszolgáló válaszára.");
+    } else {
+        const QString table = QString::fromStdString(subject->table);
+        text = table == QStringLiteral("bolvexa")
+                   ? QStringLiteral("Várakozás a bolvexa adatbázisra, amelyet ")
+                   : QStringLiteral("Várakozás %1 %2 táblára, amelyet ").arg(article(table), table);
+        text += subject->holderSession != 0 ? QStringLiteral("egy másik munkamenet foglal (azonosító: %1, %2).")
+                                                  .arg(subject->holderSession)
+                                                  .arg(QString::fromStdString(subject->holderAccount))
+                                            : QStringLiteral("egy másik munkamenet foglal.");
+    }
+    text += QStringLiteral(" A program %1 másodperc múlva feladja a várakozást.").arg(secondsLeft);
+    return text;
+}
+
 } // namespace
 
-MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent) : QWidget(parent), connection_(connection) {
+void MainWindow::StatementClock::statementSent() {
+    session.store(connection_.sessionId());
+    statementNumber.fetch_add(1);
+    sentAt.store(steadyNow());
+}
+
+void MainWindow::StatementClock::answerRead() {
+    sentAt.store(0);
+}
+
+MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent)
+    : QWidget(parent), connection_(connection), clock_(connection) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString(26, QLatin1Char(' ')) + QStringLiteral("Kelvarin Számitástechnika"));
     resize(442, 307);
@@ -110,38 +167,236 @@ MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent) : QWidg
                                             QString::number(step.number) + QLatin1Char('.')));
     }
 
+    // The free part of the right-hand column, below the drop warning: the line that says what an action waits for.
+    waitLabel_ = new QLabel(this);
+    waitLabel_->setObjectName(QStringLiteral("waitLabel"));
+    waitLabel_->setTextFormat(Qt::PlainText);
+    waitLabel_->setWordWrap(true);
+    waitLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    waitLabel_->setGeometry(264, 176, 442 - 264 - 8, 307 - 176 - 8);
+    waitLabel_->hide();
+
     setTabOrder(createButton_, dropButton_);
     createButton_->setFocus();
-    connect(createButton_, &QPushButton::clicked, this, [this] { guarded([this] { createDatabase(); }); });
-    connect(dropButton_, &QPushButton::clicked, this, [this] { guarded([this] { dropDatabase(); }); });
+    // While an action runs, neither button starts another: a click or Enter does nothing.
+    connect(createButton_, &QPushButton::clicked, this, [this] {
+        if (!busy_) {
+            guarded([this] { createDatabase(); });
+        }
+    });
+    connect(dropButton_, &QPushButton::clicked, this, [this] {
+        if (!busy_) {
+            guarded([this] { dropDatabase(); });
+        }
+    });
+
+    waitTimer_.setInterval(200);
+    connect(&waitTimer_, &QTimer::timeout, this, &MainWindow::showWait);
+    // The worker's mail is read on the window's thread, woken through an event counter of the kernel's: nothing of
+    // the worker's passes through Qt's event queue.
+    wakeUp_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeUp_ < 0) {
+        throw std::runtime_error("eventfd: " + std::string(std::strerror(errno)));
+    }
+    auto* notifier = new QSocketNotifier(wakeUp_, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        std::uint64_t count = 0;
+        if (::read(wakeUp_, &count, sizeof count) == sizeof count) {
+            readMail();
+        }
+    });
+}
+
+void MainWindow::wakeWindowThread() {
+    const std::uint64_t one = 1;
+    while (::write(wakeUp_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+MainWindow::~MainWindow() {
+    // An action ends at its bound; the window is not destroyed before (its close waits for the action).
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    ::close(wakeUp_);
+}
+
+void MainWindow::runAction(std::function<Outcome()> work, std::function<void(const Outcome&)> finished) {
+    busy_ = true;
+    finished_ = std::move(finished);
+    waitSubject_.reset();
+    actionSettings_ = connection_.settings();
+    connection_.setObserver(&clock_);
+    waitTimer_.start();
+    // One worker, one action at a time: the connection is the worker's until it has handed back the outcome.
+    worker_ = std::thread([this, work = std::move(work)] {
+        Outcome outcome;
+        try {
+            outcome = work();
+        } catch (const std::exception& error) {
+            outcome = Outcome{false, std::string(error.what())};
+        }
+        {
+            const std::lock_guard lock(mail_);
+            outcome_ = std::move(outcome);
+        }
+        wakeWindowThread();
+    });
+    // The button's handler returns once the action has ended and shown what it shows, as a dialog's exec does; the
+    // window's events go on meanwhile.
+    QEventLoop untilFinished;
+    connect(this, &MainWindow::actionFinished, &untilFinished, &QEventLoop::quit);
+    untilFinished.exec();
+}
+
+void MainWindow::onWindowThread(const std::function<void()>& call) {
+    std::unique_lock lock(mail_);
+    pendingCall_ = &call;
+    callDone_ = false;
+    lock.unlock();
+    wakeWindowThread();
+    lock.lock();
+    callAnswered_.wait(lock, [this] { return callDone_; });
+}
+
+void MainWindow::readMail() {
+    std::unique_lock lock(mail_);
+    if (const std::function<void()>* call = std::exchange(pendingCall_, nullptr)) {
+        lock.unlock();
+        guarded(*call);
+        lock.lock();
+        callDone_ = true;
+        callAnswered_.notify_all();
+    }
+    if (!outcome_) {
+        return;
+    }
+    const Outcome outcome = std::move(*outcome_);
+    outcome_.reset();
+    lock.unlock();
+    worker_.join();
+
+    connection_.setObserver(nullptr);
+    bolvexa::wipe(actionSettings_.password);
+    waitTimer_.stop();
+    hideWait();
+    busy_ = false;
+    const auto finishedAction = std::exchange(finished_, nullptr);
+    if (outcome.error) {
+        showErrorDisplay(QString::fromUtf8(*outcome.error));
+    } else {
+        guarded([&] { finishedAction(outcome); });
+    }
+    emit actionFinished();
+    if (closeWhenDone_) {
+        close();
+    }
+}
+
+void MainWindow::showWait() {
+    const long long sentAt = clock_.sentAt.load();
+    const long long waited = sentAt == 0 ? 0 : steadyNow() - sentAt;
+    if (waited < kSayWaitAfter) {
+        hideWait();
+        return;
+    }
+    const unsigned long statement = clock_.statementNumber.load();
+    if (waitLook_.valid() && waitLook_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        bolvexa::WaitSubject subject = waitLook_.get();
+        if (lookedAtStatement_ == statement) {
+            waitSubject_ = std::move(subject);
+        }
+    }
+    if (statement != lookedAtStatement_) {
+        if (waitLook_.valid()) {
+            return; // the look at an earlier wait has not come back yet
+        }
+        lookedAtStatement_ = statement;
+        waitSubject_.reset();
+        waitLook_ =
+            std::async(std::launch::async, [settings = actionSettings_, session = clock_.session.load()]() mutable {
+                bolvexa::WaitSubject subject = bolvexa::lookAtWait(settings, session);
+                bolvexa::wipe(settings.password);
+                return subject;
+            });
+    }
+    if (!waitSubject_ && waited < kLookGivesUpAfter) {
+        return;
+    }
+    const unsigned bound = waitSubject_ ? waitSubject_->boundSeconds(actionSettings_) : actionSettings_.readTimeout;
+    const double left = static_cast<double>(bound) - static_cast<double>(waited) / 1e9;
+    const QString text = waitText(waitSubject_, left > 0 ? static_cast<unsigned>(std::ceil(left)) : 0U);
+    if (waitLabel_->text() != text) {
+        waitLabel_->setText(text);
+    }
+    waitLabel_->show();
+}
+
+void MainWindow::hideWait() {
+    if (waitLabel_->isVisible()) {
+        waitLabel_->hide();
+        waitLabel_->clear();
+    }
+    if (clock_.statementNumber.load() != lookedAtStatement_) {
+        waitSubject_.reset();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        closeWhenDone_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::createDatabase() {
-    const std::optional<bolvexa::Secret> password = PasswordDialog::ask(this);
+    std::optional<bolvexa::Secret> password = PasswordDialog::ask(this);
     if (!password) {
         return;
     }
-    bolvexa::KeptRecords kept;
-    const bool done = bolvexa::runCreate(
-        connection_, *password,
-        [this](const bolvexa::sql::TableStep& step) {
-            setLabelText(progressLabels_.at(static_cast<std::size_t>(step.number - 1)),
-                         QString::fromUtf8(step.progressText));
+    auto kept = std::make_shared<bolvexa::KeptRecords>();
+    runAction(
+        [this, kept, password = std::make_shared<bolvexa::Secret>(std::move(*password))] {
+            const bool done = bolvexa::runCreate(
+                connection_, *password,
+                [this](const bolvexa::sql::TableStep& step) {
+                    onWindowThread([&] {
+                        setLabelText(progressLabels_.at(static_cast<std::size_t>(step.number - 1)),
+                                     QString::fromUtf8(step.progressText));
+                    });
+                },
+                [this](const bolvexa::ExistingData& data) {
+                    bool replace = false;
+                    onWindowThread([&] { replace = askReplaceExistingData(replaceQuestion(data)); });
+                    return replace;
+                },
+                kept.get());
+            return Outcome{done, std::nullopt};
         },
-        [](const bolvexa::ExistingData& data) { return askReplaceExistingData(replaceQuestion(data)); }, &kept);
-    if (!done) {
-        return;
-    }
-    showCustomMessage(QStringLiteral("Adatbázis létrehozás befejeződött. ") + keptSentence(kept));
-    close();
+        [this, kept](const Outcome& outcome) {
+            if (!outcome.done) {
+                return;
+            }
+            showCustomMessage(QStringLiteral("Adatbázis létrehozás befejeződött. ") + keptSentence(*kept));
+            close();
+        });
 }
 
 void MainWindow::dropDatabase() {
-    const bolvexa::KeptRecords kept = bolvexa::dropDatabase(connection_);
-    for (QLabel* label : progressLabels_) {
-        setLabelText(label, QString());
-    }
-    showCustomMessage(QStringLiteral("Adatbázis törlése befejeződött. ") + keptSentence(kept));
+    auto kept = std::make_shared<bolvexa::KeptRecords>();
+    runAction(
+        [this, kept] {
+            *kept = bolvexa::dropDatabase(connection_);
+            return Outcome{true, std::nullopt};
+        },
+        [this, kept](const Outcome&) {
+            for (QLabel* label : progressLabels_) {
+                setLabelText(label, QString());
+            }
+            showCustomMessage(QStringLiteral("Adatbázis törlése befejeződött. ") + keptSentence(*kept));
+        });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -1,8 +1,18 @@
 #pragma once
 
 #include "provisioning/connection.h"
+#include "provisioning/wait_look.h"
 
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 class QLabel;
@@ -10,23 +20,94 @@ class QPushButton;
 
 // The main window: the create and drop buttons, the warning below the drop button and one progress label for each
 // table of the catalogue. Its actions run on the connection that start-up opened or tried to open.
+//
+// An action's database work runs on one worker thread of the window's own, one action at a time: the connection is
+// handed to the worker for the action and used by no other thread meanwhile. The worker reports each finished table
+// and asks the question before records are cleared through calls it leaves in a mailbox for the window's thread,
+// which touches every widget; it waits for each of them to be done there, and leaves its outcome there at the end.
+// Meanwhile the window paints and takes the window manager's events, and a line below the drop warning says what the
+// action waits for once the server has not answered for two seconds.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     explicit MainWindow(bolvexa::Connection& connection, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Whether an action is under way.
+    bool busy() const noexcept { return busy_; }
+
+signals:
+    // An action has ended and what it shows has been shown.
+    void actionFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing the window while an action runs is remembered: the action goes on to its end or its bound, shows what
+    // it shows, and then the window closes.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // What an action gives back from the worker: whether it went through, and its error message (UTF-8) if any.
+    struct Outcome {
+        bool done = false;
+        std::optional<std::string> error;
+    };
+    // Watches the statements the worker sends; read from the window's thread.
+    class StatementClock : public bolvexa::StatementObserver {
+    public:
+        explicit StatementClock(bolvexa::Connection& connection) : connection_(connection) {}
+        void statementSent() override;
+        void answerRead() override;
+        // Nanoseconds of the steady clock when the outstanding statement went out; 0 while none is outstanding.
+        std::atomic<long long> sentAt{0};
+        std::atomic<unsigned long> statementNumber{0};
+        std::atomic<unsigned long> session{0};
+
+    private:
+        bolvexa::Connection& connection_;
+    };
+
     // "Létrehoz": asks for the account password, runs the create run, says it is done and ends the program.
     void createDatabase();
     // "Adatbásis törlése": drops the whole application database and empties the progress labels.
     void dropDatabase();
+    // Runs work on the worker; finished runs on the window's thread afterwards, given what work returned. Returns
+    // once finished has run.
+    void runAction(std::function<Outcome()> work, std::function<void(const Outcome&)> finished);
+    // Calls on the window's thread from the worker, waiting until they are done.
+    void onWindowThread(const std::function<void()>& call);
+    // From the worker: wakes the window's thread to read the mailbox.
+    void wakeWindowThread();
+    // On the window's thread: carries out the call the worker waits for, and ends the action once it is over.
+    void readMail();
+    // Every fraction of a second while an action runs: the waiting line.
+    void showWait();
+    void hideWait();
 
     bolvexa::Connection& connection_;
     QPushButton* createButton_;
     QPushButton* dropButton_;
     std::vector<QLabel*> progressLabels_; // in the catalogue's order
+    QLabel* waitLabel_;
     bool placed_ = false;
+    bool busy_ = false;
+    bool closeWhenDone_ = false;
+
+    StatementClock clock_;
+    QTimer waitTimer_;
+    // The connection's settings for the action, read by the window's thread while the worker uses the connection.
+    bolvexa::ConnectionSettings actionSettings_;
+    // The look at what a long wait waits for, on a short connection of its own in a thread of its own.
+    std::future<bolvexa::WaitSubject> waitLook_;
+    unsigned long lookedAtStatement_ = 0;
+    std::optional<bolvexa::WaitSubject> waitSubject_;
+    std::function<void(const Outcome&)> finished_;
+
+    std::thread worker_;
+    int wakeUp_ = -1; // eventfd
+    std::mutex mail_;
+    std::condition_variable callAnswered_;
+    const std::function<void()>* pendingCall_ = nullptr; // guarded by mail_
+    bool callDone_ = false;                              // guarded by mail_
+    std::optional<Outcome> outcome_;                     // guarded by mail_
 };

@@ -9,7 +9,17 @@ endif()
 if(BOLVEXA_WERROR)
     target_compile_options(bolvexa_build_flags INTERFACE -Werror)
 endif()
-if(BOLVEXA_SANITIZE)
+# BOLVEXA_SANITIZE: ON (or address) for AddressSanitizer with UndefinedBehaviorSanitizer, thread for
+# ThreadSanitizer; the two cannot be combined.
+string(TOLOWER "${BOLVEXA_SANITIZE}" bolvexa_sanitize)
+if(bolvexa_sanitize STREQUAL "thread")
+    target_compile_options(bolvexa_build_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer
+                                                         -Wno-maybe-uninitialized
+                                                         # GCC 12 warns that TSan does not see
+                                                         # std::atomic_thread_fence, which Qt's headers use.
+                                                         -Wno-tsan)
+    target_link_options(bolvexa_build_flags INTERFACE -fsanitize=thread)
+elseif(BOLVEXA_SANITIZE)
     target_compile_options(bolvexa_build_flags INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
                                                          -fno-omit-frame-pointer
                                                          # GCC 12 warns falsely inside the standard library when

@@ -140,7 +140,32 @@ void Connection::query(const std::string& text) {
     }
 }
 
+namespace {
+
+// Tells the observer that a statement went out, and that its wait ended however it ended.
+class ObservedStatement {
+public:
+    explicit ObservedStatement(StatementObserver* observer) : observer_(observer) {
+        if (observer_ != nullptr) {
+            observer_->statementSent();
+        }
+    }
+    ObservedStatement(const ObservedStatement&) = delete;
+    ObservedStatement& operator=(const ObservedStatement&) = delete;
+    ~ObservedStatement() {
+        if (observer_ != nullptr) {
+            observer_->answerRead();
+        }
+    }
+
+private:
+    StatementObserver* observer_;
+};
+
+} // namespace
+
 void Connection::execute(const std::string& text) {
+    const ObservedStatement observed(observer_);
     query(text);
     const ClientApi& api = library_.api();
     if (api.fieldCount(handle_.get()) != 0) {
@@ -149,6 +174,7 @@ void Connection::execute(const std::string& text) {
 }
 
 std::vector<ResultRow> Connection::select(const std::string& text) {
+    const ObservedStatement observed(observer_);
     query(text);
     const ClientApi& api = library_.api();
     const auto freeResult = [&api](MYSQL_RES* result) { api.freeResult(result); };

@@ -42,6 +42,15 @@ struct HandleCloser {
     void operator()(MYSQL* handle) const noexcept { close(handle); }
 };
 
+// Told, on the thread that uses the connection, when a statement has been sent and when its answer has been read
+// (or the wait for it has ended in an error): a window can say how long the server has not answered.
+class StatementObserver {
+public:
+    virtual ~StatementObserver() = default;
+    virtual void statementSent() = 0;
+    virtual void answerRead() = 0;
+};
+
 // The database connection: at most one open server connection, kept for the whole run of the program once it has
 // opened. Statements are sent through it one at a time, each as one text.
 class Connection {
@@ -70,6 +79,8 @@ public:
     // memory, in the connection's settings, and wiped when it is replaced or the connection goes away.
     void useAccount(std::string user, const Secret& password);
     const ClientLibrary& library() const noexcept { return library_; }
+    // The observer of the statements sent from now on (none: nullptr); it must outlive its use.
+    void setObserver(StatementObserver* observer) noexcept { observer_ = observer; }
 
     // Sends one statement text (Windows-1250 bytes; a NUL byte would end it early, as mysql_query reads up to one)
     // and throws its result away; raises DatabaseError when the server rejects it. Opens the connection first when
@@ -99,6 +110,7 @@ private:
     ConnectionSettings settings_;
     Handle handle_;
     bool noBackslashEscapes_ = false;
+    StatementObserver* observer_ = nullptr;
 };
 
 } // namespace bolvexa

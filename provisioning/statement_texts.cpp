@@ -166,6 +166,8 @@ const std::string_view kReplicaSource = R"sql(SHOW SLAVE STATUS)sql";
 const std::string_view kOtherSessions =
     R"sql(SELECT ID, USER, HOST, COMMAND, INFO FROM information_schema.PROCESSLIST
 WHERE ID <> CONNECTION_ID() AND COMMAND NOT IN ('Daemon', 'Binlog Dump') ORDER BY ID)sql";
+const std::string_view kSessionWait =
+    R"sql(SELECT STATE, INFO FROM information_schema.PROCESSLIST WHERE ID = {session})sql";
 
 // ---------------------------------------------------------------------------------------------------------------
 // The twelve tables and their demo rows.

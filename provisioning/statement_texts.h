@@ -64,6 +64,8 @@ extern const std::string_view kReplicaSources;
 extern const std::string_view kReplicaSource;
 // The server's other sessions, for saying who holds a table: id, user, host, command and what it runs.
 extern const std::string_view kOtherSessions;
+// What a session of the server is doing and the statement it runs; {session} is the session's number.
+extern const std::string_view kSessionWait;
 
 // One table of the invoicing database, in the order the create run builds them.
 struct TableStep {

@@ -7,8 +7,11 @@
 #   - the start-up: launch to the main window, and launch to the start-up error dialog with no server;
 #   - the peak resident memory of a whole session driven as a user would;
 #   - the look at an earlier installation's records, and the peak memory of create, verify and the window, on an
-#     installation with only its demo rows and on one with a million rows in two of its tables.
-# Prints a table. Rounds: BENCH_ROUNDS (create run, 25), BENCH_STARTUP_ROUNDS (7 of each), BENCH_SESSIONS (3).
+#     installation with only its demo rows and on one with a million rows in two of its tables;
+#   - the longest time the window's event loop went without running during a create run, and during a create run
+#     that waits out the lock wait for a table another session holds.
+# Prints a table. Rounds: BENCH_ROUNDS (create run, 25), BENCH_STARTUP_ROUNDS (7 of each), BENCH_SESSIONS (3),
+# BENCH_WINDOW_ROUNDS (the window's create runs, 10).
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -19,6 +22,7 @@ export PATH="$PATH:/usr/sbin:/usr/local/sbin"
 rounds=${BENCH_ROUNDS:-25}
 startup_rounds=${BENCH_STARTUP_ROUNDS:-7}
 sessions=${BENCH_SESSIONS:-3}
+window_rounds=${BENCH_WINDOW_ROUNDS:-10}
 password=Bench1234
 main_title="^ {26}Kelvarin Számitástechnika\$"
 error_title='^Confirm$'
@@ -30,7 +34,8 @@ install_missing xvfb xdotool x11-utils imagemagick time
 echo "Building in Release: $build (log: $build/bench-build.log)"
 mkdir -p "$build"
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBOLVEXA_WERROR=ON -DBOLVEXA_TESTS=OFF \
-    -DBOLVEXA_BENCH=ON && cmake --build "$build" -j"$(nproc)" --target Bolvexa_Create bolvexa-create-cli bolvexa_create_bench; } \
+    -DBOLVEXA_BENCH=ON && cmake --build "$build" -j"$(nproc)" --target Bolvexa_Create bolvexa-create-cli bolvexa_create_bench \
+    bolvexa_window_bench; } \
     >"$build/bench-build.log" 2>&1; then
     tail -n 40 "$build/bench-build.log" >&2
     exit 1
@@ -38,6 +43,7 @@ fi
 app=$build/app/Bolvexa_Create
 bench=$build/bench/bolvexa_create_bench
 cli=$build/cli/bolvexa-create-cli
+window_bench=$build/bench/bolvexa_window_bench
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bolvexa-bench-XXXXXX")
 cleanup() {
@@ -186,6 +192,16 @@ for size in demo big; do
 done
 big_peak=$(printf '%s\n' "${create_mb[big]}" "${verify_mb[big]}" "${window_mb[big]}" | sort -n | tail -n 1)
 
+# --- The window's event loop during an action -------------------------------------------------------------------
+echo "Window: the event loop during $window_rounds create runs and during a 10 s wait for a held table"
+admin -e 'DROP DATABASE IF EXISTS bolvexa'
+QT_QPA_PLATFORM=xcb MYSQL_UNIX_PORT=$socket "$window_bench" create "$window_rounds" >"$work/window.txt" 2>>"$work/window.err"
+QT_QPA_PLATFORM=xcb MYSQL_UNIX_PORT=$socket "$window_bench" held >>"$work/window.txt" 2>>"$work/window.err" ||
+    { cat "$work/window.err" >&2; exit 1; }
+window() { awk -F= -v key="window.$1" '$1 == key { print $2 }' "$work/window.txt"; }
+window_create_worst=$(window create.max_gap_ms | tr ' ' '\n' | sort -n | tail -n 1)
+window_held=$(window held.max_gap_ms)
+
 # --- Table -------------------------------------------------------------------------------------------------------
 main_median=$(median "${total[main]}")
 error_median=$(median "${total[error]}")
@@ -217,6 +233,8 @@ Command: bash tools/bench.sh (Release build in build-release/)
 | Look at earlier records, $big_rows more rows in each of two tables, median of 5 | ${look_ms[big]} ms | | |
 | Peak resident memory, demo rows only: create / verify / window | ${create_mb[demo]} / ${verify_mb[demo]} / ${window_mb[demo]} MB | | |
 | Peak resident memory, $big_rows more rows in each of two tables: create / verify / window | ${create_mb[big]} / ${verify_mb[big]} / ${window_mb[big]} MB | ≤ 60 MB | $(met "$big_peak" 60) |
+| Window's event loop, longest time without running during a create run, worst of $window_rounds (median) | $window_create_worst ms ($(median "$(window create.max_gap_ms)") ms) | ≤ 50 ms | $(met "$window_create_worst" 50) |
+| Window's event loop, longest time without running during a 10 s wait for a held table | $window_held ms | ≤ 50 ms | $(met "$window_held" 50) |
 
 - Create run: a process per run on every side, so each time holds process start, loading the client library,
   connecting and every statement of the run (session set-up, look at the server's kind, run lock, look at earlier
@@ -236,5 +254,8 @@ Command: bash tools/bench.sh (Release build in build-release/)
   the look found ${look_rows[big]} rows of the application's own ("+": more than that, where the engine does not
   keep its row count). Create (\`--replace-data\`) and the window's session (question answered "Igen") keep them
   in a copy; verify reads only.
+- Window: the real main window on the benchmark's display, a timer of 1 ms on its event loop, from the password
+  given until the action has shown its message; each create run's longest gap (ms): $(window create.max_gap_ms),
+  the runs took $(window create.action_ms) ms; the held-table run took $(window held.action_ms) ms.
 EOF
 } | tee "$build/bench-results.md"

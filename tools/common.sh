@@ -12,6 +12,8 @@ packages=(
     googletest libgtest-dev
     fonts-dejavu-core
     xvfb openbox xdotool x11-utils
+    # The desktop tests' looks at a window's pixels.
+    imagemagick
     galera-4
     # The set-up through polkit: pkexec, and for its tests a system bus and polkitd of their own.
     pkexec polkitd dbus-daemon

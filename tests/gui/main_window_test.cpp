@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -553,6 +554,64 @@ TEST(HeldTable, TheErrorDisplaySaysWhichTableAndWhoHoldsItAndTheWindowStays) {
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(created.text, kCreated);
+}
+
+// While the run waits for a table another session holds, the line below the drop warning names the table and the
+// session and counts the seconds down to the bound; it is gone when the error display comes.
+TEST(HeldTable, TheWaitingLineNamesTheTableAndTheSessionAndCountsDownToTheBound) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("pw"), {});
+    }
+    HeldSession application(server);
+    const std::string holder = application.value("SELECT CONNECTION_ID()").value_or("?");
+    application.execute("LOCK TABLES bolvexa.vevo WRITE");
+    ModalScript script;
+    auto program = startMainWindow(script);
+    const auto* line = program.window->findChild<QLabel*>(QStringLiteral("waitLabel"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible());
+
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (line->isVisible() && (seen.isEmpty() || seen.back() != line->text())) {
+            seen << line->text();
+        }
+    });
+    watch.start(50);
+    bool shownWithError = true;
+    ShownBox error;
+    script.then<PasswordDialog>(typePassword("pw2")).then<QMessageBox>([&](QMessageBox* box) {
+        shownWithError = line->isVisible();
+        recordBox(error)(box);
+    });
+    click(program.createButton());
+    EXPECT_TRUE(scriptDone(script));
+    watch.stop();
+
+    EXPECT_TRUE(error.text.startsWith(QStringLiteral("The table vevo of the database bolvexa is in use by another")))
+        << error.text.toStdString();
+    EXPECT_FALSE(shownWithError);
+    EXPECT_FALSE(line->isVisible());
+    // The same line, with one second less each time, from at most the bound down.
+    const QRegularExpression pattern(
+        QStringLiteral("^Várakozás a vevo táblára, amelyet egy másik munkamenet foglal \\(azonosító: %1, "
+                       "tester@localhost\\)\\. A program (\\d+) másodperc múlva feladja a várakozást\\.$")
+            .arg(QString::fromStdString(holder)));
+    ASSERT_GE(seen.size(), 3) << seen.join(QLatin1Char('\n')).toStdString();
+    int previous = 11;
+    for (const QString& text : seen) {
+        const auto match = pattern.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        const int left = match.captured(1).toInt();
+        EXPECT_LT(left, previous) << seen.join(QLatin1Char('\n')).toStdString();
+        previous = left;
+    }
+    // The geometry the window had before stays: the line lies in the free part of the right-hand column.
+    EXPECT_EQ(program.window->size(), QSize(442, 307));
+    EXPECT_EQ(line->geometry().topLeft(), QPoint(264, 176));
 }
 
 // The ways of answering the question before records of the application's own are cleared.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "provisioning/connection.h"
+#include "provisioning/wait_explanation.h"
+
+#include <string>
+
+namespace bolvexa {
+
+// What a statement of a run waits for, as another connection sees it while the run's own waits.
+struct WaitSubject {
+    // The table of bolvexa the statement waits for ("bolvexa" for the database itself); empty where it waits for the
+    // server's answer.
+    std::string table;
+    // The other session that may hold it, where only one other session is there to hold it (0: not known), and the
+    // account it runs under ("user@host", made harmless).
+    unsigned long holderSession = 0;
+    std::string holderAccount;
+
+    bool heldTable() const noexcept { return !table.empty(); }
+    // How long the statement may wait before the run gives up, in seconds.
+    unsigned boundSeconds(const ConnectionSettings& settings) const noexcept {
+        return heldTable() ? kLockWaitSeconds : settings.readTimeout;
+    }
+};
+
+// Looks at the run's session (runSession) on a short connection of its own; nothing known where the server cannot be
+// asked. Meant for a thread beside the run's, never for the run's own connection.
+WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSession);
+
+} // namespace bolvexa
