@@ -311,12 +311,7 @@ AccountLoginDialog::AccountLoginDialog(const QString& account, QWidget* parent) 
     password_->setEchoMode(QLineEdit::Password);
     password_->setMaxLength(256);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Mégse"));
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = okCancelButtons(this);
 
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Fiók neve:"), account_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QString>
 #include <exception>
 
@@ -19,6 +20,10 @@ void useDialogFrame(QWidget* window);
 
 // Places a top-level window, at its final size, with its middle on the middle of its screen's available area.
 void centreOnScreen(QWidget* window);
+
+// "OK" and "Mégse" for a dialog that asks for input: OK is the default and accepts the dialog (through its own
+// accept, where it checks the input), Mégse rejects it.
+QDialogButtonBox* okCancelButtons(QDialog* dialog);
 
 // The error display: the message with the full-stop rule, the program's title, the stop icon and OK.
 void showErrorDisplay(const QString& message);

@@ -83,12 +83,7 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
         encodingNote->setVisible(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F; }));
     });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Mégse"));
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &PasswordDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &PasswordDialog::reject);
+    auto* buttons = okCancelButtons(this);
 
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Jelszó:"), password_);
