@@ -4,7 +4,9 @@
 #include "app/password_dialog.h"
 #include "provisioning/create_run.h"
 #include "provisioning/existing_data.h"
+#include "provisioning/shown_text.h"
 #include "provisioning/statement_texts.h"
+#include "provisioning/windows1250.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -126,13 +128,40 @@ QString waitText(const std::optional<bolvexa::WaitSubject>& subject, unsigned se
 } // namespace
 
 void MainWindow::StatementClock::statementSent() {
+    // The tries of one statement, and the looks between them, count as that statement, sent with its first try.
+    if (trying_.load() && sentAt.load() != 0) {
+        return;
+    }
     session.store(connection_.sessionId());
     statementNumber.fetch_add(1);
     sentAt.store(steadyNow());
 }
 
 void MainWindow::StatementClock::answerRead() {
+    if (!trying_.load()) {
+        sentAt.store(0);
+    }
+}
+
+void MainWindow::StatementClock::triesBegin() {
+    trying_.store(true);
+}
+
+void MainWindow::StatementClock::heldTable(const std::string& table) {
+    const std::lock_guard lock(heldMutex_);
+    held_ = table;
+}
+
+void MainWindow::StatementClock::triesEnd() {
+    trying_.store(false);
     sentAt.store(0);
+    const std::lock_guard lock(heldMutex_);
+    held_.clear();
+}
+
+std::string MainWindow::StatementClock::knownHeldTable() const {
+    const std::lock_guard lock(heldMutex_);
+    return held_;
 }
 
 MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent)
@@ -314,11 +343,19 @@ void MainWindow::showWait() {
         lookedAtStatement_ = statement;
         waitSubject_.reset();
         waitLook_ =
-            std::async(std::launch::async, [settings = actionSettings_, session = clock_.session.load()]() mutable {
-                bolvexa::WaitSubject subject = bolvexa::lookAtWait(settings, session);
+            std::async(std::launch::async, [settings = actionSettings_, session = clock_.session.load(),
+                                            held = clock_.knownHeldTable()]() mutable {
+                bolvexa::WaitSubject subject = bolvexa::lookAtWait(settings, session, held);
                 bolvexa::wipe(settings.password);
                 return subject;
             });
+    }
+    // The run may find the held table only after the look: the tries of its statement wait for it all the same.
+    if (const std::string held = clock_.knownHeldTable();
+        !held.empty() && !waitLook_.valid() && (!waitSubject_ || !waitSubject_->heldTable())) {
+        bolvexa::WaitSubject known;
+        known.table = bolvexa::harmless(bolvexa::fromWindows1250(held));
+        waitSubject_ = std::move(known);
     }
     if (!waitSubject_ && waited < kLookGivesUpAfter) {
         return;

@@ -58,13 +58,22 @@ private:
         explicit StatementClock(bolvexa::Connection& connection) : connection_(connection) {}
         void statementSent() override;
         void answerRead() override;
-        // Nanoseconds of the steady clock when the outstanding statement went out; 0 while none is outstanding.
+        void triesBegin() override;
+        void heldTable(const std::string& table) override;
+        void triesEnd() override;
+        // The table the tries of a statement wait for, once the run has found it; empty otherwise.
+        std::string knownHeldTable() const;
+        // Nanoseconds of the steady clock when the outstanding statement went out (its first try); 0 while none is
+        // outstanding.
         std::atomic<long long> sentAt{0};
         std::atomic<unsigned long> statementNumber{0};
         std::atomic<unsigned long> session{0};
 
     private:
         bolvexa::Connection& connection_;
+        std::atomic<bool> trying_{false};
+        mutable std::mutex heldMutex_;
+        std::string held_;
     };
 
     // "Létrehoz": asks for the account password, runs the create run, says it is done and ends the program.

@@ -122,7 +122,7 @@ int usageError(const std::string& message) {
 }
 
 int printStatements() {
-    const StatementPlan plan = createRunPlan("'********'");
+    const StatementPlan plan = freshRunStatements("'********'", std::string(kBuildPrefix) + "YYYYMMDD_HHMM");
     const std::size_t count = plan.statements().size();
     std::size_t number = 0;
     for (const auto& statement : plan.statements()) {

@@ -49,6 +49,12 @@ public:
     virtual ~StatementObserver() = default;
     virtual void statementSent() = 0;
     virtual void answerRead() = 0;
+    // A statement that takes the office's tables is tried again and again, each try waiting at most a second for a
+    // lock, until its bound: from triesBegin to triesEnd the tries count as one statement, and heldTable names the
+    // table another session holds once it has been found (Windows-1250 bytes, as the server names it).
+    virtual void triesBegin() {}
+    virtual void heldTable(const std::string& table) { static_cast<void>(table); }
+    virtual void triesEnd() {}
 };
 
 // The database connection: at most one open server connection, kept for the whole run of the program once it has
@@ -81,6 +87,7 @@ public:
     const ClientLibrary& library() const noexcept { return library_; }
     // The observer of the statements sent from now on (none: nullptr); it must outlive its use.
     void setObserver(StatementObserver* observer) noexcept { observer_ = observer; }
+    StatementObserver* observer() const noexcept { return observer_; }
 
     // Sends one statement text (Windows-1250 bytes; a NUL byte would end it early, as mysql_query reads up to one)
     // and throws its result away; raises DatabaseError when the server rejects it. Opens the connection first when

@@ -1,130 +1,22 @@
 #include "provisioning/create_run.h"
 
+#include "provisioning/account_statements.h"
 #include "provisioning/database_error.h"
 #include "provisioning/installation_check.h"
 #include "provisioning/password_hash.h"
+#include "provisioning/run_lock.h"
 #include "provisioning/server_role.h"
+#include "provisioning/short_lock_waits.h"
+#include "provisioning/shown_text.h"
+#include "provisioning/statement_watch.h"
 #include "provisioning/wait_explanation.h"
 #include "provisioning/windows1250.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <errmsg.h>
 #include <mysqld_error.h>
-#include <stdexcept>
 
 namespace bolvexa {
-namespace {
-
-// The first backticked name of a statement: the table a drop or definition is about.
-std::string namedIn(std::string_view text) {
-    const std::size_t start = text.find('`');
-    const std::size_t end = start == std::string_view::npos ? start : text.find('`', start + 1);
-    return end == std::string_view::npos ? std::string() : std::string(text.substr(start + 1, end - start - 1));
-}
-
-// Sends one statement of a run or drop; a wait for a table that another session holds, cut off by the session's
-// lock wait, or for a backup lock, ended by the watch, is said in plain words with the sessions that may hold it.
-void send(Connection& connection, const std::string& text, StatementWatch* watch = nullptr) {
-    if (watch != nullptr) {
-        watch->begin();
-    }
-    try {
-        connection.execute(text);
-    } catch (const DatabaseError& error) {
-        if (watch != nullptr) {
-            watch->end();
-            if (watch->sawBackupLock()) {
-                throw backupLockError(connection);
-            }
-        }
-        if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {
-            throw;
-        }
-        throw lockWaitError(connection, fromWindows1250(namedIn(text)));
-    }
-    if (watch != nullptr) {
-        watch->end();
-    }
-}
-
-// The named server lock, held while one create run or drop goes on: a second one, from another window or the
-// command-line tool, stops before it sends anything that changes the server.
-class RunLock {
-public:
-    explicit RunLock(Connection& connection) : connection_(connection) {
-        const auto rows = connection_.select(statementText(sql::kTakeRunLock));
-        if (rows.empty() || rows.front().empty() || rows.front().front() != "1") {
-            throw runLockHeldError(connection_);
-        }
-    }
-    RunLock(const RunLock&) = delete;
-    RunLock& operator=(const RunLock&) = delete;
-    ~RunLock() {
-        // A lost connection has released the lock with its session.
-        try {
-            connection_.execute(statementText(sql::kReleaseRunLock));
-        } catch (const std::exception&) {
-        }
-    }
-
-private:
-    Connection& connection_;
-};
-
-// A move or look that waited out its bound: the held table is named where the search found it, else the database.
-DatabaseError heldTableError(Connection& connection, const TableLockWait& wait) {
-    return lockWaitError(connection, wait.table().empty() ? std::string("bolvexa") : wait.table());
-}
-
-// The phase before the plan: a read-only look at the tables to be cleared and, where they hold records of the
-// application's own, the question; then those tables are moved whole into a new database, once no session writes to
-// them any more, and whatever in them is not demo rows is kept there.
-bool keepEarlierRecords(Connection& connection, const ConfirmReplace& confirmReplace, KeptRecords* kept) {
-    try {
-        const std::vector<PresentTable> present = clearingTables(presentTables(connection));
-        if (present.empty()) {
-            return true;
-        }
-        refuseWhatCannotMove(connection, present, MoveScope::clearingNames);
-        ExistingData data = lookAtExistingData(connection);
-        if (!data.empty()) {
-            data.copyDatabase = freeCopyName(connection);
-            if (!confirmReplace || !confirmReplace(data)) {
-                return false;
-            }
-        }
-        KeptRecords moved = moveAside(connection, MoveScope::clearingNames, data.copyDatabase);
-        if (kept != nullptr) {
-            *kept = std::move(moved);
-        }
-        return true;
-    } catch (const TableLockWait& wait) {
-        throw heldTableError(connection, wait);
-    }
-}
-
-} // namespace
-
-std::string asSent(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size() + 2 + std::count(bytes.begin(), bytes.end(), '\n'));
-    for (const char byte : bytes) {
-        if (byte == '\n') {
-            text += '\r';
-        }
-        text += byte;
-    }
-    text += "\r\n";
-    return text;
-}
-
-std::string statementText(std::string_view utf8Text) {
-    const std::optional<std::string> bytes = toWindows1250(utf8Text);
-    if (!bytes) {
-        throw std::logic_error("statement text outside Windows-1250");
-    }
-    return asSent(*bytes);
-}
 
 StatementPlan::~StatementPlan() {
     for (auto& statement : statements_) {
@@ -136,27 +28,47 @@ void StatementPlan::add(std::string_view utf8Text, const sql::TableStep* complet
     statements_.push_back({statementText(utf8Text), completes});
 }
 
-StatementPlan createRunPlan(std::string_view passwordLiteral) {
-    StatementPlan plan;
-    plan.add(sql::kCreateAccount);
-    const std::string withMark = statementText(sql::kSetAccountPassword);
+namespace {
+
+// An account statement with the password literal in place of its mark. Reserved whole first, so that no copy of the
+// password is left behind by growing the buffer.
+std::string withPassword(std::string_view utf8Text, std::string_view passwordLiteral) {
+    const std::string withMark = statementText(utf8Text);
     const std::size_t mark = withMark.find(sql::kPasswordMark);
-    std::string passwordStatement;
-    // Reserved whole first, so that no copy of the password is left behind by growing the buffer.
-    passwordStatement.reserve(withMark.size() + passwordLiteral.size());
-    passwordStatement.append(withMark, 0, mark);
-    passwordStatement.append(passwordLiteral);
-    passwordStatement.append(withMark, mark + sql::kPasswordMark.size());
-    plan.addSent(std::move(passwordStatement));
+    std::string statement;
+    statement.reserve(withMark.size() + passwordLiteral.size());
+    statement.append(withMark, 0, mark);
+    statement.append(passwordLiteral);
+    statement.append(withMark, mark + sql::kPasswordMark.size());
+    return statement;
+}
+
+std::vector<std::string> catalogueTables() {
+    std::vector<std::string> names;
+    for (const auto& step : sql::tableSteps()) {
+        names.emplace_back(step.table);
+    }
+    return names;
+}
+
+} // namespace
+
+StatementPlan createRunPlan(std::string_view passwordLiteral, std::string_view build, PasswordForm form) {
+    StatementPlan plan;
+    if (form == PasswordForm::hash) {
+        plan.add(sql::kCreateAccount);
+        plan.addSent(withPassword(sql::kSetAccountPassword, passwordLiteral));
+    } else {
+        plan.addSent(withPassword(sql::kCreateAccountWithPassword, passwordLiteral));
+        plan.addSent(withPassword(sql::kSetAccountPasswordLiteral, passwordLiteral));
+    }
     plan.add(sql::kGrantPrivileges);
-    plan.add(sql::kCreateDatabase);
-    plan.add(sql::kUseDatabase);
+    const std::string database = quotedIdentifier(build);
+    plan.addSent(filledStatement(sql::kCreateSideDatabase, {{"{database}", database}}));
+    plan.addSent(filledStatement(sql::kUseBuildDatabase, {{"{build}", database}}));
     for (const auto drop : sql::clearingDrops()) {
         plan.add(drop);
     }
-    plan.add(sql::kCreateDatabase);
-    plan.add(sql::kSetDatabaseDefaults);
-    plan.add(sql::kUseDatabase);
     for (const auto& step : sql::tableSteps()) {
         const bool seeded = !step.seed.empty();
         plan.add(step.definition, seeded ? nullptr : &step);
@@ -164,6 +76,27 @@ StatementPlan createRunPlan(std::string_view passwordLiteral) {
             plan.add(step.seed, &step);
         }
     }
+    return plan;
+}
+
+std::vector<std::string> takeOverStatements() {
+    return {statementText(sql::kCreateDatabase), statementText(sql::kSetDatabaseDefaults)};
+}
+
+std::string exchangeStatement(const std::vector<std::string>& earlier, std::string_view copy, std::string_view build) {
+    std::string moves = movesOf(sql::kMoveTable, earlier, copy);
+    const std::string bringIn = movesOf(sql::kBringInTable, catalogueTables(), build);
+    moves += (moves.empty() ? "" : ", ") + bringIn;
+    return filledStatement(sql::kRenameTables, {{"{moves}", moves}});
+}
+
+StatementPlan freshRunStatements(std::string_view passwordLiteral, std::string_view build) {
+    StatementPlan plan = createRunPlan(passwordLiteral, build);
+    for (auto& text : takeOverStatements()) {
+        plan.addSent(std::move(text));
+    }
+    plan.addSent(exchangeStatement({}, {}, build));
+    plan.add(sql::kUseDatabase);
     return plan;
 }
 
@@ -190,29 +123,115 @@ void explainRefusedEngine(Connection& connection, const DatabaseError& error) {
     }
 }
 
-void sendPlan(Connection& connection, const Secret& password, const StepFinished& onStepFinished) {
-    const Secret literal = connection.quoteString(nativePasswordHash(password.view()).view());
-    const StatementPlan plan = createRunPlan(literal.view());
-    StatementWatch watch(connection.settings(), connection.sessionId());
+std::string currentAccount(Connection& connection) {
+    try {
+        return harmless(fromWindows1250(connection.select(std::string(sql::kAccountIdentity)).at(0).at(0).value_or("")));
+    } catch (const std::exception&) {
+        return "the tool's login";
+    }
+}
+
+// The run grants the account every privilege, which a login without the grant option may not: refused before the
+// account is made. Where the login may not read its grants (a server started without its grant tables), the account
+// statements say why.
+void refuseLoginWithoutGrantOption(Connection& connection) {
+    std::vector<ResultRow> grants;
+    try {
+        grants = connection.select(statementText(sql::kOwnGrants));
+    } catch (const DatabaseError&) {
+        return;
+    }
+    // Only the global privileges count: a proxy grant (root's PROXY ON ''@'%' ... WITH GRANT OPTION) grants no
+    // privilege.
+    const bool mayGrant = std::any_of(grants.begin(), grants.end(), [](const ResultRow& row) {
+        const std::string line = row.at(0).value_or("");
+        return line.starts_with("GRANT ") && line.find(" ON *.* TO ") != std::string::npos &&
+               line.find("GRANT OPTION") != std::string::npos;
+    });
+    const bool viaRole = std::any_of(grants.begin(), grants.end(), [](const ResultRow& row) {
+        const std::string line = row.at(0).value_or("");
+        return line.starts_with("GRANT ") && line.find(" ON ") == std::string::npos;
+    });
+    if (grants.empty() || mayGrant || viaRole) {
+        return;
+    }
+    throw DatabaseError("The login " + currentAccount(connection) +
+                        " may not grant privileges to other accounts (it holds no GRANT OPTION), and the create run "
+                        "grants the account bolvexa@localhost every privilege. Nothing was changed; run it with an "
+                        "administrator's login that holds ALL PRIVILEGES ON *.* WITH GRANT OPTION (root, for example)");
+}
+
+// A server whose password-validation plugin judges every password set cannot judge a hash: the password goes as a
+// literal there.
+std::vector<std::string> passwordValidators(Connection& connection) {
+    std::vector<std::string> plugins;
+    try {
+        for (const auto& row : connection.select(statementText(sql::kPasswordValidation))) {
+            plugins.push_back(harmless(fromWindows1250(row.at(0).value_or(""))));
+        }
+    } catch (const DatabaseError&) {
+    }
+    return plugins;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
+
+// The plugin's refusal comes as a bare "Operation ... failed" or "does not satisfy the current policy"; its reasons
+// only as warnings, read right after.
+DatabaseError passwordPolicyError(Connection& connection, const DatabaseError& error,
+                                  const std::vector<std::string>& plugins) {
+    std::string reasons;
+    try {
+        for (const auto& row : connection.select(statementText(sql::kWarnings))) {
+            reasons += "\n  " + harmless(fromWindows1250(row.at(2).value_or("")));
+        }
+    } catch (const DatabaseError&) {
+    }
+    if (reasons.empty()) {
+        reasons = "\n  " + std::string(error.what());
+    }
+    return DatabaseError("A kiszolgáló jelszószabálya nem fogadta el a jelszót (" + joined(plugins) +
+                             "). A kiszolgáló indoklása:" + reasons +
+                             "\nA bolvexa adatbázis nem változott. Válasszon olyan jelszót, amelyet a szabály "
+                             "elfogad (például hosszabbat, kis- és nagybetűvel, számjeggyel és írásjellel), és "
+                             "indítsa újra a létrehozást.",
+                         error.errorNumber());
+}
+
+void sendPlan(Connection& connection, StatementWatch& watch, const StatementPlan& plan,
+              const std::vector<std::string>& validators, const StepFinished& onStepFinished) {
+    constexpr std::size_t kAccountStatements = 3;
+    std::size_t sent = 0;
     for (const auto& statement : plan.statements()) {
         try {
-            send(connection, statement.text, &watch);
+            sendWatched(connection, watch, statement.text);
         } catch (const DatabaseError& error) {
+            if (sent < kAccountStatements && !validators.empty() &&
+                (error.errorNumber() == ER_CANNOT_USER || error.errorNumber() == ER_NOT_VALID_PASSWORD)) {
+                throw passwordPolicyError(connection, error, validators);
+            }
             explainRefusedEngine(connection, error);
             throw;
         }
+        ++sent;
         if (statement.completes != nullptr && onStepFinished) {
             onStepFinished(*statement.completes);
         }
     }
 }
 
-// A server may accept every statement and still make something else (another engine, character set or default);
-// the run succeeds only where the database is what the statements ask for.
-void checkResult(Connection& connection) {
+// A server may accept every statement and still make something else (another engine, character set or default):
+// the new tables take the earlier ones' place only where they are what the statements ask for.
+void checkBuilt(Connection& connection, const std::string& build) {
     InstallationReport report;
     try {
-        report = checkMadeAsAsked(connection);
+        report = checkMadeAsAsked(connection, build);
     } catch (const TableLockWait& wait) {
         throw lockWaitError(connection, wait.table(), WaitPhase::closingCheck);
     }
@@ -221,48 +240,167 @@ void checkResult(Connection& connection) {
         if (!differences.empty()) {
             differences.pop_back(); // the last line end; the message is shown with a full stop of its own
         }
-        throw DatabaseError("The server made the database bolvexa otherwise than the create run asks:\n" + differences);
+        throw DatabaseError("The server made the tables otherwise than the create run asks:\n" + differences);
     }
 }
 
-// The server dropped every table but could not remove the database's folder: a file it does not know as a table's
-// is left in it, such as the backup a repair of a MyISAM table leaves.
-DatabaseError leftFolderError(Connection& connection, const DatabaseError& error, const KeptRecords& kept) {
-    std::vector<std::string> files;
-    try {
-        const std::filesystem::path folder =
-            std::filesystem::path(connection.select(statementText(sql::kDataDirectory)).at(0).at(0).value_or("")) /
-            "bolvexa";
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            files.push_back(entry.path().filename().string());
+bool plainName(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+// What the run changes before the exchange, and takes back where it stops before it: the build database and the copy
+// it made, and the database bolvexa's defaults (or bolvexa itself, where the run made it and it still holds nothing).
+class BeforeExchange {
+public:
+    BeforeExchange(Connection& connection, StatementWatch& watch) : connection_(connection), watch_(watch) {}
+    BeforeExchange(const BeforeExchange&) = delete;
+    BeforeExchange& operator=(const BeforeExchange&) = delete;
+    ~BeforeExchange() {
+        if (!done_) {
+            takeBack();
         }
-    } catch (const std::exception&) {
     }
-    std::sort(files.begin(), files.end());
-    std::string named;
-    for (const auto& file : files) {
-        named += (named.empty() ? "" : ", ") + fromWindows1250(file);
+
+    std::string build;
+    std::string copy;
+
+    // Makes bolvexa ready: where it is, its defaults are remembered first.
+    void takeOver(const std::vector<std::string>& present) {
+        const auto before = connection_.select(statementText(sql::kDatabaseDefaults));
+        existed_ = !before.empty();
+        if (existed_) {
+            charset_ = before.front().at(0).value_or("");
+            collation_ = before.front().at(1).value_or("");
+        }
+        tookOver_ = true;
+        // Each of them locks the database's name against every session that changes a table's definition in it, so
+        // each is sent only where it changes something: the definition where bolvexa is missing, the defaults where
+        // they are others.
+        const auto takeOver = takeOverStatements();
+        const auto send = [&](const std::string& text) {
+            sendWithShortWaits(connection_, watch_, {[text] { return text; }, [present] { return present; }, {}});
+        };
+        if (!existed_) {
+            send(takeOver.at(0));
+        }
+        const auto defaults = connection_.select(statementText(sql::kDatabaseDefaults));
+        if (defaults.empty() || defaults.front().at(0).value_or("") != "latin2" ||
+            defaults.front().at(1).value_or("") != "latin2_hungarian_ci") {
+            send(takeOver.at(1));
+        }
+        const auto made = connection_.select(statementText(sql::kDatabaseDefaults));
+        const std::string declared = "latin2/latin2_hungarian_ci";
+        const std::string found = made.empty() ? std::string("none")
+                                                : made.front().at(0).value_or("") + "/" +
+                                                      made.front().at(1).value_or("");
+        if (found != declared) {
+            throw DatabaseError("The server gave the database bolvexa the defaults " + harmless(found) +
+                                " where the create run sets " + declared);
+        }
     }
-    std::string message = "The tables of the database bolvexa were dropped, but the server left the database's folder "
-                          "behind: it holds ";
-    message +=
-        named.empty()
-            ? std::string("a file that belongs to no table (such as the .BAK file a repair leaves)")
-            : (files.size() == 1 ? "a file that belongs to no table: " : "files that belong to no table: ") + named;
-    message += ", so bolvexa is still listed as a database";
-    if (!kept.empty()) {
-        message += ". The tables with records were moved into the database " + kept.database + " first (" + [&] {
-            std::string tables;
-            for (const auto& table : kept.tables) {
-                tables += (tables.empty() ? "" : ", ") + table;
+    void exchanged() { done_ = true; }
+
+private:
+    void takeBack() noexcept {
+        try {
+            if (!build.empty()) {
+                dropSideDatabase(connection_, watch_, build);
             }
-            return tables;
-        }() + ")";
+        } catch (const std::exception&) {
+        }
+        try {
+            if (!copy.empty() && holdsNothing(connection_, copy)) {
+                dropSideDatabase(connection_, watch_, copy);
+            }
+        } catch (const std::exception&) {
+        }
+        if (!tookOver_) {
+            return;
+        }
+        try {
+            if (!existed_) {
+                if (holdsNothing(connection_, "bolvexa")) {
+                    dropSideDatabase(connection_, watch_, "bolvexa");
+                }
+            } else if (plainName(charset_) && plainName(collation_) &&
+                       (charset_ != "latin2" || collation_ != "latin2_hungarian_ci")) {
+                sendWatched(connection_, watch_,
+                            filledStatement(sql::kRestoreDatabaseDefaults,
+                                            {{"{charset}", charset_}, {"{collation}", collation_}}),
+                            StatementWatch::kLookAtShortTry);
+            }
+        } catch (const std::exception&) {
+        }
     }
-    message += ". Remove the file from the folder bolvexa in the server's data directory and drop again (the server "
-               "said: " +
-               std::string(error.what()) + ")";
-    return DatabaseError(message, error.errorNumber());
+
+    Connection& connection_;
+    StatementWatch& watch_;
+    bool done_ = false;
+    bool tookOver_ = false;
+    bool existed_ = false;
+    std::string charset_;
+    std::string collation_;
+};
+
+std::vector<std::string> namesOf(const std::vector<PresentTable>& tables) {
+    std::vector<std::string> names;
+    for (const auto& table : tables) {
+        names.push_back(table.name);
+    }
+    return names;
+}
+
+// The exchange, tried with short waits; the tables under the clearing names are read again before each try, so that
+// one made or dropped meanwhile goes with the others or is no longer asked for. Returns the tables moved into the
+// copy, which is made once there is anything to move.
+std::vector<PresentTable> exchange(Connection& connection, StatementWatch& watch, BeforeExchange& run,
+                                   const std::string& copyName) {
+    std::vector<PresentTable> earlier;
+    ExclusiveStatement statement;
+    statement.text = [&] {
+        const std::vector<PresentTable> present = presentTables(connection);
+        // What was made meanwhile under the clearing names may keep them from moving too.
+        refuseWhatCannotMove(connection, present, MoveScope::clearingNames);
+        earlier = movable(present, MoveScope::clearingNames);
+        if (!earlier.empty() && run.copy.empty()) {
+            run.copy = createSideDatabase(connection, watch, copyName.empty() ? freeCopyName(connection) : copyName,
+                                          kCopyPrefix);
+        }
+        return exchangeStatement(namesOf(earlier), run.copy, run.build);
+    };
+    statement.tables = [&] {
+        std::vector<std::string> names = namesOf(earlier);
+        for (const auto& name : catalogueTables()) {
+            if (std::find(names.begin(), names.end(), name) == names.end()) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+    statement.tablesChanged = {ER_TABLE_EXISTS_ERROR, ER_NO_SUCH_TABLE};
+    sendWithShortWaits(connection, watch, statement);
+    return earlier;
+}
+
+// A failure before the exchange: the message says that the office's database was not changed, where it does not say
+// so already.
+DatabaseError unchanged(const DatabaseError& error) {
+    const std::string_view message = error.what();
+    for (const std::string_view said : {"Nothing was changed", "Nothing of the database bolvexa was changed",
+                                        "nem változott"}) {
+        if (message.find(said) != std::string_view::npos) {
+            return error;
+        }
+    }
+    return DatabaseError(std::string(message) + ". The database bolvexa was not changed", error.errorNumber());
+}
+
+std::string keptSentence(const KeptRecords& kept) {
+    return kept.empty() ? std::string()
+                        : " The earlier tables with records are kept in the database " + kept.database + " (" +
+                              harmless(fromWindows1250(joined(kept.tables))) + ").";
 }
 
 } // namespace
@@ -271,37 +409,84 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
                const ConfirmReplace& confirmReplace, KeptRecords* kept) {
     connection.openForAction();
     refuseUnsuitableServer(connection);
+    refuseLoginWithoutGrantOption(connection);
     const RunLock lock(connection);
-    if (!keepEarlierRecords(connection, confirmReplace, kept)) {
-        return false;
-    }
-    sendPlan(connection, password, onStepFinished);
-    checkResult(connection);
-    checkAccountLogsIn(connection.settings(), password);
-    return true;
-}
-
-KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
-    connection.openForAction();
-    const RunLock lock(connection);
-    KeptRecords kept;
-    if (!discardRecords) {
-        try {
-            kept = moveAside(connection, MoveScope::wholeDatabase);
-        } catch (const TableLockWait& wait) {
-            throw heldTableError(connection, wait);
-        }
-    }
     StatementWatch watch(connection.settings(), connection.sessionId());
+    removeLeftovers(connection, watch);
+
+    std::vector<PresentTable> present;
+    std::string copyName;
     try {
-        send(connection, statementText(sql::kDropDatabase), &watch);
-    } catch (const DatabaseError& error) {
-        if (error.errorNumber() != ER_DB_DROP_RMDIR) {
-            throw;
+        present = presentTables(connection);
+        if (!clearingTables(present).empty()) {
+            refuseWhatCannotMove(connection, present, MoveScope::clearingNames);
+            const ExistingData data = lookAtExistingData(connection);
+            if (!data.empty()) {
+                copyName = freeCopyName(connection);
+                ExistingData asked = data;
+                asked.copyDatabase = copyName;
+                if (!confirmReplace || !confirmReplace(asked)) {
+                    return false;
+                }
+            }
         }
-        throw leftFolderError(connection, error, kept);
+    } catch (const TableLockWait& wait) {
+        throw lockWaitError(connection, wait.table().empty() ? std::string("bolvexa") : wait.table());
     }
-    return kept;
+
+    const std::vector<std::string> validators = passwordValidators(connection);
+    const PasswordForm form = validators.empty() ? PasswordForm::hash : PasswordForm::literal;
+    const Secret hash = nativePasswordHash(password.view());
+    const Secret literal = connection.quoteString(form == PasswordForm::hash ? hash.view() : password.view());
+    BeforeExchange run(connection, watch);
+    std::vector<PresentTable> moved;
+    bool exchanging = false;
+    try {
+        run.build = freeSideName(connection, kBuildPrefix);
+        const StatementPlan plan = createRunPlan(literal.view(), run.build, form);
+        sendPlan(connection, watch, plan, validators, onStepFinished);
+        checkBuilt(connection, run.build);
+        run.takeOver(namesOf(present));
+        exchanging = true;
+        moved = exchange(connection, watch, run, copyName);
+        run.exchanged();
+    } catch (const TableLockWait& wait) {
+        throw unchanged(lockWaitError(connection, wait.table().empty() ? std::string("bolvexa") : wait.table()));
+    } catch (const DatabaseError& error) {
+        if (exchanging && !run.copy.empty() &&
+            (error.errorNumber() == CR_SERVER_LOST || error.errorNumber() == CR_SERVER_GONE_ERROR)) {
+            // The server may or may not have carried out the exchange before the connection went.
+            run.exchanged();
+            throw DatabaseError(std::string(error.what()) + ". The connection was lost during the exchange of the "
+                                "tables: the earlier tables are either still in the database bolvexa or whole in the "
+                                "database " + run.copy + ", and the next run finds them in either place",
+                                error.errorNumber());
+        }
+        throw unchanged(error);
+    }
+
+    // From here on the new installation is in bolvexa, whatever happens; the earlier tables are in the copy.
+    try {
+        dropSideDatabase(connection, watch, run.build);
+    } catch (const DatabaseError&) {
+        // Empty, and removed by the next run.
+    }
+    KeptRecords keptNow;
+    if (!run.copy.empty()) {
+        keptNow = keepOnlyRecords(connection, watch, run.copy, moved);
+    }
+    if (kept != nullptr) {
+        *kept = keptNow;
+    }
+    try {
+        connection.execute(statementText(sql::kUseDatabase));
+        checkAccountLogsIn(connection.settings(), password);
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(std::string(error.what()) + ". The new tables are in place in the database bolvexa." +
+                                keptSentence(keptNow),
+                            error.errorNumber());
+    }
+    return true;
 }
 
 } // namespace bolvexa

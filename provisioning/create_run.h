@@ -1,8 +1,10 @@
 #pragma once
 
 #include "provisioning/connection.h"
+#include "provisioning/drop_database.h"
 #include "provisioning/existing_data.h"
 #include "provisioning/secret.h"
+#include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 
 #include <functional>
@@ -11,13 +13,6 @@
 #include <vector>
 
 namespace bolvexa {
-
-// The bytes of a statement whose lines are separated by line feeds, as they are sent: every line followed by CR LF,
-// the last one included.
-std::string asSent(std::string_view bytes);
-
-// A UTF-8 statement text as it is sent: Windows-1250 bytes, every line followed by CR LF.
-std::string statementText(std::string_view utf8Text);
 
 // One statement of a run as it is sent, and the table step it completes, if any.
 struct PlannedStatement {
@@ -42,32 +37,53 @@ private:
     std::vector<PlannedStatement> statements_;
 };
 
-// Every statement of a create run, with the given password literal (the password's hash, see nativePasswordHash,
-// quoted) in the password statement. The account is granted first; the database is made sure of before it is selected,
-// so that a run succeeds on a server that has no application database yet.
-StatementPlan createRunPlan(std::string_view passwordLiteral);
+// How the password enters the account statements: as its mysql_native_password hash (see nativePasswordHash), so that
+// only the hash reaches the server's logs, or, where a password-validation plugin must judge it, as the password
+// itself in CREATE USER and ALTER USER.
+enum class PasswordForm { hash, literal };
+
+// The statements a create run sends before the new installation takes the earlier one's place, in their order: the
+// account statements, with the given password literal (quoted) in place of the password; the build database made and
+// selected; the clearing drops, which find nothing there; the twelve tables with their demo rows. build is the name of
+// the build database.
+StatementPlan createRunPlan(std::string_view passwordLiteral, std::string_view build,
+                            PasswordForm form = PasswordForm::hash);
+
+// The statements that make the database bolvexa ready for the exchange, sent right before it and only where they
+// change something: its definition (where it is missing), its defaults (where they are others).
+std::vector<std::string> takeOverStatements();
+
+// The exchange as it is sent: the earlier installation's tables (earlier) into the copy, the build database's tables
+// into bolvexa, in one RENAME TABLE.
+std::string exchangeStatement(const std::vector<std::string>& earlier, std::string_view copy, std::string_view build);
+
+// Every statement a create run sends on a server without an earlier installation, in order, with the given password
+// literal and build database: the plan, the take-over, the exchange and the selection of bolvexa at the end. What the
+// command-line tool prints as the run's statements.
+StatementPlan freshRunStatements(std::string_view passwordLiteral, std::string_view build);
 
 using StepFinished = std::function<void(const sql::TableStep&)>;
 // Asked once, before anything is changed, where the tables to be cleared hold records of the application's own:
 // true lets the run move those tables into the named copy and go on.
 using ConfirmReplace = std::function<bool(const ExistingData&)>;
 
-// The create run: first refuses a server it must not change (a replica, a read-only server, a Galera node that does
-// not replicate MyISAM rows; see refuseUnsuitableServer); grants the account with the given password (Windows-1250
-// bytes; sent only as its hash), clears an earlier installation's tables, creates the database and its tables with
-// their demo rows, and reports each finished table step; then checks the installation (read-only) and, on the local
-// server, logs in as the account (see checkAccountLogsIn). Where the tables to be cleared hold records other than the
-// demo rows, it first asks confirmReplace (no callback declines). Returns false, having changed nothing, when
-// declined. The tables under the clearing names are never dropped: they are moved whole into a new database once no
-// session writes to them any more, and the ones that hold anything but demo rows stay there (kept, where given, says
-// which); a view, a trigger or a foreign key that keeps them from moving whole stops the run before anything changes.
-// Raises DatabaseError at the first statement that fails, nothing sent before it undone, and where the database
-// differs from what the statements ask for, naming each difference.
+// The create run. Either it completes, or the database bolvexa is left as it was (the application account aside):
+// - First, before anything changes, it refuses a server it must not change (see refuseUnsuitableServer) and a login
+//   that may not grant privileges, takes the run lock, removes the empty copies and build databases that earlier runs
+//   left, and looks at the tables the run clears: where they hold records other than the demo rows it asks
+//   confirmReplace (no callback declines), and returns false, having changed nothing, when declined. A view, a
+//   trigger or a foreign key that keeps those tables from moving whole stops the run there.
+// - It grants the account with the given password (Windows-1250 bytes; sent as its hash, or as a literal where a
+//   validation plugin must judge it, see PasswordForm), builds the twelve tables with their demo rows in a build
+//   database of its own, reporting each finished table step, and checks them there (read-only).
+// - Then, in one statement that the server carries out whole or not at all, the earlier installation's tables under
+//   the clearing names go into a new copy and the new tables into bolvexa (each try waits at most a second for a held
+//   table, retried up to the bound); the tables of the copy that hold only what the run makes are dropped from it and
+//   the rest kept (kept, where given, says which).
+// - Last, on the local server, it logs in as the account (see checkAccountLogsIn).
+// A failure before the exchange removes what the run built and raises DatabaseError saying that bolvexa was not
+// changed; a failure after it names the copy.
 bool runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished,
                const ConfirmReplace& confirmReplace = {}, KeptRecords* kept = nullptr);
-
-// Drops the application database. Its tables that hold anything but demo rows are first moved into a new database
-// and kept there (returned); with discardRecords everything is dropped at once.
-KeptRecords dropDatabase(Connection& connection, bool discardRecords = false);
 
 } // namespace bolvexa

@@ -1,8 +1,9 @@
 #include "provisioning/existing_data.h"
 
-#include "provisioning/create_run.h"
+#include "provisioning/shown_text.h"
+#include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
-#include "provisioning/wait_explanation.h"
+#include "provisioning/windows1250.h"
 
 #include <algorithm>
 #include <ctime>
@@ -14,42 +15,11 @@
 namespace bolvexa {
 namespace {
 
-bool isPlainIdentifier(std::string_view name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    });
-}
-
-void replaceAll(std::string& text, std::string_view mark, std::string_view value) {
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
-        text.replace(at, mark.size(), value);
-    }
-}
-
-// A statement text with its {table}, {copy} and {schema} marks replaced; only plain identifiers are ever put in.
-std::string withNames(std::string_view text, std::string_view table, std::string_view copy = {},
-                      std::string_view schema = {}) {
-    for (const auto name : {table, copy, schema}) {
-        if (!name.empty() && !isPlainIdentifier(name)) {
-            throw std::logic_error("not a plain identifier: " + std::string(name));
-        }
-    }
-    std::string filled(text);
-    replaceAll(filled, "{table}", table);
-    replaceAll(filled, "{copy}", copy);
-    replaceAll(filled, "{schema}", schema);
-    return filled;
-}
-
-std::string sent(std::string_view text, std::string_view table, std::string_view copy = {},
-                 std::string_view schema = {}) {
-    return statementText(withNames(text, table, copy, schema));
-}
-
-std::string sentWithLimit(std::string_view text, std::string_view schema, std::string_view table, std::size_t limit) {
-    std::string filled = withNames(text, table, {}, schema);
-    replaceAll(filled, "{limit}", std::to_string(limit));
-    return statementText(filled);
+// A statement on a table of bolvexa or of a copy; {schema} and {table} are filled in with the names quoted.
+std::string onNamed(std::string_view text, std::string_view schema, std::string_view table, std::size_t limit = 0) {
+    const std::string rows = std::to_string(limit);
+    return filledStatement(text,
+                           {{"{schema}", quotedIdentifier(schema)}, {"{table}", quotedIdentifier(table)}, {"{limit}", rows}});
 }
 
 // Runs a statement on one of bolvexa's tables; a wait for it cut off by the session's lock wait names the table.
@@ -90,26 +60,54 @@ std::string droppedTable(std::string_view drop) {
     return std::string(drop.substr(start + 1, end - start - 1));
 }
 
-// The demo rows the create run puts into the table, as the server returns them; none for a table the run leaves
-// empty or does not make. Made in a temporary table of the session (bolvexa must exist).
-std::vector<ResultRow> demoRows(Connection& connection, std::string_view table) {
+// A table as the create run makes it, with its demo rows: made in a temporary table of the session (bolvexa must
+// exist), read, and dropped again. Nothing for a table the run leaves empty or does not make.
+struct DemoTable {
+    std::vector<ResultRow> rows;
+    std::vector<ResultRow> columns; // as kColumnsOf lists them
+};
+
+DemoTable demoTable(Connection& connection, std::string_view table) {
     const auto steps = sql::tableSteps();
     const auto step = std::find_if(steps.begin(), steps.end(), [&](const auto& s) { return s.table == table; });
     if (step == steps.end() || step->seed.empty()) {
         return {};
     }
     const std::string name(table);
+    const std::string demo = quotedIdentifier("demo#" + name);
+    const std::string drop = filledStatement(sql::kDropDemoRows, {{"{table}", demo}});
     connection.execute(forDemoTable(step->definition, name, true));
-    std::vector<ResultRow> demo;
+    DemoTable made;
     try {
         connection.execute(forDemoTable(step->seed, name, false));
-        demo = connection.select(sent(sql::kDemoRows, name));
+        made.rows = connection.select(filledStatement(sql::kDemoRows, {{"{table}", demo}}));
+        made.columns = connection.select(onNamed(sql::kColumnsOf, "bolvexa", "demo#" + name));
     } catch (...) {
-        connection.execute(sent(sql::kDropDemoRows, name));
+        connection.execute(drop);
         throw;
     }
-    connection.execute(sent(sql::kDropDemoRows, name));
-    return demo;
+    connection.execute(drop);
+    return made;
+}
+
+// Whether two column lists are the same columns with the same definitions; the privileges the login holds on them
+// (the eighth field) are no part of a column's definition.
+bool sameColumns(const std::vector<ResultRow>& a, const std::vector<ResultRow>& b) {
+    constexpr std::size_t kPrivileges = 7;
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t row = 0; row < a.size(); ++row) {
+        if (a[row].size() != b[row].size()) {
+            return false;
+        }
+        for (std::size_t field = 0; field < a[row].size(); ++field) {
+            if (field != kPrivileges && a[row][field] != b[row][field]) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool keepsRowCount(std::string_view engine) {
@@ -121,18 +119,25 @@ constexpr std::size_t kCountedRows = 1000;
 
 // The rows of a table other than the demo rows: each demo row, found unchanged among the first rows, is taken once.
 // Reads at most one row more than the demo rows; with count, also the row count where the engine keeps it, or a
-// count that stops after a bound.
+// count that stops after a bound. A catalogue table whose columns are not the run's own (a column added, invisible
+// ones included, or one defined otherwise) has no demo rows: every row of it is the office's.
 ExistingData::Table ownRows(Connection& connection, std::string_view schema, const PresentTable& table, bool count) {
     ExistingData::Table own{table.name, 0, false};
     if (table.type == "SEQUENCE") {
         own.rows = 1;
         return own;
     }
-    const std::vector<ResultRow> demo = demoRows(connection, table.name);
+    DemoTable demo = demoTable(connection, table.name);
+    if (!demo.columns.empty() &&
+        !sameColumns(demo.columns, onTable(table.name, [&] {
+                         return connection.select(onNamed(sql::kColumnsOf, schema, table.name));
+                     }))) {
+        demo.rows.clear();
+    }
     const std::vector<ResultRow> first = onTable(table.name, [&] {
-        return connection.select(sentWithLimit(sql::kFirstRows, schema, table.name, demo.size() + 1));
+        return connection.select(onNamed(sql::kFirstRows, schema, table.name, demo.rows.size() + 1));
     });
-    std::multiset<ResultRow> unmatched(demo.begin(), demo.end());
+    std::multiset<ResultRow> unmatched(demo.rows.begin(), demo.rows.end());
     std::size_t matched = 0;
     for (const auto& row : first) {
         const auto match = unmatched.find(row);
@@ -142,27 +147,30 @@ ExistingData::Table ownRows(Connection& connection, std::string_view schema, con
         }
     }
     own.rows = first.size() - matched;
-    if (own.rows == 0 || first.size() <= demo.size() || !count) {
+    if (own.rows == 0 || first.size() <= demo.rows.size() || !count) {
         return own; // none, or the whole table was read
     }
     std::size_t total = 0;
     if (keepsRowCount(table.engine)) {
-        total = std::stoul(connection.select(sent(sql::kCountRows, table.name, {}, schema)).at(0).at(0).value_or("0"));
+        total =
+            std::stoul(connection.select(onNamed(sql::kCountRows, schema, table.name)).at(0).at(0).value_or("0"));
     } else {
-        const std::size_t bound = kCountedRows + demo.size() + 1;
+        const std::size_t bound = kCountedRows + demo.rows.size() + 1;
         total = std::stoul(
-            connection.select(sentWithLimit(sql::kCountRowsUpTo, schema, table.name, bound)).at(0).at(0).value_or("0"));
+            connection.select(onNamed(sql::kCountRowsUpTo, schema, table.name, bound)).at(0).at(0).value_or("0"));
         if (total >= bound) {
             own.rows = kCountedRows;
             own.moreThan = true;
             return own;
         }
     }
-    if (matched == demo.size() || total == first.size()) {
+    // Rows may have gone between the two reads: the count never says fewer than the rows already seen.
+    total = std::max(total, first.size());
+    if (matched == demo.rows.size() || total == first.size()) {
         own.rows = total - matched;
     } else {
         // A demo row may stand further on; at least the rows beyond the demo rows are the application's own.
-        own.rows = total - demo.size() - 1;
+        own.rows = total - demo.rows.size() - 1;
         own.moreThan = true;
     }
     return own;
@@ -172,88 +180,23 @@ bool contains(const std::vector<PresentTable>& tables, std::string_view name) {
     return std::any_of(tables.begin(), tables.end(), [&](const auto& table) { return table.name == name; });
 }
 
-// The tables a move takes: every table and sequence of the scope (system-versioned tables included), not views and
-// not the session's own temporary tables.
-std::vector<PresentTable> movable(const std::vector<PresentTable>& present, MoveScope scope) {
-    std::vector<PresentTable> tables;
-    for (const auto& table : scope == MoveScope::clearingNames ? clearingTables(present) : present) {
-        if (table.type != "VIEW" && table.type != "TEMPORARY") {
-            tables.push_back(table);
-        }
-    }
-    return tables;
-}
-
 std::string copyNamed(std::string_view base, int number) {
     return number < 2 ? std::string(base) : std::string(base) + "_" + std::to_string(number);
 }
 
 // The copy's name without its _2, _3 ... ending, if it has one.
-std::string baseOfCopyName(const std::string& name) {
-    const std::size_t stamp = std::string_view("bolvexa_mentes_YYYYMMDD_HHMM").size();
+std::string baseOfCopyName(const std::string& name, std::string_view prefix) {
+    const std::size_t stamp = prefix.size() + std::string_view("YYYYMMDD_HHMM").size();
     return name.size() > stamp ? name.substr(0, stamp) : name;
 }
 
-// Creates the copy under the name, or the next free one where a database or a file of that name is in the way.
-// Sends one statement of the move under the watch: a wait for a backup lock, which the copy's CREATE DATABASE and
-// the move meet as a bare lock wait or a statement bound, is ended there and said as what it is.
-void executeWatched(Connection& connection, StatementWatch& watch, const std::string& text) {
-    watch.begin();
-    try {
-        connection.execute(text);
-    } catch (const DatabaseError&) {
-        watch.end();
-        if (watch.sawBackupLock()) {
-            throw backupLockError(connection);
-        }
-        throw;
-    }
-    watch.end();
+std::string quotedLiteral(Connection& connection, std::string_view bytes) {
+    return std::string(connection.quoteString(bytes).view());
 }
 
-std::string createCopy(Connection& connection, StatementWatch& watch, const std::string& name) {
-    const std::string base = baseOfCopyName(name);
-    int number = name.size() > base.size() ? std::stoi(name.substr(base.size() + 1)) : 1;
-    for (int tries = 0;; ++tries, ++number) {
-        const std::string candidate = copyNamed(base, number);
-        try {
-            executeWatched(connection, watch, sent(sql::kCreateCopyDatabase, {}, candidate));
-            return candidate;
-        } catch (const DatabaseError& error) {
-            if (error.errorNumber() != ER_DB_CREATE_EXISTS || tries >= 100) {
-                throw;
-            }
-        }
-    }
-}
-
-// The first of the tables that another session holds, tried on a short connection of its own with a lock wait of
-// one second each; empty where none is held any more or the server cannot be asked.
-std::string heldTable(const ConnectionSettings& settings, const std::vector<PresentTable>& tables) {
-    try {
-        Connection probe(settings);
-        probe.execute(statementText(sql::kShortLockWait));
-        for (const auto& table : tables) {
-            try {
-                probe.execute(sent(sql::kTryTable, table.name));
-                probe.execute(statementText(sql::kUnlockTables));
-            } catch (const DatabaseError& error) {
-                if (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) {
-                    return table.name;
-                }
-            }
-        }
-    } catch (const std::exception&) {
-    }
-    return {};
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const auto& name : names) {
-        text += (text.empty() ? "" : ", ") + name;
-    }
-    return text;
+bool isCatalogueTable(std::string_view name) {
+    const auto steps = sql::tableSteps();
+    return std::any_of(steps.begin(), steps.end(), [&](const auto& step) { return step.table == name; });
 }
 
 } // namespace
@@ -290,6 +233,16 @@ std::vector<PresentTable> clearingTables(const std::vector<PresentTable>& presen
     return tables;
 }
 
+std::vector<PresentTable> movable(const std::vector<PresentTable>& present, MoveScope scope) {
+    std::vector<PresentTable> tables;
+    for (const auto& table : scope == MoveScope::clearingNames ? clearingTables(present) : present) {
+        if (table.type != "VIEW" && table.type != "TEMPORARY") {
+            tables.push_back(table);
+        }
+    }
+    return tables;
+}
+
 ExistingData lookAtExistingData(Connection& connection) {
     ExistingData data;
     for (const auto& table : movable(presentTables(connection), MoveScope::clearingNames)) {
@@ -301,7 +254,7 @@ ExistingData lookAtExistingData(Connection& connection) {
     return data;
 }
 
-std::string freeCopyName(Connection& connection) {
+std::string freeSideName(Connection& connection, std::string_view prefix) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -325,7 +278,7 @@ std::string freeCopyName(Connection& connection) {
                                             std::filesystem::file_type::not_found &&
                                         !ignored);
     };
-    const std::string base = "bolvexa_mentes_" + std::string(stamp);
+    const std::string base = std::string(prefix) + stamp;
     std::string name = base;
     for (int number = 2; inTheWay(name); ++number) {
         name = copyNamed(base, number);
@@ -333,16 +286,87 @@ std::string freeCopyName(Connection& connection) {
     return name;
 }
 
+std::string freeCopyName(Connection& connection) {
+    return freeSideName(connection, kCopyPrefix);
+}
+
+std::string createSideDatabase(Connection& connection, StatementWatch& watch, const std::string& name,
+                               std::string_view prefix) {
+    const std::string base = baseOfCopyName(name, prefix);
+    int number = name.size() > base.size() ? std::stoi(name.substr(base.size() + 1)) : 1;
+    for (int tries = 0;; ++tries, ++number) {
+        const std::string candidate = copyNamed(base, number);
+        try {
+            sendWatched(connection, watch,
+                        filledStatement(sql::kCreateSideDatabase, {{"{database}", quotedIdentifier(candidate)}}));
+            return candidate;
+        } catch (const DatabaseError& error) {
+            if (error.errorNumber() != ER_DB_CREATE_EXISTS || tries >= 100) {
+                throw;
+            }
+        }
+    }
+}
+
+std::vector<std::string> tablesOf(Connection& connection, std::string_view database) {
+    std::vector<std::string> names;
+    for (const auto& row : connection.select(
+             filledStatement(sql::kTablesOf, {{"{name}", quotedLiteral(connection, database)}}))) {
+        names.push_back(row.at(0).value_or(""));
+    }
+    return names;
+}
+
+bool holdsNothing(Connection& connection, std::string_view database) {
+    return tablesOf(connection, database).empty() &&
+           connection.select(filledStatement(sql::kOtherObjectsOf, {{"{name}", quotedLiteral(connection, database)}}))
+                   .at(0)
+                   .at(0)
+                   .value_or("0") == "0";
+}
+
+void dropSideDatabase(Connection& connection, StatementWatch& watch, std::string_view database) {
+    sendWatched(connection, watch,
+                filledStatement(sql::kDropSideDatabase, {{"{database}", quotedIdentifier(database)}}),
+                StatementWatch::kLookAtShortTry);
+}
+
+void removeLeftovers(Connection& connection, StatementWatch& watch) {
+    for (const auto& row : connection.select(statementText(sql::kExistingCopies))) {
+        const std::string name = row.at(0).value_or("");
+        const bool build = name.starts_with(kBuildPrefix);
+        if (build) {
+            // A build database holds only tables of the catalogue with their demo rows, and nothing else, unless
+            // somebody put something there: then it stays.
+            const auto tables = tablesOf(connection, name);
+            if (!std::all_of(tables.begin(), tables.end(), isCatalogueTable) ||
+                connection.select(filledStatement(sql::kOtherObjectsOf, {{"{name}", quotedLiteral(connection, name)}}))
+                        .at(0)
+                        .at(0)
+                        .value_or("0") != "0") {
+                continue;
+            }
+        } else if (!holdsNothing(connection, name)) {
+            continue;
+        }
+        try {
+            dropSideDatabase(connection, watch, name);
+        } catch (const DatabaseError&) {
+            // Left for a later run; nothing of the office's is in it.
+        }
+    }
+}
+
 void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable>& present, MoveScope scope) {
     const std::vector<PresentTable> moved = movable(present, scope);
     if (scope == MoveScope::clearingNames) {
         for (const auto& table : clearingTables(present)) {
             if (table.type == "VIEW") {
-                throw DatabaseError("The database bolvexa holds a view named " + table.name +
+                throw DatabaseError("The database bolvexa holds a view named " + harmless(fromWindows1250(table.name)) +
                                     " where the create run makes a table: the run would write its demo rows through "
                                     "it into the table behind it. Nothing was changed. Drop the view (DROP VIEW "
                                     "bolvexa." +
-                                    table.name + ") or rename it, then run again");
+                                    harmless(fromWindows1250(table.name)) + ") or rename it, then run again");
             }
         }
     }
@@ -352,8 +376,9 @@ void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable
     for (const auto& row : connection.select(statementText(sql::kTriggers))) {
         const std::string table = row.at(1).value_or("");
         if (contains(moved, table)) {
-            const std::string trigger = row.at(0).value_or("");
-            throw DatabaseError("The table " + table + " of the database bolvexa has the trigger " + trigger +
+            const std::string trigger = harmless(fromWindows1250(row.at(0).value_or("")));
+            const std::string shownTable = harmless(fromWindows1250(table));
+            throw DatabaseError("The table " + shownTable + " of the database bolvexa has the trigger " + trigger +
                                 ", and a table with a trigger cannot be moved into another database to keep its "
                                 "records. Nothing was changed. Save the trigger's definition (SHOW CREATE TRIGGER "
                                 "bolvexa." +
@@ -365,83 +390,76 @@ void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable
         const std::string from = row.at(1).value_or("");
         const std::string to = row.at(3).value_or("");
         if (contains(moved, to) && (schema != "bolvexa" || !contains(moved, from))) {
-            throw DatabaseError("The table " + schema + "." + from + " refers to the table " + to +
-                                " of the database bolvexa with the foreign key " + row.at(2).value_or("") +
-                                ", and stays where it is while " + to +
+            const auto shown = [](const std::optional<std::string>& name) {
+                return harmless(fromWindows1250(name.value_or("")));
+            };
+            throw DatabaseError("The table " + shown(row.at(0)) + "." + shown(row.at(1)) + " refers to the table " +
+                                shown(row.at(3)) + " of the database bolvexa with the foreign key " + shown(row.at(2)) +
+                                ", and stays where it is while " + shown(row.at(3)) +
                                 " is moved into another database to keep its records. Nothing was changed. Drop the "
                                 "foreign key (ALTER TABLE " +
-                                schema + "." + from + " DROP FOREIGN KEY " + row.at(2).value_or("") +
+                                shown(row.at(0)) + "." + shown(row.at(1)) + " DROP FOREIGN KEY " + shown(row.at(2)) +
                                 "), then run again");
         }
     }
 }
 
-KeptRecords moveAside(Connection& connection, MoveScope scope, const std::string& copyName) {
-    const std::vector<PresentTable> present = presentTables(connection);
-    refuseWhatCannotMove(connection, present, scope);
-    const std::vector<PresentTable> moved = movable(present, scope);
-    if (moved.empty()) {
-        return {};
-    }
-    KeptRecords kept;
-    StatementWatch watch(connection.settings(), connection.sessionId());
-    kept.database = createCopy(connection, watch, copyName.empty() ? freeCopyName(connection) : copyName);
+std::string movesOf(std::string_view move, const std::vector<std::string>& tables, std::string_view side) {
     std::string moves;
-    for (const auto& table : moved) {
-        moves += (moves.empty() ? "" : ", ") + withNames(sql::kMoveOneTable, table.name, kept.database);
+    for (const auto& table : tables) {
+        moves += (moves.empty() ? "" : ", ") +
+                 filledStatement(move, {{"{table}", quotedIdentifier(table)},
+                                        {"{copy}", quotedIdentifier(side)},
+                                        {"{build}", quotedIdentifier(side)}});
+        moves.erase(moves.size() - 2); // the line end each filled text carries
     }
-    std::string move(sql::kMoveTablesToCopy);
-    replaceAll(move, "{moves}", moves);
-    try {
-        executeWatched(connection, watch, statementText(move));
-    } catch (const DatabaseError& error) {
-        if (watch.sawBackupLock()) {
-            // Dropping the empty copy would wait for the same lock.
-            throw DatabaseError(std::string(error.what()) + ". The database " + kept.database +
-                                    " made for the copy is left empty; drop it once the backup has ended",
-                                error.errorNumber());
-        }
-        // All or nothing: the copy is still empty. Where it is not, it is left as it stands.
+    return moves;
+}
+
+KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const std::string& copy,
+                            const std::vector<PresentTable>& moved) {
+    KeptRecords kept{copy, {}};
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        const PresentTable& table = moved[i];
+        // A sequence, or a table that keeps a history of its rows, is a record whatever it holds.
+        bool demoOnly = false;
         try {
-            if (connection.select(sent(sql::kTablesOfCopy, {}, kept.database)).at(0).at(0) == "0") {
-                connection.execute(sent(sql::kDropCopyDatabase, {}, kept.database));
+            demoOnly = table.type == "BASE TABLE" && ownRows(connection, copy, table, false).rows == 0;
+        } catch (const DatabaseError&) {
+            // The copy cannot be looked into now (a backup lock, a lost connection): it stays whole.
+            for (std::size_t rest = i; rest < moved.size(); ++rest) {
+                kept.tables.push_back(moved[rest].name);
             }
-        } catch (const std::exception&) {
+            return kept;
         }
-        if (error.errorNumber() == ER_STATEMENT_TIMEOUT || error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) {
-            throw TableLockWait(DatabaseError(error.what(), ER_LOCK_WAIT_TIMEOUT),
-                                heldTable(connection.settings(), moved));
+        if (!demoOnly) {
+            kept.tables.push_back(table.name);
+            continue;
         }
-        throw;
-    }
-    // No session can write to the moved tables any more: what they hold now is what is kept.
-    try {
-        for (const auto& table : moved) {
-            // A sequence, or a table that keeps a history of its rows, is a record whatever it holds.
-            if (table.type != "BASE TABLE" || ownRows(connection, kept.database, table, false).rows > 0) {
-                kept.tables.push_back(table.name);
+        try {
+            sendWatched(connection, watch,
+                        filledStatement(sql::kDropCopyTable,
+                                        {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(table.name)}}),
+                        StatementWatch::kLookAtShortTry);
+        } catch (const DatabaseError& error) {
+            if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {
+                kept.tables.push_back(table.name); // a kept table's foreign key points at it
                 continue;
             }
-            try {
-                connection.execute(sent(sql::kDropCopyTable, table.name, kept.database));
-            } catch (const DatabaseError&) {
-                kept.tables.push_back(table.name); // a kept table's foreign key points at it
+            // A backup lock: the rest stays in the copy as it is, nothing of it lost.
+            for (std::size_t rest = i; rest < moved.size(); ++rest) {
+                kept.tables.push_back(moved[rest].name);
             }
+            return kept;
         }
-        if (kept.tables.empty() && connection.select(sent(sql::kTablesOfCopy, {}, kept.database)).at(0).at(0) == "0") {
-            connection.execute(sent(sql::kDropCopyDatabase, {}, kept.database));
+    }
+    if (kept.tables.empty() && holdsNothing(connection, copy)) {
+        try {
+            dropSideDatabase(connection, watch, copy);
             return {};
+        } catch (const DatabaseError&) {
+            // An empty copy left behind is removed by the next run.
         }
-    } catch (const DatabaseError& error) {
-        throw DatabaseError(std::string(error.what()) + ". The tables moved out of bolvexa (" + joined([&] {
-                                std::vector<std::string> names;
-                                for (const auto& table : moved) {
-                                    names.push_back(table.name);
-                                }
-                                return names;
-                            }()) +
-                                ") are in the database " + kept.database + "; nothing of them was lost",
-                            error.errorNumber());
     }
     return kept;
 }

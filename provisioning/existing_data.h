@@ -2,9 +2,11 @@
 
 #include "provisioning/connection.h"
 #include "provisioning/database_error.h"
+#include "provisioning/statement_watch.h"
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bolvexa {
@@ -60,10 +62,31 @@ std::vector<PresentTable> clearingTables(const std::vector<PresentTable>& presen
 // session holds raises TableLockWait. A view is not looked into; a sequence counts as one record.
 ExistingData lookAtExistingData(Connection& connection);
 
-// A database name for the kept copy that is not taken yet: bolvexa_mentes_ with the local date and time
+// The names of the tool's own databases beside bolvexa: the copies that keep an earlier installation's records, and the
+// database a create run builds the new installation in.
+inline constexpr std::string_view kCopyPrefix = "bolvexa_mentes_";
+inline constexpr std::string_view kBuildPrefix = "bolvexa_uj_";
+
+// A database name with the prefix that is not taken yet: the prefix with the local date and time
 // (bolvexa_mentes_20261216_0930), with _2, _3 ... added where a database, or a file or folder in the server's data
 // directory, of that name exists.
+std::string freeSideName(Connection& connection, std::string_view prefix);
+// The name for a kept copy.
 std::string freeCopyName(Connection& connection);
+
+// Creates a latin2 database of the tool's under the name, or the next free one where a database of that name is in the
+// way; returns the name used.
+std::string createSideDatabase(Connection& connection, StatementWatch& watch, const std::string& name,
+                               std::string_view prefix);
+void dropSideDatabase(Connection& connection, StatementWatch& watch, std::string_view database);
+// The tables (views and sequences included) of a database, by name.
+std::vector<std::string> tablesOf(Connection& connection, std::string_view database);
+// Whether a database holds no table, view, routine or event.
+bool holdsNothing(Connection& connection, std::string_view database);
+
+// Removes what runs that ended early left behind: copies that hold nothing at all, and build databases that hold
+// nothing but tables of the catalogue. Nothing else of those names is touched.
+void removeLeftovers(Connection& connection, StatementWatch& watch);
 
 // What a move kept: the copy and the tables in it that hold anything other than the demo rows.
 struct KeptRecords {
@@ -76,15 +99,22 @@ struct KeptRecords {
 // table and sequence.
 enum class MoveScope { clearingNames, wholeDatabase };
 
+// The tables a move takes: every table and sequence of the scope (system-versioned tables included), not views and
+// not the session's own temporary tables.
+std::vector<PresentTable> movable(const std::vector<PresentTable>& present, MoveScope scope);
+
 // Raises DatabaseError, naming the object and the way out, where the tables of the scope cannot be moved whole:
 // a view under a clearing name, a trigger on a table that moves, a foreign key from a table that stays.
 void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable>& present, MoveScope scope);
 
-// Moves the tables of the scope out of bolvexa into a new latin2 database (named copyName where that is still free,
-// else the next free name), all in one statement that waits for the sessions writing to them, bounded as a whole.
-// Then drops from the copy every table that holds only demo rows, and the copy itself where nothing is left.
-// Returns what was kept. Refuses first as refuseWhatCannotMove does. A move that waits out its bound changes
-// nothing and raises TableLockWait naming a held table; any failure after the move names the copy.
-KeptRecords moveAside(Connection& connection, MoveScope scope, const std::string& copyName = {});
+// The moves of a RENAME TABLE, one for each table: move is kMoveTable, kBringInTable or kMoveBackTable, side the copy
+// or build database it names.
+std::string movesOf(std::string_view move, const std::vector<std::string>& tables, std::string_view side);
+
+// Once the tables are in the copy and no session can write to them any more: drops from the copy every table that
+// holds only what the create run makes (its columns and its demo rows), and the copy itself where nothing is left.
+// Returns what was kept. Where the copy cannot be looked into or changed (a backup lock, say), the rest stays in it.
+KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const std::string& copy,
+                            const std::vector<PresentTable>& moved);
 
 } // namespace bolvexa

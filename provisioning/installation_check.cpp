@@ -90,7 +90,7 @@ void declaredTableFacts(Connection& connection, std::string_view table, Facts& f
 // The same facts of a table of the database, from the information schema.
 void storedTableFacts(Connection& connection, std::string_view table, Facts& facts) {
     const auto rows = rowsOf(connection, "SELECT ENGINE, TABLE_COLLATION FROM information_schema.TABLES WHERE "
-                                         "TABLE_SCHEMA = 'bolvexa' AND TABLE_NAME = '" +
+                                         "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '" +
                                              std::string(table) + "'");
     facts.emplace_back("engine", fromWindows1250(rows.at(0).at(0).value_or("")));
     facts.emplace_back("table collation", fromWindows1250(rows.at(0).at(1).value_or("")));
@@ -237,7 +237,7 @@ TableCheck checkTable(Connection& connection, const sql::TableStep& step) {
 }
 
 // The database's own defaults, as the create run's statement sets them, and what else lives in it besides tables.
-void checkDatabase(Connection& connection, InstallationReport& report) {
+void checkDatabase(Connection& connection, const std::string& database, InstallationReport& report) {
     static const std::regex defaults(R"(CHARACTER SET (\w+) COLLATE (\w+))");
     const std::string statement(sql::kSetDatabaseDefaults);
     std::smatch declared;
@@ -245,23 +245,23 @@ void checkDatabase(Connection& connection, InstallationReport& report) {
         throw std::logic_error("the database's defaults are not in their statement text");
     }
     const auto stored = rowsOf(connection, "SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM "
-                                           "information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'")
+                                           "information_schema.SCHEMATA WHERE SCHEMA_NAME = DATABASE()")
                             .at(0);
     const std::pair<const char*, std::string> facts[] = {{"default character set", stored.at(0).value_or("")},
                                                          {"default collation", stored.at(1).value_or("")}};
     for (std::size_t i = 0; i < std::size(facts); ++i) {
         if (facts[i].second != declared[i + 1].str()) {
-            report.databaseDifferences.push_back(std::string("database bolvexa: ") + facts[i].first +
+            report.databaseDifferences.push_back("database " + database + ": " + facts[i].first +
                                                  ": the create run makes " + declared[i + 1].str() +
                                                  ", the database has " + facts[i].second);
         }
     }
     const std::pair<const char*, const char*> others[] = {
         {"trigger", "SELECT CONCAT(TRIGGER_NAME, ' on ', EVENT_OBJECT_TABLE) FROM information_schema.TRIGGERS WHERE "
-                    "TRIGGER_SCHEMA = 'bolvexa' ORDER BY 1"},
+                    "TRIGGER_SCHEMA = DATABASE() ORDER BY 1"},
         {"routine", "SELECT CONCAT(ROUTINE_TYPE, ' ', ROUTINE_NAME) FROM information_schema.ROUTINES WHERE "
-                    "ROUTINE_SCHEMA = 'bolvexa' ORDER BY 1"},
-        {"event", "SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = 'bolvexa' ORDER BY 1"},
+                    "ROUTINE_SCHEMA = DATABASE() ORDER BY 1"},
+        {"event", "SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE() ORDER BY 1"},
     };
     for (const auto& [kind, text] : others) {
         for (const auto& row : rowsOf(connection, text)) {
@@ -287,11 +287,13 @@ bool InstallationReport::madeAsAsked() const {
            });
 }
 
-InstallationReport checkMadeAsAsked(Connection& connection) {
+InstallationReport checkMadeAsAsked(Connection& connection, const std::string& database) {
     InstallationReport report;
     // The expectations are made in the application database, the one current database the connection can count on.
     try {
-        connection.execute(statementText(sql::kUseDatabase));
+        connection.execute(database == "bolvexa" ? statementText(sql::kUseDatabase)
+                                                 : filledStatement(sql::kUseBuildDatabase,
+                                                                   {{"{build}", quotedIdentifier(database)}}));
     } catch (const DatabaseError& error) {
         if (error.errorNumber() != ER_BAD_DB_ERROR) {
             throw;
@@ -299,7 +301,7 @@ InstallationReport checkMadeAsAsked(Connection& connection) {
         return report;
     }
     report.databaseExists = true;
-    checkDatabase(connection, report);
+    checkDatabase(connection, database, report);
     // Read before any expectation is made, so that only the database's own tables are listed.
     std::map<std::string, std::string> tables; // name, kind
     for (const auto& row : rowsOf(connection, "SHOW FULL TABLES")) {

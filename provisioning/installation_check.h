@@ -52,7 +52,8 @@ InstallationReport checkInstallation(Connection& connection);
 
 // The same comparison without the look at the application's own rows: the check that ends a create run, which has
 // just cleared them.
-InstallationReport checkMadeAsAsked(Connection& connection);
+// The database may be another than bolvexa: a create run checks the tables it built before they take bolvexa's place.
+InstallationReport checkMadeAsAsked(Connection& connection, const std::string& database = "bolvexa");
 
 // Whether the closing check of a create run logs in as the account: only where the run went to the local server
 // through its socket (no host, or "localhost"), the one place from which bolvexa@localhost can log in.

@@ -74,7 +74,8 @@ std::string joined(const std::vector<std::string>& parts) {
 
 } // namespace
 
-void refuseUnsuitableServer(Connection& connection) {
+void refuseUnsuitableServer(Connection& connection, std::string_view action) {
+    const std::string what(action);
     std::map<std::string, std::string> settings;
     for (const auto& row : connection.select(statementText(sql::kServerRole))) {
         settings[row.at(0).value_or("")] = row.at(1).value_or("");
@@ -83,13 +84,13 @@ void refuseUnsuitableServer(Connection& connection) {
     if (!sources.empty()) {
         throw DatabaseError("The database server is a replica of " + joined(sources) +
                             ": a replica receives the database bolvexa from its primary through replication, and "
-                            "tables made on the replica itself stop that replication later. Nothing was changed; run "
-                            "the create run against the primary");
+                            "changes made on the replica itself stop that replication later. Nothing was changed; run " +
+                            what + " against the primary");
     }
     if (isOn(settings["read_only"])) {
         throw DatabaseError("The database server is read-only (read_only = ON) and names no primary it replicates "
-                            "from. Nothing was changed; run the create run against the server that takes the changes "
-                            "(the primary), or end the read-only state (SET GLOBAL read_only = OFF) where this server "
+                            "from. Nothing was changed; run " +
+                            what + " against the server that takes the changes (the primary), or end the read-only state (SET GLOBAL read_only = OFF) where this server "
                             "is meant to take them");
     }
     if (isOn(settings["wsrep_on"])) {

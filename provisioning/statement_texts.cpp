@@ -100,13 +100,14 @@ const std::string_view kDropDatabase = R"sql(drop database /*!32312 IF  EXISTS*/
 const std::string_view kTakeRunLock = R"sql(SELECT GET_LOCK('bolvexa-create', 2))sql";
 const std::string_view kReleaseRunLock = R"sql(SELECT RELEASE_LOCK('bolvexa-create'))sql";
 
-// The look at an earlier installation's records before anything is cleared, and the copy they are kept in.
-// {table} and {copy} stand for identifiers that the create run has checked (a table of the clearing drops, a copy
-// name of its own making).
+// The look at an earlier installation's records before anything is cleared, and the copy they are kept in. Marks in
+// braces are filled in as the texts are sent: {table}, {copy}, {schema}, {build} and {database} with quoted
+// identifiers, {name} and {password} with quoted string literals, {limit} with a number, {moves} with a list of
+// kMoveTable.
 const std::string_view kExistingTables = R"sql(SELECT TABLE_NAME, TABLE_TYPE, ENGINE FROM information_schema.TABLES
 WHERE TABLE_SCHEMA = 'bolvexa' ORDER BY TABLE_NAME)sql";
 const std::string_view kExistingCopies = R"sql(SELECT SCHEMA_NAME FROM information_schema.SCHEMATA
-WHERE SCHEMA_NAME LIKE 'bolvexa\_mentes\_%')sql";
+WHERE SCHEMA_NAME LIKE 'bolvexa\_mentes\_%' OR SCHEMA_NAME LIKE 'bolvexa\_uj\_%')sql";
 const std::string_view kDataDirectory = R"sql(SELECT @@GLOBAL.datadir)sql";
 // What keeps a table from moving whole into another database: its triggers, and foreign keys that point at it.
 const std::string_view kTriggers = R"sql(SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS
@@ -115,28 +116,82 @@ const std::string_view kForeignKeysInto =
     R"sql(SELECT CONSTRAINT_SCHEMA, TABLE_NAME, CONSTRAINT_NAME, REFERENCED_TABLE_NAME
 FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE UNIQUE_CONSTRAINT_SCHEMA = 'bolvexa' ORDER BY 1, 2, 3)sql";
 // The first rows of a table, one more than its demo rows: enough to tell whether it holds anything else.
-const std::string_view kFirstRows = R"sql(SELECT * FROM `{schema}`.`{table}` LIMIT {limit})sql";
+const std::string_view kFirstRows = R"sql(SELECT * FROM {schema}.{table} LIMIT {limit})sql";
 // MyISAM and Aria keep their row count: this is answered without reading the rows.
-const std::string_view kCountRows = R"sql(SELECT COUNT(*) FROM `{schema}`.`{table}`)sql";
+const std::string_view kCountRows = R"sql(SELECT COUNT(*) FROM {schema}.{table})sql";
 // Other engines count row by row: the count stops after a bound.
 const std::string_view kCountRowsUpTo =
-    R"sql(SELECT COUNT(*) FROM (SELECT 1 FROM `{schema}`.`{table}` LIMIT {limit}) AS `first`)sql";
-const std::string_view kDemoRows = R"sql(SELECT * FROM `bolvexa`.`demo#{table}`)sql";
-const std::string_view kDropDemoRows = R"sql(DROP TEMPORARY TABLE IF EXISTS `bolvexa`.`demo#{table}`)sql";
-const std::string_view kCreateCopyDatabase =
-    R"sql(CREATE DATABASE `{copy}` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci)sql";
-// The tables are moved in one statement, all of them or none, once every session writing to them has finished its
-// statement or transaction; the whole statement, not each table, is bounded. {moves} is a list of kMoveOneTable.
-const std::string_view kMoveTablesToCopy = R"sql(SET STATEMENT max_statement_time = 10 FOR RENAME TABLE {moves})sql";
-const std::string_view kMoveOneTable = R"sql(`bolvexa`.`{table}` TO `{copy}`.`{table}`)sql";
-const std::string_view kTablesOfCopy =
-    R"sql(SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '{copy}')sql";
-const std::string_view kDropCopyTable = R"sql(DROP TABLE `{copy}`.`{table}`)sql";
-const std::string_view kDropCopyDatabase = R"sql(DROP DATABASE `{copy}`)sql";
-// Which table another session holds, tried on a short connection of its own once a move has waited its bound.
+    R"sql(SELECT COUNT(*) FROM (SELECT 1 FROM {schema}.{table} LIMIT {limit}) AS `first`)sql";
+// Every column, invisible ones included, with its definition: a table whose columns are not the run's own holds
+// something of the office's even where its visible rows are the demo rows.
+const std::string_view kColumnsOf = R"sql(SHOW FULL COLUMNS FROM {schema}.{table})sql";
+const std::string_view kDemoRows = R"sql(SELECT * FROM `bolvexa`.{table})sql";
+const std::string_view kDropDemoRows = R"sql(DROP TEMPORARY TABLE IF EXISTS `bolvexa`.{table})sql";
+// The copy, and the database a create run builds the new installation in before it takes the earlier one's place.
+const std::string_view kCreateSideDatabase =
+    R"sql(CREATE DATABASE {database} DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci)sql";
+const std::string_view kUseBuildDatabase = R"sql(USE {build})sql";
+// The exchange: the earlier installation's tables into the copy and the new ones into bolvexa, or a move into the
+// copy alone; one statement, which the server carries out whole or not at all.
+const std::string_view kRenameTables = R"sql(RENAME TABLE {moves})sql";
+const std::string_view kMoveTable = R"sql(`bolvexa`.{table} TO {copy}.{table})sql";
+const std::string_view kBringInTable = R"sql({build}.{table} TO `bolvexa`.{table})sql";
+const std::string_view kMoveBackTable = R"sql({copy}.{table} TO `bolvexa`.{table})sql";
+const std::string_view kTablesOf =
+    R"sql(SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = {name} ORDER BY 1)sql";
+// Whatever a database of the tool's holds besides tables: a copy holding none of it, nor a table, is empty.
+const std::string_view kOtherObjectsOf = R"sql(SELECT
+ (SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = {name}) +
+ (SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA = {name}))sql";
+const std::string_view kDropCopyTable = R"sql(DROP TABLE {copy}.{table})sql";
+const std::string_view kDropSideDatabase = R"sql(DROP DATABASE {database})sql";
+// The database's defaults before a create run sets them, and setting them back where the run then stops.
+const std::string_view kDatabaseDefaults = R"sql(SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME
+FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa')sql";
+const std::string_view kRestoreDatabaseDefaults =
+    R"sql(ALTER DATABASE `bolvexa` DEFAULT CHARACTER SET {charset} COLLATE {collation})sql";
+// The drop keeps what cannot move with the tables (views, procedures, functions, events) as its definitions, in a
+// table of the copy.
+const std::string_view kRoutinesAndEvents = R"sql(SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES
+WHERE ROUTINE_SCHEMA = 'bolvexa'
+UNION ALL SELECT 'EVENT', EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = 'bolvexa'
+ORDER BY 1, 2)sql";
+const std::string_view kShowCreateView = R"sql(SHOW CREATE VIEW `bolvexa`.{table})sql";
+const std::string_view kShowCreateProcedure = R"sql(SHOW CREATE PROCEDURE `bolvexa`.{table})sql";
+const std::string_view kShowCreateFunction = R"sql(SHOW CREATE FUNCTION `bolvexa`.{table})sql";
+const std::string_view kShowCreateEvent = R"sql(SHOW CREATE EVENT `bolvexa`.{table})sql";
+const std::string_view kCreateDefinitionsTable = R"sql(CREATE TABLE {copy}.{table} (
+ `fajta` VARCHAR(20) NOT NULL,
+ `nev` VARCHAR(64) NOT NULL,
+ `definicio` LONGTEXT NOT NULL
+) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin)sql";
+const std::string_view kKeepDefinition =
+    R"sql(INSERT INTO {copy}.{table} (`fajta`, `nev`, `definicio`) VALUES ({kind}, {name}, {definition}))sql";
+// The drop's look at what is left just before the database goes: every table, view, routine and event, by kind.
+const std::string_view kObjectsLeft = R"sql(SELECT TABLE_TYPE, TABLE_NAME FROM information_schema.TABLES
+WHERE TABLE_SCHEMA = 'bolvexa'
+UNION ALL SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = 'bolvexa'
+UNION ALL SELECT 'EVENT', EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = 'bolvexa'
+ORDER BY 2, 1)sql";
+// Which table another session holds, tried on a short connection of its own with lock requests that never wait, and
+// the session's lock wait while a statement on the office's tables is tried with short waits, and after.
 const std::string_view kShortLockWait = R"sql(SET SESSION lock_wait_timeout = 1)sql";
-const std::string_view kTryTable = R"sql(LOCK TABLES `bolvexa`.`{table}` WRITE)sql";
+const std::string_view kRunLockWait = R"sql(SET SESSION lock_wait_timeout = 10)sql";
+const std::string_view kTryTable = R"sql(LOCK TABLES `bolvexa`.{table} WRITE NOWAIT)sql";
 const std::string_view kUnlockTables = R"sql(UNLOCK TABLES)sql";
+
+// The account statements where the server judges passwords with a validation plugin: the plugin cannot judge a hash,
+// and refuses an account made without a password, so the password goes as a literal, in CREATE USER too.
+const std::string_view kPasswordValidation = R"sql(SELECT PLUGIN_NAME FROM information_schema.PLUGINS
+WHERE PLUGIN_TYPE = 'PASSWORD VALIDATION' AND PLUGIN_STATUS = 'ACTIVE')sql";
+const std::string_view kCreateAccountWithPassword =
+    R"sql(CREATE USER IF NOT EXISTS `bolvexa`@`localhost` IDENTIFIED BY {password})sql";
+const std::string_view kSetAccountPasswordLiteral = R"sql(ALTER USER `bolvexa`@`localhost` IDENTIFIED BY {password}
+ REQUIRE NONE
+ WITH MAX_QUERIES_PER_HOUR 0 MAX_UPDATES_PER_HOUR 0 MAX_CONNECTIONS_PER_HOUR 0 MAX_USER_CONNECTIONS 0
+ ACCOUNT UNLOCK)sql";
+// A refused statement's reasons, which a validation plugin gives only as warnings.
+const std::string_view kWarnings = R"sql(SHOW WARNINGS)sql";
 
 // The closing check of a create run, as the account itself on a connection of its own: who the server took the
 // login for, and the privileges it holds.

@@ -32,9 +32,8 @@ extern const std::string_view kDropDatabase;
 // another session held it for the whole short wait.
 extern const std::string_view kTakeRunLock;
 extern const std::string_view kReleaseRunLock;
-// The look at an earlier installation's records and the copy they are kept in; {table} and {copy} are replaced
-// with checked identifiers, {schema} with bolvexa
-// or the copy, {limit} with a number.
+// The look at an earlier installation's records, the copy they are kept in, the database a create run builds in and
+// the exchange; marks in braces are filled in as the texts are sent (see statement_texts.cpp).
 extern const std::string_view kExistingTables;
 extern const std::string_view kExistingCopies;
 extern const std::string_view kDataDirectory;
@@ -43,17 +42,37 @@ extern const std::string_view kForeignKeysInto;
 extern const std::string_view kFirstRows;
 extern const std::string_view kCountRows;
 extern const std::string_view kCountRowsUpTo;
+extern const std::string_view kColumnsOf;
 extern const std::string_view kDemoRows;
 extern const std::string_view kDropDemoRows;
-extern const std::string_view kCreateCopyDatabase;
-extern const std::string_view kMoveTablesToCopy;
-extern const std::string_view kMoveOneTable;
-extern const std::string_view kTablesOfCopy;
+extern const std::string_view kCreateSideDatabase;
+extern const std::string_view kUseBuildDatabase;
+extern const std::string_view kRenameTables;
+extern const std::string_view kMoveTable;
+extern const std::string_view kBringInTable;
+extern const std::string_view kMoveBackTable;
+extern const std::string_view kTablesOf;
+extern const std::string_view kOtherObjectsOf;
 extern const std::string_view kDropCopyTable;
-extern const std::string_view kDropCopyDatabase;
+extern const std::string_view kDropSideDatabase;
+extern const std::string_view kDatabaseDefaults;
+extern const std::string_view kRestoreDatabaseDefaults;
+extern const std::string_view kRoutinesAndEvents;
+extern const std::string_view kShowCreateView;
+extern const std::string_view kShowCreateProcedure;
+extern const std::string_view kShowCreateFunction;
+extern const std::string_view kShowCreateEvent;
+extern const std::string_view kCreateDefinitionsTable;
+extern const std::string_view kKeepDefinition;
+extern const std::string_view kObjectsLeft;
 extern const std::string_view kShortLockWait;
+extern const std::string_view kRunLockWait;
 extern const std::string_view kTryTable;
 extern const std::string_view kUnlockTables;
+extern const std::string_view kPasswordValidation;
+extern const std::string_view kCreateAccountWithPassword;
+extern const std::string_view kSetAccountPasswordLiteral;
+extern const std::string_view kWarnings;
 extern const std::string_view kAccountIdentity;
 extern const std::string_view kAccountGrants;
 extern const std::string_view kRunLockHolder;

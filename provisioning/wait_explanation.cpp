@@ -24,27 +24,20 @@ std::string sessionLine(const ResultRow& row) {
     return line;
 }
 
-std::string withSession(std::string_view text, unsigned long session) {
-    std::string statement(text);
-    const std::string_view mark = "{session}";
-    statement.replace(statement.find(mark), mark.size(), std::to_string(session));
-    return statement;
-}
-
 // The session's own, in the run's words: where it stopped and what that means for what was sent.
 std::string whatStopped(WaitPhase phase) {
     const std::string waited = " waited " + std::to_string(kLockWaitSeconds) + " seconds for it and ";
     switch (phase) {
     case WaitPhase::closingCheck:
-        return "the check that ends the run" + waited +
-               "stopped there; every statement of the run had been sent and accepted, but the installation was not "
-               "checked, so the run does not count as done.\n";
+        return "the check of the new tables" + waited +
+               "stopped there, before they took the earlier installation's place. Nothing of the database bolvexa "
+               "was changed.\n";
     case WaitPhase::check:
         return "the check of the installation" + waited + "stopped there; nothing was changed.\n";
     case WaitPhase::statement:
         break;
     }
-    return "the statement" + waited + "the run stopped there; nothing after it was sent.\n";
+    return "the run" + waited + "stopped there. Nothing of the database bolvexa was changed.\n";
 }
 
 std::string sessionsPart(Connection& connection) {
@@ -81,9 +74,8 @@ DatabaseError lockWaitError(Connection& connection, const std::string& name, Wai
 
 DatabaseError backupLockError(Connection& connection) {
     std::string message = "The database server is held for a backup by another session (FLUSH TABLES WITH READ "
-                          "LOCK or BACKUP STAGE): the statement waited " +
-                          std::to_string(kLockWaitSeconds) +
-                          " seconds for the backup lock and the run stopped it there; nothing after it was sent.\n";
+                          "LOCK or BACKUP STAGE): a statement of the run waited for the backup lock and the run stopped it "
+                          "there. Nothing of the database bolvexa was changed.\n";
     message += sessionsPart(connection);
     message += "Wait until the backup has ended (UNLOCK TABLES or BACKUP STAGE END in the session that holds it) and "
                "try again";
@@ -108,77 +100,6 @@ DatabaseError runLockHeldError(Connection& connection) {
                          holder +
                          " Nothing was changed; wait until it has ended (or end the session that holds the lock) "
                          "and try again");
-}
-
-StatementWatch::StatementWatch(const ConnectionSettings& settings, unsigned long runSession)
-    : settings_(settings), runSession_(runSession), thread_([this] { watch(); }) {}
-
-StatementWatch::~StatementWatch() {
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-    wipe(settings_.password);
-}
-
-void StatementWatch::begin() {
-    {
-        const std::lock_guard lock(mutex_);
-        outstanding_ = true;
-        ++statement_;
-        started_ = std::chrono::steady_clock::now();
-        sawBackupLock_ = false;
-    }
-    changed_.notify_all();
-}
-
-void StatementWatch::end() {
-    {
-        const std::lock_guard lock(mutex_);
-        outstanding_ = false;
-    }
-    changed_.notify_all();
-}
-
-bool StatementWatch::sawBackupLock() const {
-    const std::lock_guard lock(mutex_);
-    return sawBackupLock_;
-}
-
-void StatementWatch::watch() {
-    std::unique_lock lock(mutex_);
-    while (!quit_) {
-        changed_.wait(lock, [this] { return quit_ || outstanding_; });
-        if (quit_) {
-            break;
-        }
-        const unsigned long statement = statement_;
-        const auto same = [this, statement] { return quit_ || !outstanding_ || statement_ != statement; };
-        // A second before the lock wait runs out, while a wait for a table still ends by itself.
-        const auto lookAt = started_ + std::chrono::seconds(kLockWaitSeconds - 1);
-        if (changed_.wait_until(lock, lookAt, same)) {
-            continue;
-        }
-        // The lock is kept while looking, so that the statement looked at is still the one outstanding when it is
-        // ended.
-        look();
-        changed_.wait(lock, same);
-    }
-}
-
-void StatementWatch::look() {
-    try {
-        Connection look(settings_);
-        const auto state = look.select(withSession(sql::kSessionState, runSession_));
-        if (!state.empty() && state.front().at(0).value_or("") == "Waiting for backup lock") {
-            sawBackupLock_ = true;
-            look.execute(withSession(sql::kStopStatement, runSession_));
-        }
-    } catch (const std::exception&) {
-        // Where the server cannot be asked, the statement's own bounds still end it.
-    }
 }
 
 } // namespace bolvexa

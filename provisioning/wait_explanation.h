@@ -3,11 +3,7 @@
 #include "provisioning/connection.h"
 #include "provisioning/database_error.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace bolvexa {
 
@@ -37,38 +33,5 @@ DatabaseError backupLockError(Connection& connection);
 
 // The run lock could not be taken: names the session that holds it where the server tells.
 DatabaseError runLockHeldError(Connection& connection);
-
-// Watches the statements of one run from a short connection of its own, opened only for a statement that has waited
-// for most of the lock wait: where the run's session then waits for a backup lock, which account statements wait for
-// without any bound, it ends that statement (KILL QUERY), so that the run can say why instead of running into the
-// read bound. A thread of its own waits beside the run; it sends nothing while statements answer in time.
-class StatementWatch {
-public:
-    StatementWatch(const ConnectionSettings& settings, unsigned long runSession);
-    StatementWatch(const StatementWatch&) = delete;
-    StatementWatch& operator=(const StatementWatch&) = delete;
-    ~StatementWatch();
-
-    // Around each statement of the run.
-    void begin();
-    void end();
-    // Whether the statement last watched was seen waiting for a backup lock (and was ended for it).
-    bool sawBackupLock() const;
-
-private:
-    void watch();
-    void look();
-
-    ConnectionSettings settings_;
-    unsigned long runSession_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    bool quit_ = false;
-    bool outstanding_ = false;
-    unsigned long statement_ = 0;
-    std::chrono::steady_clock::time_point started_;
-    bool sawBackupLock_ = false;
-    std::thread thread_;
-};
 
 } // namespace bolvexa

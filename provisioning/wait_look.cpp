@@ -48,17 +48,21 @@ bool waitsForTable(std::string_view state) {
 
 } // namespace
 
-WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSession) {
+WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSession, const std::string& heldTable) {
     WaitSubject subject;
     try {
         Connection look(settings);
-        std::string text(sql::kSessionWait);
-        text.replace(text.find("{session}"), 9, std::to_string(runSession));
-        const auto rows = look.select(statementText(text));
-        if (rows.empty() || !waitsForTable(rows.front().at(0).value_or(""))) {
-            return subject;
+        if (!heldTable.empty()) {
+            subject.table = harmless(fromWindows1250(heldTable));
+        } else {
+            std::string text(sql::kSessionWait);
+            text.replace(text.find("{session}"), 9, std::to_string(runSession));
+            const auto rows = look.select(statementText(text));
+            if (rows.empty() || !waitsForTable(rows.front().at(0).value_or(""))) {
+                return subject;
+            }
+            subject.table = harmless(fromWindows1250(tableNamedIn(rows.front().at(1).value_or(""))));
         }
-        subject.table = fromWindows1250(tableNamedIn(rows.front().at(1).value_or("")));
         if (subject.table.empty()) {
             subject.table = "bolvexa";
         }

@@ -26,6 +26,9 @@ struct WaitSubject {
 
 // Looks at the run's session (runSession) on a short connection of its own; nothing known where the server cannot be
 // asked. Meant for a thread beside the run's, never for the run's own connection.
-WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSession);
+// Where the run has already found the table another session holds (heldTable, Windows-1250 bytes), that table is the
+// subject, whether the statement waits at the moment or gives way between two tries.
+WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSession,
+                       const std::string& heldTable = {});
 
 } // namespace bolvexa

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
@@ -77,7 +78,8 @@ TEST(SqlCommand, PrintsTheStatementsTheWindowsRunSendsWithTheMaskedPasswordWitho
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
 
-    const std::vector<std::string> planned = utf8Texts(createRunPlan("'********'"));
+    const std::vector<std::string> planned =
+        utf8Texts(freshRunStatements("'********'", std::string(kBuildPrefix) + "YYYYMMDD_HHMM"));
     static const std::regex heading(R"(-- Statement (\d+) of (\d+))");
     std::vector<std::string> printed;
     std::istringstream out(result.out);
@@ -124,10 +126,8 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
     Connection connection;
     const Secret literal = connection.quoteString(nativePasswordHash(windows1250(password)).view());
     const auto received = server.receivedStatements();
-    auto planned = TestServer::asRun(keptTexts(createRunPlan(literal.view())));
-    planned.pop_back(); // the release of the run lock comes after the check of the installation
-    ASSERT_GE(received.size(), planned.size());
-    EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + planned.size()), planned);
+    const auto planned = keptTexts(createRunPlan(literal.view(), testing::buildDatabaseOf(received)));
+    EXPECT_NE(std::search(received.begin(), received.end(), planned.begin(), planned.end()), received.end());
     EXPECT_EQ(received.back(), sql::kReleaseRunLock);
     EXPECT_TRUE(server.clientLogsIn("bolvexa", windows1250(password)));
     EXPECT_FALSE(server.clientLogsIn("bolvexa", password));

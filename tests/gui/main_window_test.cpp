@@ -64,7 +64,10 @@ private:
 template <typename Program>
 std::unique_ptr<WhenLabelChanges> blockVatTable(const TestServer& server, const Program& program) {
     return std::make_unique<WhenLabelChanges>(
-        program.progressLabel(6), [&server] { server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID"); });
+        program.progressLabel(6), [&server] {
+            // In the database the run builds in, the only one of the tool's on a fresh server.
+            server.execute("CREATE VIEW `" + testing::sideDatabases(server).at(0) + "`.afa AS SELECT 1 AS kID");
+        });
 }
 
 QStringList progressAfterFailureAtStep7() {
@@ -358,14 +361,15 @@ TEST(CreateRun, AFailedRunShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheG
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
-    EXPECT_EQ(error.text, QStringLiteral("SQL Error: The target table afa of the INSERT is not insertable-into."));
+    EXPECT_EQ(error.text, QStringLiteral("SQL Error: The target table afa of the INSERT is not insertable-into. The "
+                                         "database bolvexa was not changed."));
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.progress, progressAfterFailureAtStep7());
     EXPECT_EQ(program.progressTexts(), progressAfterFailureAtStep7());
     EXPECT_TRUE(program.window->isVisible());
     EXPECT_TRUE(program.createButton()->isEnabled());
+    EXPECT_FALSE(databaseExists(server));
 
-    server.execute("DROP VIEW bolvexa.afa");
     server.clearReceivedStatements();
     ShownBox done;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(done));
@@ -385,15 +389,17 @@ TEST(CreateRun, ADatabaseOtherThanTheRunAsksForIsShownAsAnErrorInsteadOfTheCompl
     // CREATE ... IF NOT EXISTS accepts it, and every statement succeeds.
     ModalScript script;
     auto program = startMainWindow(script);
-    WhenLabelChanges viewAfterStep11(program.progressLabel(11),
-                                     [&] { server.execute("CREATE VIEW bolvexa.munkafej AS SELECT 1 AS wID"); });
+    WhenLabelChanges viewAfterStep11(program.progressLabel(11), [&] {
+        server.execute("CREATE VIEW `" + testing::sideDatabases(server).at(0) + "`.munkafej AS SELECT 1 AS wID");
+    });
 
     ShownBox error;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
-    EXPECT_EQ(error.text, QStringLiteral("The server made the database bolvexa otherwise than the create run asks:\n"
-                                         "munkafej: a VIEW stands in its place."));
+    EXPECT_EQ(error.text, QStringLiteral("The server made the tables otherwise than the create run asks:\n"
+                                         "munkafej: a VIEW stands in its place. The database bolvexa was not changed."));
+    EXPECT_FALSE(databaseExists(server));
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.caption, applicationTitle());
     EXPECT_TRUE(program.window->isVisible());
@@ -463,6 +469,8 @@ TEST(DropAction, AfterAFailedRunRemovesThePartlyBuiltDatabase) {
 
 TEST(DropAction, ARefusedDropShowsTheErrorAndLeavesTheLabels) {
     TestServer server;
+    // An empty application database, which the failed run leaves as it was.
+    server.execute("CREATE DATABASE bolvexa");
     ModalScript script;
     auto program = startMainWindow(script);
     const auto blocked = blockVatTable(server, program);

@@ -42,58 +42,80 @@ std::vector<Row> otherAccounts(const TestServer& server) {
     return server.query("SELECT User, Host, Priv FROM mysql.global_priv WHERE User <> 'bolvexa' ORDER BY User, Host");
 }
 
-TEST(CreateRunPlan, GrantsFirstThenMakesSureOfTheDatabaseBeforeSelectingIt) {
-    const StatementPlan plan = createRunPlan("'secret'");
-    const std::vector<std::string> expected = {
-        "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`\r\n",
-        "ALTER USER `bolvexa`@`localhost` IDENTIFIED WITH mysql_native_password AS 'secret'\r\n REQUIRE NONE\r\n WITH "
-        "MAX_QUERIES_PER_HOUR 0 "
-        "MAX_UPDATES_PER_HOUR 0 MAX_CONNECTIONS_PER_HOUR 0 MAX_USER_CONNECTIONS 0\r\n ACCOUNT UNLOCK\r\n",
-        "GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`\r\n",
-        "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci "
-        "\r\n",
-        " USE bolvexa \r\n",
-        "drop table /*!32312 IF  EXISTS*/ `SzlaSor`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `SzlaFej`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `szallito`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `vevo`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `sorszam`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `cikk`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `mezonev`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `nyelv`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `afa`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `memo`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `szlevfej`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `szlevsor`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `munkafej`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `munkasor`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `szlasor`\r\n",
-        "drop table /*!32312 IF  EXISTS*/ `szlafej`\r\n",
-        "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci "
-        "\r\n",
-        "ALTER DATABASE `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci\r\n",
-        " USE bolvexa \r\n",
+TEST(CreateRunPlan, GrantsFirstThenBuildsTheTablesInADatabaseOfItsOwnWithTheClearingDropsFindingNothingThere) {
+    const std::vector<std::string> clearing = {
+        "drop table /*!32312 IF  EXISTS*/ `SzlaSor`\r\n",  "drop table /*!32312 IF  EXISTS*/ `SzlaFej`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `szallito`\r\n", "drop table /*!32312 IF  EXISTS*/ `vevo`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `sorszam`\r\n",  "drop table /*!32312 IF  EXISTS*/ `cikk`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `mezonev`\r\n",  "drop table /*!32312 IF  EXISTS*/ `nyelv`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `afa`\r\n",      "drop table /*!32312 IF  EXISTS*/ `memo`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `szlevfej`\r\n", "drop table /*!32312 IF  EXISTS*/ `szlevsor`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `munkafej`\r\n", "drop table /*!32312 IF  EXISTS*/ `munkasor`\r\n",
+        "drop table /*!32312 IF  EXISTS*/ `szlasor`\r\n",  "drop table /*!32312 IF  EXISTS*/ `szlafej`\r\n",
     };
-    const std::vector<std::string> texts = sentTexts(plan);
-    ASSERT_GE(texts.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + expected.size()), expected);
+    const std::string build = "bolvexa_uj_20261216_0930";
+    const std::vector<std::string> buildFirst = {
+        "CREATE DATABASE `bolvexa_uj_20261216_0930` DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci\r\n",
+        "USE `bolvexa_uj_20261216_0930`\r\n",
+    };
+    const std::string alter = " REQUIRE NONE\r\n WITH MAX_QUERIES_PER_HOUR 0 MAX_UPDATES_PER_HOUR 0 "
+                              "MAX_CONNECTIONS_PER_HOUR 0 MAX_USER_CONNECTIONS 0\r\n ACCOUNT UNLOCK\r\n";
+    const struct {
+        PasswordForm form;
+        std::vector<std::string> account;
+    } forms[] = {
+        {PasswordForm::hash,
+         {"CREATE USER IF NOT EXISTS `bolvexa`@`localhost`\r\n",
+          "ALTER USER `bolvexa`@`localhost` IDENTIFIED WITH mysql_native_password AS 'secret'\r\n" + alter,
+          "GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`\r\n"}},
+        // Where a validation plugin must judge the password, it goes as a literal, in CREATE USER too.
+        {PasswordForm::literal,
+         {"CREATE USER IF NOT EXISTS `bolvexa`@`localhost` IDENTIFIED BY 'secret'\r\n",
+          "ALTER USER `bolvexa`@`localhost` IDENTIFIED BY 'secret'\r\n" + alter,
+          "GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`\r\n"}},
+    };
+    for (const auto& [form, account] : forms) {
+        const StatementPlan plan = createRunPlan("'secret'", build, form);
+        std::vector<std::string> expected = account;
+        expected.insert(expected.end(), buildFirst.begin(), buildFirst.end());
+        expected.insert(expected.end(), clearing.begin(), clearing.end());
+        const std::vector<std::string> texts = sentTexts(plan);
+        ASSERT_GE(texts.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + expected.size()), expected);
 
-    // Then each table: its definition, its demo rows where it has any; the last statement of a step completes it.
-    std::vector<int> completed;
-    for (auto statement = plan.statements().begin() + expected.size(); statement != plan.statements().end();
-         ++statement) {
-        if (statement->completes != nullptr) {
-            completed.push_back(statement->completes->number);
+        // Then each table: its definition, its demo rows where it has any; the last statement of a step completes
+        // it.
+        std::vector<int> completed;
+        for (auto statement = plan.statements().begin() + expected.size(); statement != plan.statements().end();
+             ++statement) {
+            if (statement->completes != nullptr) {
+                completed.push_back(statement->completes->number);
+            }
         }
+        EXPECT_EQ(completed, allSteps());
+        const auto seeded = std::count_if(sql::tableSteps().begin(), sql::tableSteps().end(),
+                                          [](const sql::TableStep& step) { return !step.seed.empty(); });
+        EXPECT_EQ(texts.size(), expected.size() + sql::tableSteps().size() + seeded);
     }
-    EXPECT_EQ(completed, allSteps());
-    const auto seeded = std::count_if(sql::tableSteps().begin(), sql::tableSteps().end(),
-                                      [](const sql::TableStep& step) { return !step.seed.empty(); });
-    EXPECT_EQ(texts.size(), expected.size() + sql::tableSteps().size() + seeded);
+
+    // The database definition and its defaults come right before the exchange, which puts the earlier tables into the
+    // copy and the new ones into bolvexa in one statement; names of any kind are quoted.
+    EXPECT_EQ(takeOverStatements(),
+              (std::vector<std::string>{"CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 "
+                                        "COLLATE latin2_hungarian_ci \r\n",
+                                        "ALTER DATABASE `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE "
+                                        "latin2_hungarian_ci\r\n"}));
+    const std::string exchange = exchangeStatement({"vevo", "sz\xE1ml\xE1k", "a`b"}, "bolvexa_mentes_x", build);
+    EXPECT_TRUE(exchange.starts_with("RENAME TABLE `bolvexa`.`vevo` TO `bolvexa_mentes_x`.`vevo`, "
+                                     "`bolvexa`.`sz\xE1ml\xE1k` TO `bolvexa_mentes_x`.`sz\xE1ml\xE1k`, "
+                                     "`bolvexa`.`a``b` TO `bolvexa_mentes_x`.`a``b`, "
+                                     "`bolvexa_uj_20261216_0930`.`szallito` TO `bolvexa`.`szallito`, "))
+        << exchange;
+    EXPECT_TRUE(exchange.ends_with(" `bolvexa_uj_20261216_0930`.`munkafej` TO `bolvexa`.`munkafej`\r\n")) << exchange;
 }
 
 TEST(CreateRunPlan, EveryTextIsOneStatementOfWindows1250Lines) {
-    const StatementPlan plan = createRunPlan("'x'");
+    const StatementPlan plan = freshRunStatements("'x'", "bolvexa_uj_20261216_0930");
     for (const auto& statement : plan.statements()) {
         const std::string& text = statement.text;
         // Every line ends in CR LF: no bare CR or LF stands inside the text.
@@ -116,22 +138,39 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
     ASSERT_FALSE(result.error) << *result.error;
     EXPECT_EQ(result.finishedSteps, allSteps());
 
-    // The run lock and the look at earlier records, the plan byte for byte, then the check of the installation, which
-    // changes nothing outside its session, and the lock's release last.
+    // The look at the server and the run lock, the plan byte for byte, the check of the built tables (which changes
+    // nothing outside its session), the database's definition and the exchange, each after the short lock wait, the
+    // build database dropped, bolvexa selected and the lock's release last.
     const auto received = server.receivedStatements();
+    const std::string build = testing::buildDatabaseOf(received);
+    ASSERT_FALSE(build.empty());
     // The password reaches the server only as its hash, computed from its bytes by the tool.
-    auto planned =
-        TestServer::asRun(keptTexts(createRunPlan("'" + std::string(nativePasswordHash("titok").view()) + "'")));
-    const std::string release = planned.back();
-    planned.pop_back();
-    ASSERT_GT(received.size(), planned.size());
-    EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + planned.size()), planned);
-    EXPECT_EQ(received.back(), release);
+    const auto planned =
+        keptTexts(createRunPlan("'" + std::string(nativePasswordHash("titok").view()) + "'", build));
+    const auto first = TestServer::asRun({});
+    ASSERT_GT(received.size(), first.size() + planned.size());
+    EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + first.size() - 1),
+              std::vector<std::string>(first.begin(), first.end() - 1));
+    const auto plan = std::search(received.begin(), received.end(), planned.begin(), planned.end());
+    ASSERT_NE(plan, received.end());
     static const std::regex readOnly(
-        R"(^(SELECT|SHOW|USE|CREATE TEMPORARY|DROP TEMPORARY|INSERT INTO (`bolvexa`\.)?`(expected|demo)#|\s*CREATE TEMPORARY))");
-    for (auto statement = received.begin() + planned.size(); statement + 1 < received.end(); ++statement) {
-        EXPECT_TRUE(std::regex_search(*statement, readOnly)) << *statement;
+        R"(^(SELECT|SHOW|CREATE TEMPORARY|DROP TEMPORARY|INSERT INTO (`[^`]+`\.)?`(expected|demo)#|\s*CREATE TEMPORARY))");
+    std::vector<std::string> changes;
+    for (auto statement = plan + static_cast<std::ptrdiff_t>(planned.size()); statement + 1 < received.end();
+         ++statement) {
+        if (!std::regex_search(*statement, readOnly)) {
+            changes.push_back(*statement);
+        }
     }
+    const std::string shortWait = "SET SESSION lock_wait_timeout = 1";
+    // The run's own lock wait, set again after each, reads as the session set-up and is not among them.
+    const auto takeOver = takeOverStatements();
+    // The database's definition makes it with the defaults the run asks for: they are not set again.
+    EXPECT_EQ(changes, (std::vector<std::string>{"USE `" + build + "`", shortWait, TestServer::asKept(takeOver.at(0)),
+                                                 shortWait, TestServer::asKept(exchangeStatement({}, {}, build)),
+                                                 "DROP DATABASE `" + build + "`", "USE bolvexa"}));
+    EXPECT_EQ(received.back(), sql::kReleaseRunLock);
+    EXPECT_TRUE(testing::sideDatabases(server).empty());
     EXPECT_EQ(server.query("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                            "WHERE SCHEMA_NAME = 'bolvexa'"),
               (std::vector<Row>{{"latin2", "latin2_hungarian_ci"}}));
@@ -187,35 +226,36 @@ TEST(CreateRun, OnACaseInsensitiveServerTheMixedCaseDropsClearTheInvoiceTables) 
               "18");
 }
 
-TEST(CreateRun, StopsAtTheFirstRejectedStatementKeepsWhatWasDoneAndRunsWholeAgainLater) {
+TEST(CreateRun, AFailedStatementLeavesBolvexaAsItWasRemovesWhatItBuiltAndTheNextRunStartsFromTheAccount) {
     TestServer server;
-    // A view in the place of the VAT table, made by another session while the run is under way, is accepted by the
-    // table's CREATE ... IF NOT EXISTS and cannot take the demo rows.
+    server.execute("CREATE DATABASE bolvexa");
+    server.execute("CREATE TABLE bolvexa.sajat (x INT)");
+    server.execute("INSERT INTO bolvexa.sajat VALUES (1)");
+    // A view in the place of the VAT table in the database the run builds in, made by another session while the run
+    // is under way, is accepted by the table's CREATE ... IF NOT EXISTS and cannot take the demo rows.
     const CreateOutcome failed = create("pw", [&](int step) {
         if (step == 6) {
-            server.execute("CREATE VIEW bolvexa.afa AS SELECT 1 AS kID");
+            server.execute("CREATE VIEW `" + testing::sideDatabases(server).at(0) + "`.afa AS SELECT 1 AS kID");
         }
     });
-    EXPECT_EQ(failed.error, "SQL Error: The target table afa of the INSERT is not insertable-into");
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(*failed.error, "SQL Error: The target table afa of the INSERT is not insertable-into. The database "
+                             "bolvexa was not changed");
     EXPECT_EQ(failed.finishedSteps, (std::vector<int>{1, 2, 3, 4, 5, 6}));
-    const auto received = server.receivedStatements();
-    ASSERT_GE(received.size(), 2u);
-    // Only the release of the run lock follows the failed statement.
-    EXPECT_EQ(received.back(), sql::kReleaseRunLock);
-    EXPECT_TRUE(received.at(received.size() - 2).starts_with("INSERT INTO `afa`")) << received.back();
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.cikk"), "1");
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' "
-                           "AND TABLE_NAME = 'mezonev'"),
-              "0");
+    EXPECT_EQ(server.value("SELECT GROUP_CONCAT(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                           "'bolvexa'"),
+              "sajat");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.sajat"), "1");
+    EXPECT_TRUE(testing::sideDatabases(server).empty());
 
-    server.execute("DROP VIEW bolvexa.afa");
     server.clearReceivedStatements();
     const CreateOutcome again = create("pw");
     ASSERT_FALSE(again.error) << *again.error;
     EXPECT_EQ(again.finishedSteps, allSteps());
     // After the look at the demo rows left behind, the whole plan again, from the account on.
     const auto rerun = server.receivedStatements();
-    const auto planned = keptTexts(createRunPlan("'" + std::string(nativePasswordHash("pw").view()) + "'"));
+    const auto planned = keptTexts(
+        createRunPlan("'" + std::string(nativePasswordHash("pw").view()) + "'", testing::buildDatabaseOf(rerun)));
     const auto grant = std::find(rerun.begin(), rerun.end(), planned.front());
     ASSERT_GE(rerun.end() - grant, static_cast<std::ptrdiff_t>(planned.size()));
     EXPECT_EQ(std::vector<std::string>(grant, grant + static_cast<std::ptrdiff_t>(planned.size())), planned);
@@ -265,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(ServerModes, AccountPassword,
 
 TEST(DropDatabase, RemovesTheWholeDatabaseOnlyAndCanRunAnyNumberOfTimes) {
     TestServer server;
-    ASSERT_FALSE(create("pw").error);
+    const CreateOutcome made = create("pw");
+    ASSERT_FALSE(made.error) << *made.error;
     server.execute("CREATE TABLE bolvexa.sajat (x INT)");
     server.execute("CREATE DATABASE keep");
     server.execute("CREATE TABLE keep.t (x INT)");
@@ -275,11 +316,17 @@ TEST(DropDatabase, RemovesTheWholeDatabaseOnlyAndCanRunAnyNumberOfTimes) {
     Connection connection;
     dropDatabase(connection, true);
     dropDatabase(connection, true);
-    EXPECT_EQ(
-        server.receivedStatements(),
-        (std::vector<std::string>{std::string(sql::kTakeRunLock), "drop database /*!32312 IF  EXISTS*/ `bolvexa`",
-                                  std::string(sql::kReleaseRunLock), std::string(sql::kTakeRunLock),
-                                  "drop database /*!32312 IF  EXISTS*/ `bolvexa`", std::string(sql::kReleaseRunLock)}));
+    // The drop, as a create run, first looks at what kind of server it is about to change.
+    std::vector<std::string> once = {TestServer::asKept(statementText(sql::kServerRole)),
+                                     TestServer::asKept(statementText(sql::kReplicaSources)),
+                                     std::string(sql::kTakeRunLock),
+                                     TestServer::asKept(statementText(sql::kExistingCopies)),
+                                     "SET SESSION lock_wait_timeout = 1",
+                                     "drop database /*!32312 IF  EXISTS*/ `bolvexa`",
+                                     std::string(sql::kReleaseRunLock)};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(server.receivedStatements(), twice);
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM keep.t"), "0");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));

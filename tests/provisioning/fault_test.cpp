@@ -1,3 +1,4 @@
+#include "provisioning/account_statements.h"
 #include "provisioning/create_run.h"
 #include "provisioning/database_error.h"
 #include "tests/provisioning/create_outcome.h"
@@ -49,7 +50,7 @@ TEST(Faults, AServerKilledDuringARunEndsItWithTheErrorAndALaterRunBuildsTheWhole
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
 }
 
-TEST(Faults, AnAccountWithoutTheRightToGrantStopsAtTheFirstStatementAndChangesNothing) {
+TEST(Faults, ALoginWithoutTheRightToGrantIsRefusedBeforeAnyStatementThatChangesSomething) {
     TestServer server;
     // The tool connects as root; here root may only look.
     server.execute("REVOKE ALL PRIVILEGES, GRANT OPTION FROM root@localhost");
@@ -57,10 +58,17 @@ TEST(Faults, AnAccountWithoutTheRightToGrantStopsAtTheFirstStatementAndChangesNo
     const auto before = serverState(server);
 
     const CreateOutcome result = create("pw");
-    EXPECT_EQ(result.error, "SQL Error: Access denied; you need (at least one of) the CREATE USER privilege(s) for "
-                            "this operation");
+    EXPECT_EQ(result.error, "The login root@localhost may not grant privileges to other accounts (it holds no GRANT "
+                            "OPTION), and the create run grants the account bolvexa@localhost every privilege. Nothing "
+                            "was changed; run it with an administrator's login that holds ALL PRIVILEGES ON *.* WITH "
+                            "GRANT OPTION (root, for example)");
     EXPECT_TRUE(result.finishedSteps.empty());
-    EXPECT_EQ(server.receivedStatements(), TestServer::asRun({"CREATE USER IF NOT EXISTS `bolvexa`@`localhost`"}));
+    // The look at the server and at the login's own grants, and whose they are: nothing else.
+    EXPECT_EQ(server.receivedStatements(),
+              (std::vector<std::string>{TestServer::asKept(statementText(sql::kServerRole)),
+                                        TestServer::asKept(statementText(sql::kReplicaSources)),
+                                        TestServer::asKept(statementText(sql::kOwnGrants)),
+                                        std::string(sql::kAccountIdentity)}));
     EXPECT_EQ(serverState(server), before);
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
 }

@@ -116,6 +116,10 @@ struct FieldFault {
     std::vector<std::string> notSaid = {};
     // Where it refuses: whether the server must be exactly as it was (no account, no database).
     bool nothingChanged = false;
+    // The password typed; the same for every row unless given.
+    const char* password = "J\xF3 titok 'n\xE9lk\xFCl'";
+    // Where a password-validation plugin judges it, the password is sent as a literal.
+    bool passwordInLog = false;
 };
 
 void PrintTo(const FieldFault& fault, std::ostream* out) {
@@ -123,6 +127,12 @@ void PrintTo(const FieldFault& fault, std::ostream* out) {
 }
 
 class FieldFaults : public ::testing::TestWithParam<FieldFault> {};
+
+// The tables of bolvexa with their kinds and row counts, as the information schema lists them.
+std::vector<testing::Row> bolvexaTables(const TestServer& server) {
+    return server.query("SELECT TABLE_NAME, TABLE_TYPE, TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA "
+                        "= 'bolvexa' ORDER BY 1");
+}
 
 TEST_P(FieldFaults, TheRunSucceedsOnlyWithAnAccountThatLogsInOrSaysTheCause) {
     const FieldFault& fault = GetParam();
@@ -137,7 +147,8 @@ TEST_P(FieldFaults, TheRunSucceedsOnlyWithAnAccountThatLogsInOrSaysTheCause) {
     for (const auto& statement : fault.before) {
         other.execute(statement);
     }
-    const std::string password = "J\xF3 titok 'n\xE9lk\xFCl'";
+    const auto bolvexaBefore = bolvexaTables(server);
+    const std::string password = fault.password;
     const CreateOutcome outcome = create(password, [&](int step) {
         if (step == static_cast<int>(sql::tableSteps().size())) {
             for (const auto& statement : fault.atLastStep) {
@@ -147,7 +158,7 @@ TEST_P(FieldFaults, TheRunSucceedsOnlyWithAnAccountThatLogsInOrSaysTheCause) {
     });
     other.close();
     const std::string log = testing::fileText(server.directory() + "/general.log");
-    EXPECT_EQ(log.find("titok"), std::string::npos) << "the password in the general log";
+    EXPECT_EQ(log.find("titok") == std::string::npos, !fault.passwordInLog) << "the password in the general log";
     if (fault.said.empty()) {
         ASSERT_FALSE(outcome.error) << *outcome.error;
         EXPECT_TRUE(server.clientLogsIn("bolvexa", password, kSomeWork));
@@ -155,6 +166,8 @@ TEST_P(FieldFaults, TheRunSucceedsOnlyWithAnAccountThatLogsInOrSaysTheCause) {
         return;
     }
     ASSERT_TRUE(outcome.error);
+    // Refused or stopped, the run leaves the office's database as it was.
+    EXPECT_EQ(bolvexaTables(server), bolvexaBefore);
     for (const auto& part : fault.said) {
         EXPECT_NE(outcome.error->find(part), std::string::npos) << "not said: " << part << "\n" << *outcome.error;
     }
@@ -207,7 +220,7 @@ const FieldFault kFieldFaults[] = {
     {.name = "BackupLockHeldWhileAnEarlierInstallationIsMoved",
      .before = {"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.afa (id INT) ENGINE=MyISAM",
                 "FLUSH TABLES WITH READ LOCK"},
-     .said = {"held for a backup by another session", "tester@localhost", "nothing after it was sent"},
+     .said = {"held for a backup by another session", "tester@localhost", "Nothing of the database bolvexa was changed"},
      .notSaid = {"did not answer", "Lock wait timeout exceeded"}},
     // A window left open on its question, or another client, holds the run lock.
     {.name = "StaleRunLockHolder",
@@ -218,7 +231,7 @@ const FieldFault kFieldFaults[] = {
     {.name = "BackupLockHeldByAnotherSession",
      .before = {"FLUSH TABLES WITH READ LOCK"},
      .said = {"held for a backup by another session (FLUSH TABLES WITH READ LOCK or BACKUP STAGE)", "tester@localhost",
-              "nothing after it was sent"},
+              "Nothing of the database bolvexa was changed"},
      .notSaid = {"did not answer"},
      .nothingChanged = true},
     // Another administrator at work on the account while the run goes on: the login at its end tells.
@@ -234,12 +247,34 @@ const FieldFault kFieldFaults[] = {
     // The account statement waits at its commit here; ended there, the server may keep the account it made.
     {.name = "BackupStageHeldByAnotherSession",
      .before = {"BACKUP STAGE START", "BACKUP STAGE BLOCK_COMMIT"},
-     .said = {"held for a backup by another session", "tester@localhost", "nothing after it was sent"},
+     .said = {"held for a backup by another session", "tester@localhost", "Nothing of the database bolvexa was changed"},
      .notSaid = {"did not answer"}},
-    {.name = "TableHeldByAnotherSessionDuringTheClosingCheck",
+    // The office's application holds a table of the earlier installation when the new tables are to take its place.
+    {.name = "TableHeldByAnotherSessionAtTheExchange",
+     .before = {"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.szallito (zID INT) ENGINE=MyISAM"},
      .atLastStep = {"LOCK TABLES bolvexa.szallito WRITE"},
      .said = {"The table szallito of the database bolvexa is in use by another session",
-              "the check that ends the run waited 10 seconds", "tester@localhost"}},
+              "the run waited 10 seconds for it", "tester@localhost", "Nothing of the database bolvexa was changed"}},
+    // A backup taken while the last table is built: the database's definition right before the exchange meets it.
+    {.name = "BackupLockTakenBeforeTheExchange",
+     .before = {"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.afa (id INT) ENGINE=MyISAM"},
+     .atLastStep = {"FLUSH TABLES WITH READ LOCK"},
+     .said = {"held for a backup by another session", "tester@localhost",
+              "Nothing of the database bolvexa was changed"},
+     .notSaid = {"did not answer"}},
+    // A password-validation plugin cannot judge a hash: the password goes as a literal, before anything of the
+    // office's changes, and reaches the general log as the statement's text.
+    {.name = "PasswordPolicyRefusesThePassword",
+     .before = {"INSTALL SONAME 'simple_password_check'"},
+     .said = {"A kiszolgáló jelszószabálya nem fogadta el a jelszót (simple_password_check)",
+              "A bolvexa adatbázis nem változott"},
+     .notSaid = {"Operation ALTER USER failed"},
+     .nothingChanged = true,
+     .passwordInLog = true},
+    {.name = "PasswordPolicyTakesThePassword",
+     .before = {"INSTALL SONAME 'simple_password_check'"},
+     .password = "J\xF3 titok 'n\xE9lk\xFCl' 2026",
+     .passwordInLog = true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Servers, FieldFaults, ::testing::ValuesIn(kFieldFaults),

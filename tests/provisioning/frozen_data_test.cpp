@@ -165,24 +165,24 @@ TEST(ConcurrentWriter, RowsAddedWhileTheQuestionIsOpenAndAfterItAreKeptWithTheTa
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevo"), "1");
 }
 
-TEST(ConcurrentWriter, AWriteBetweenTheMoveAndTheNewTablesFailsInTheWritersSession) {
+TEST(ConcurrentWriter, AWriteWhileTheNewTablesAreBuiltLandsInTheEarlierTableAndIsKeptInTheCopy) {
     TestServer server;
     ASSERT_FALSE(create("old").error);
-    std::string refused;
-    const CreateOutcome run = create("new", [&](int step) {
-        if (step == 1) {
-            try {
+    // Nothing but demo rows when the run looks; the office writes an invoice while the new tables are built apart.
+    KeptRecords kept;
+    Connection connection;
+    ASSERT_TRUE(runCreate(
+        connection, Secret("new"),
+        [&](const sql::TableStep& step) {
+            if (step.number == 1) {
                 server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, 'saját')");
-            } catch (const std::runtime_error& error) {
-                refused = error.what();
             }
-        }
-    });
-    ASSERT_FALSE(run.error) << *run.error;
-    EXPECT_NE(refused.find("Table 'bolvexa.szlafej' doesn't exist"), std::string::npos) << refused;
+        },
+        {}, &kept));
+    EXPECT_EQ(kept.tables, std::vector<std::string>{"szlafej"});
+    EXPECT_EQ(server.value("SELECT fBszam FROM " + kept.database + ".szlafej"), "saját");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
-    // Nothing but demo rows was there: no copy is left behind.
-    EXPECT_TRUE(copies(server).empty());
+    EXPECT_EQ(copies(server), std::vector<std::string>{kept.database});
 }
 
 // Everything a refused run must leave as it was: databases, tables, accounts.
@@ -303,13 +303,20 @@ TEST(DropKeepsRecords, TablesWithRecordsGoIntoACopyAndTheRestIsDroppedUnlessTheR
             EXPECT_EQ(copies(server), copiesBefore);
             continue;
         }
-        EXPECT_EQ(kept.tables, (std::vector<std::string>{"sajat", "szlafej"}));
+        // The view cannot move with the tables: its definition is kept in a table of the copy.
+        EXPECT_EQ(kept.tables, (std::vector<std::string>{"sajat", "szlafej", "mentett_definiciok"}));
         ASSERT_EQ(copies(server), std::vector<std::string>{kept.database});
         EXPECT_EQ(server.value("SELECT fBszam FROM " + kept.database + ".szlafej"), "20260001");
         EXPECT_EQ(server.value("SELECT x FROM " + kept.database + ".sajat"), "7");
         EXPECT_EQ(
             server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + kept.database + "'"),
-            "2");
+            "3");
+        const auto view = server.query("SELECT fajta, nev, definicio FROM " + kept.database + ".mentett_definiciok");
+        ASSERT_EQ(view.size(), 1u);
+        EXPECT_EQ(view.at(0).at(0), "VIEW");
+        EXPECT_EQ(view.at(0).at(1), "nezet");
+        EXPECT_NE(view.at(0).at(2)->find("VIEW `bolvexa`.`nezet` AS select `bolvexa`.`sajat`.`x`"), std::string::npos)
+            << *view.at(0).at(2);
     }
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
 }
@@ -337,7 +344,9 @@ TEST_P(TakenCopyName, IsSkippedForTheNextFreeNameAndTheQuestionNamesTheOneUsed) 
         if (GetParam()) {
             std::ofstream(server.directory() + "/data/" + taken.back()) << "x";
         } else {
+            // Copies that hold something: the empty ones a run removes first.
             server.execute("CREATE DATABASE " + taken.back());
+            server.execute("CREATE TABLE " + taken.back() + ".t (x INT)");
         }
     }
     std::string asked;
@@ -373,9 +382,11 @@ TEST(BoundedWaits, AMoveThatWaitsOutItsBoundChangesNothingAndNamesTheHeldTableAn
     EXPECT_TRUE(copies(server).empty());
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"),
               std::to_string(sql::tableSteps().size()));
+    EXPECT_TRUE(testing::sideDatabases(server).empty());
     writer.execute("COMMIT");
     EXPECT_EQ(server.value("SELECT vNeve FROM bolvexa.vevo WHERE vID = 2"), "saját");
-    EXPECT_TRUE(server.clientLogsIn("bolvexa", "old"));
+    // The account statements come first in a run, before anything of the office's changes.
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
 }
 
 } // namespace

@@ -23,6 +23,19 @@ bool contains(const std::optional<std::string>& text, std::string_view part) {
     return text && text->find(part) != std::string::npos;
 }
 
+// The office's database as a user sees it: its tables with their kinds and every row of each.
+std::vector<testing::Row> bolvexaState(const TestServer& server) {
+    auto state = server.query("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                              "'bolvexa' ORDER BY 1");
+    for (const auto& table : std::vector<testing::Row>(state)) {
+        for (auto& row : server.query("SELECT * FROM bolvexa.`" + *table.at(0) + "` ORDER BY 1")) {
+            row.insert(row.begin(), table.at(0));
+            state.push_back(std::move(row));
+        }
+    }
+    return state;
+}
+
 std::string tableCount(const TestServer& server) {
     return server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'").value_or("");
 }
@@ -30,39 +43,27 @@ std::string tableCount(const TestServer& server) {
 TEST(BoundedWaits, ATableHeldByAnotherSessionStopsTheRunWithWhoHoldsItAndALaterRunCompletes) {
     TestServer server;
     ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'saját')");
+    const auto before = bolvexaState(server);
     HeldSession application(server);
     application.execute("LOCK TABLES bolvexa.szallito READ");
     server.clearReceivedStatements();
 
-    const CreateOutcome blocked = create("pw");
+    const CreateOutcome blocked = create("pw", {}, [](const ExistingData&) { return true; });
     ASSERT_TRUE(blocked.error);
     EXPECT_TRUE(contains(blocked.error, "The table szallito of the database bolvexa is in use by another session"))
         << *blocked.error;
     EXPECT_TRUE(contains(blocked.error, "tester@localhost")) << *blocked.error;
     EXPECT_TRUE(blocked.error->ends_with("Close the invoicing application and try again")) << *blocked.error;
-    const auto received = server.receivedStatements();
-    // The move of the earlier tables, which waits for the held one, is the last statement of the run that changes
-    // anything; only the watch's look at what the run's session waits for, the removal of the still empty copy, the
-    // search for the held table and the look at the other sessions (on connections of their own) and the release of
-    // the run lock follow it.
-    const auto move = std::find_if(received.begin(), received.end(), [](const std::string& s) {
-        return s.starts_with("SET STATEMENT max_statement_time");
-    });
-    ASSERT_NE(move, received.end());
-    static const std::regex after(
-        R"(^(SELECT COUNT\(\*\) FROM information_schema\.TABLES WHERE TABLE_SCHEMA = 'bolvexa_mentes_\d{8}_\d{4}'|DROP DATABASE `bolvexa_mentes_\d{8}_\d{4}`|SET SESSION lock_wait_timeout = 1|LOCK TABLES `bolvexa`\.`\w+` WRITE|UNLOCK TABLES|SELECT STATE FROM information_schema\.PROCESSLIST WHERE ID = \d+)$)");
-    for (auto statement = move + 1; statement + 2 < received.end(); ++statement) {
-        EXPECT_TRUE(std::regex_match(*statement, after)) << *statement;
-    }
-    const std::vector<std::string> last = {std::string(sql::kOtherSessions), std::string(sql::kReleaseRunLock)};
-    EXPECT_EQ(std::vector<std::string>(received.end() - 2, received.end()), last);
-    EXPECT_EQ(
-        server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'bolvexa\\_mentes%'"),
-        "0");
+    // Nothing of the office's changed, and nothing of the run's is left beside it: the tables built apart and the
+    // copy made for the exchange are gone again.
+    EXPECT_NE(blocked.error->find("Nothing of the database bolvexa was changed"), std::string::npos) << *blocked.error;
+    EXPECT_EQ(bolvexaState(server), before);
+    EXPECT_TRUE(testing::sideDatabases(server).empty());
     EXPECT_EQ(tableCount(server), std::to_string(sql::tableSteps().size()));
 
     application.close();
-    const CreateOutcome again = create("pw2");
+    const CreateOutcome again = create("pw2", {}, [](const ExistingData&) { return true; });
     ASSERT_FALSE(again.error) << *again.error;
     EXPECT_EQ(tableCount(server), std::to_string(sql::tableSteps().size()));
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw2"));
@@ -179,7 +180,7 @@ TEST(OneRunAtATime, ARunStartedWhileAnotherHoldsTheServerStopsAtOnceAndChangesNo
         << *second.error;
     // The look at the server's kind, the attempt at the run lock and the look at the lock's holder: nothing else.
     auto expected = TestServer::asRun({});
-    expected.erase(expected.end() - 2, expected.end()); // neither the look at existing tables nor the release
+    expected.erase(expected.end() - 3, expected.end()); // no look at what is there, no release
     expected.push_back(TestServer::asKept(statementText(sql::kRunLockHolder)));
     EXPECT_EQ(server.receivedStatements(), expected);
     EXPECT_NE(second.error->find("The run lock is held by session " + other.value("SELECT CONNECTION_ID()").value() +

@@ -388,10 +388,10 @@ INSTANTIATE_TEST_SUITE_P(ServerModes, SeedRows,
                                            "", "NO_BACKSLASH_ESCAPES", "NO_BACKSLASH_ESCAPES,TRADITIONAL"),
                          modeName);
 
-TEST(Schema, ATableThatIsAlreadyThereWhenItsDefinitionComesIsLeftAsItIsAndTheRunFailsNamingIt) {
+TEST(Schema, AViewMadeUnderATableNameWhileTheRunBuildsStopsItBeforeTheExchangeWithBolvexaAsItWas) {
     TestServer server;
-    // A view made by another session while the run is under way, after the earlier tables were taken aside; the
-    // definition of the delivery-note headers then meets an object of its name.
+    // A view made by another session while the run builds its tables apart; the new delivery-note headers would
+    // take the place of an object of their name.
     server.execute("CREATE DATABASE bolvexa");
     server.execute("CREATE TABLE bolvexa.sajat (old INT, note VARCHAR(10))");
     server.execute("INSERT INTO bolvexa.sajat VALUES (1, 'egy'), (2, 'ketto')");
@@ -403,20 +403,16 @@ TEST(Schema, ATableThatIsAlreadyThereWhenItsDefinitionComesIsLeftAsItIsAndTheRun
             }
         }).error;
     ASSERT_TRUE(error);
-    EXPECT_EQ(*error, "The server made the database bolvexa otherwise than the create run asks:\n"
-                      "szlevfej: a VIEW stands in its place");
-    EXPECT_EQ(server.value("SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' AND "
-                           "TABLE_NAME = 'szlevfej'"),
-              "VIEW");
-    EXPECT_EQ(server.value("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM "
-                           "information_schema.COLUMNS WHERE TABLE_SCHEMA = 'bolvexa' AND TABLE_NAME = 'szlevfej'"),
-              "lID,note");
+    EXPECT_TRUE(error->starts_with("The database bolvexa holds a view named szlevfej where the create run makes a "
+                                   "table"))
+        << *error;
+    EXPECT_NE(error->find("Nothing was changed"), std::string::npos) << *error;
+    EXPECT_EQ(server.query("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                           "'bolvexa' ORDER BY 1"),
+              (std::vector<Row>{{"sajat", "BASE TABLE"}, {"szlevfej", "VIEW"}}));
     EXPECT_EQ(server.query("SELECT * FROM bolvexa.szlevfej ORDER BY lID"),
               (std::vector<Row>{{"1", "egy"}, {"2", "ketto"}}));
-    // The steps after it ran all the same.
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'bolvexa' AND "
-                           "TABLE_NAME IN ('munkasor', 'munkafej')"),
-              "41");
+    EXPECT_TRUE(testing::sideDatabases(server).empty());
 }
 
 TEST(Schema, ASecondRunRebuildsTheSameTablesWithOnlyTheDemoRows) {

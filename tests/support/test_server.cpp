@@ -1,5 +1,6 @@
 #include "tests/support/test_server.h"
 
+#include "provisioning/account_statements.h"
 #include "provisioning/create_run.h"
 #include "provisioning/statement_texts.h"
 #include "tests/support/files.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mysql.h>
 #include <netinet/in.h>
+#include <regex>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <thread>
@@ -318,12 +320,34 @@ std::optional<std::string> HeldSession::value(std::string_view sql) const {
 }
 
 std::vector<std::string> TestServer::asRun(std::vector<std::string> kept) {
-    kept.insert(kept.begin(), asKept(statementText(sql::kExistingTables)));
-    kept.insert(kept.begin(), std::string(sql::kTakeRunLock));
-    kept.insert(kept.begin(), asKept(statementText(sql::kReplicaSources)));
-    kept.insert(kept.begin(), asKept(statementText(sql::kServerRole)));
+    const std::vector<std::string> first = {
+        asKept(statementText(sql::kServerRole)),     asKept(statementText(sql::kReplicaSources)),
+        asKept(statementText(sql::kOwnGrants)),      std::string(sql::kTakeRunLock),
+        asKept(statementText(sql::kExistingCopies)), asKept(statementText(sql::kExistingTables)),
+    };
+    kept.insert(kept.begin(), first.begin(), first.end());
     kept.emplace_back(sql::kReleaseRunLock);
     return kept;
+}
+
+std::string buildDatabaseOf(const std::vector<std::string>& received) {
+    static const std::regex made(R"(^CREATE DATABASE `(bolvexa_uj_\d{8}_\d{4}(_\d+)?)` )");
+    for (const auto& statement : received) {
+        std::smatch match;
+        if (std::regex_search(statement, match, made)) {
+            return match[1].str();
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> sideDatabases(const TestServer& server) {
+    std::vector<std::string> names;
+    for (const auto& row : server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                                        "'bolvexa\\_mentes\\_%' OR SCHEMA_NAME LIKE 'bolvexa\\_uj\\_%' ORDER BY 1")) {
+        names.push_back(row.at(0).value_or(""));
+    }
+    return names;
 }
 
 unsigned freePort() {
@@ -368,8 +392,8 @@ bool eventually(const std::function<bool()>& condition) {
 }
 
 bool moveIsWaiting(const TestServer& server) {
-    return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SET STATEMENT "
-                        "max_statement_time%RENAME TABLE%' AND STATE LIKE 'Waiting%'") == "1";
+    return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'RENAME TABLE%' AND "
+                        "STATE LIKE 'Waiting%'") == "1";
 }
 
 std::vector<std::string> copies(const TestServer& server) {

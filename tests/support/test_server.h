@@ -62,8 +62,8 @@ public:
     // A statement text as the server keeps it (see receivedStatements).
     static std::string asKept(std::string_view sent);
     // The statements of a create run on a server without records of the application's own, as the server receives
-    // them: the look at what kind of server it is, the named run lock and the look at existing tables first, the
-    // release of the lock last.
+    // them: the look at what kind of server it is and at the login's grants, the named run lock, the look for what
+    // earlier runs left and at existing tables first, the release of the lock last.
     static std::vector<std::string> asRun(std::vector<std::string> kept);
     // Forgets the statements received so far.
     void clearReceivedStatements() const;
@@ -106,8 +106,14 @@ void pointClientsAtNoServer();
 // Waits until the condition holds, at most 8 s (less than any bound of the tool's).
 bool eventually(const std::function<bool()>& condition);
 
-// Whether the tool's move of an earlier installation's tables waits for a table another session holds.
+// Whether the tool's exchange or move of tables (a RENAME TABLE) waits for a table another session holds.
 bool moveIsWaiting(const TestServer& server);
+
+// The database a create run built its tables in, as its statements name it; empty where it made none.
+std::string buildDatabaseOf(const std::vector<std::string>& received);
+
+// The tool's databases beside bolvexa (copies and build databases), in order.
+std::vector<std::string> sideDatabases(const TestServer& server);
 
 // The names of the copies the tool has made (databases bolvexa_mentes_…), in order.
 std::vector<std::string> copies(const TestServer& server);

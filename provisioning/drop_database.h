@@ -1,0 +1,25 @@
+#pragma once
+
+#include "provisioning/connection.h"
+#include "provisioning/existing_data.h"
+
+namespace bolvexa {
+
+// The drop of the application database. Either it completes, or bolvexa is left as it was:
+// - Before anything changes it refuses a server it must not change (a replica, a read-only server, a Galera node that
+//   does not replicate MyISAM rows) and a trigger or foreign key that keeps the tables from moving whole, and takes
+//   the run lock.
+// - Every table and sequence of bolvexa goes into a new copy (bolvexa_mentes_...), and the definitions of its views,
+//   procedures, functions and events into a table of that copy (kDefinitionsTable), since those cannot move with the
+//   tables. Right before the database is dropped it looks again and keeps whatever was made meanwhile the same way.
+// - The statements that take the office's tables wait at most a second at a time and are tried again up to the bound.
+// - Where the drop stops before the database is gone, the tables go back into bolvexa and the copy is removed again.
+// - Last, the tables of the copy that hold only what the create run makes are dropped from it (and the copy, where
+//   nothing is left); what stays is returned.
+// With discardRecords everything is dropped at once, by the one statement, after the same refusals.
+KeptRecords dropDatabase(Connection& connection, bool discardRecords = false);
+
+// The table of a copy that holds the definitions the drop kept: kind, name and the statement that makes it again.
+inline constexpr std::string_view kDefinitionsTable = "mentett_definiciok";
+
+} // namespace bolvexa

@@ -1,0 +1,109 @@
+#include "provisioning/short_lock_waits.h"
+
+#include "provisioning/existing_data.h"
+#include "provisioning/sql_text.h"
+#include "provisioning/statement_texts.h"
+#include "provisioning/wait_explanation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mysqld_error.h>
+#include <thread>
+
+namespace bolvexa {
+namespace {
+
+// The pause between two tries, in which the sessions queued behind the try go on.
+constexpr std::chrono::milliseconds kGiveWay{200};
+
+// The session's lock wait is one second while the tries go on, and the run's again afterwards, however they end.
+class ShortLockWait {
+public:
+    explicit ShortLockWait(Connection& connection) : connection_(connection) {
+        connection_.execute(statementText(sql::kShortLockWait));
+        if (StatementObserver* observer = connection_.observer()) {
+            observer->triesBegin();
+        }
+    }
+    ShortLockWait(const ShortLockWait&) = delete;
+    ShortLockWait& operator=(const ShortLockWait&) = delete;
+    ~ShortLockWait() {
+        if (StatementObserver* observer = connection_.observer()) {
+            observer->triesEnd();
+        }
+        // A lost connection sets up its session anew when it opens again.
+        try {
+            connection_.execute(statementText(sql::kRunLockWait));
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    Connection& connection_;
+};
+
+bool waitedForLock(const DatabaseError& error) {
+    return error.errorNumber() == ER_LOCK_WAIT_TIMEOUT || error.errorNumber() == ER_STATEMENT_TIMEOUT;
+}
+
+} // namespace
+
+std::string heldTable(const ConnectionSettings& settings, const std::vector<std::string>& tables) {
+    try {
+        Connection probe(settings);
+        for (const auto& table : tables) {
+            try {
+                probe.execute(filledStatement(sql::kTryTable, {{"{table}", quotedIdentifier(table)}}));
+                probe.execute(statementText(sql::kUnlockTables));
+            } catch (const DatabaseError& error) {
+                if (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) {
+                    return table;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+void sendWithShortWaits(Connection& connection, StatementWatch& watch, const ExclusiveStatement& statement) {
+    const ShortLockWait shortWait(connection);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
+    std::string held;
+    // A statement whose tables keep changing under it is given up after as many tries as the bound has seconds.
+    unsigned changedTries = 0;
+    for (;;) {
+        try {
+            sendWatched(connection, watch, statement.text(), StatementWatch::kLookAtShortTry);
+            return;
+        } catch (const DatabaseError& error) {
+            if (watch.sawBackupLock()) {
+                throw; // said as the backup lock it is; waiting longer would not end it
+            }
+            const bool changed = std::find(statement.tablesChanged.begin(), statement.tablesChanged.end(),
+                                           error.errorNumber()) != statement.tablesChanged.end();
+            if (!waitedForLock(error) && !(changed && ++changedTries <= kLockWaitSeconds)) {
+                throw;
+            }
+            if (std::chrono::steady_clock::now() >= bound) {
+                if (held.empty()) {
+                    held = heldTable(connection.settings(), statement.tables());
+                }
+                throw TableLockWait(DatabaseError(error.what(), ER_LOCK_WAIT_TIMEOUT), held);
+            }
+            if (waitedForLock(error)) {
+                // Looked for once, while the statement is not waiting, so that its own locks are not taken for the
+                // other session's.
+                if (held.empty()) {
+                    held = heldTable(connection.settings(), statement.tables());
+                    if (!held.empty() && connection.observer() != nullptr) {
+                        connection.observer()->heldTable(held);
+                    }
+                }
+                std::this_thread::sleep_for(kGiveWay);
+            }
+        }
+    }
+}
+
+} // namespace bolvexa

@@ -1,0 +1,111 @@
+#include "provisioning/statement_watch.h"
+
+#include "provisioning/statement_texts.h"
+#include "provisioning/wait_explanation.h"
+
+namespace bolvexa {
+namespace {
+
+std::string withSession(std::string_view text, unsigned long session) {
+    std::string statement(text);
+    const std::string_view mark = "{session}";
+    statement.replace(statement.find(mark), mark.size(), std::to_string(session));
+    return statement;
+}
+
+} // namespace
+
+StatementWatch::StatementWatch(const ConnectionSettings& settings, unsigned long runSession)
+    : settings_(settings), runSession_(runSession), thread_([this] { watch(); }) {}
+
+StatementWatch::~StatementWatch() {
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    wipe(settings_.password);
+}
+
+void StatementWatch::begin(std::chrono::milliseconds lookAfter) {
+    {
+        const std::lock_guard lock(mutex_);
+        outstanding_ = true;
+        ++statement_;
+        lookAt_ = std::chrono::steady_clock::now() + lookAfter;
+        sawBackupLock_ = false;
+    }
+    changed_.notify_all();
+}
+
+void StatementWatch::end() {
+    {
+        const std::lock_guard lock(mutex_);
+        outstanding_ = false;
+    }
+    changed_.notify_all();
+}
+
+bool StatementWatch::sawBackupLock() const {
+    const std::lock_guard lock(mutex_);
+    return sawBackupLock_;
+}
+
+void StatementWatch::watch() {
+    std::unique_lock lock(mutex_);
+    while (!quit_) {
+        changed_.wait(lock, [this] { return quit_ || outstanding_; });
+        if (quit_) {
+            break;
+        }
+        const unsigned long statement = statement_;
+        const auto same = [this, statement] { return quit_ || !outstanding_ || statement_ != statement; };
+        if (changed_.wait_until(lock, lookAt_, same)) {
+            continue;
+        }
+        // The look runs without the lock, so that the run's own statement, which may end meanwhile, is not held up
+        // by it; the statement is ended only where it is still the one outstanding.
+        lock.unlock();
+        const std::unique_ptr<Connection> look = waitingForBackupLock();
+        lock.lock();
+        if (look && !same()) {
+            sawBackupLock_ = true;
+            try {
+                look->execute(withSession(sql::kStopStatement, runSession_));
+            } catch (const std::exception&) {
+            }
+        }
+        changed_.wait(lock, same);
+    }
+}
+
+std::unique_ptr<Connection> StatementWatch::waitingForBackupLock() const {
+    try {
+        auto look = std::make_unique<Connection>(settings_);
+        const auto state = look->select(withSession(sql::kSessionState, runSession_));
+        if (!state.empty() && state.front().at(0).value_or("") == "Waiting for backup lock") {
+            return look;
+        }
+    } catch (const std::exception&) {
+        // Where the server cannot be asked, the statement's own bounds still end it.
+    }
+    return nullptr;
+}
+
+void sendWatched(Connection& connection, StatementWatch& watch, const std::string& text,
+                 std::chrono::milliseconds lookAfter) {
+    watch.begin(lookAfter);
+    try {
+        connection.execute(text);
+    } catch (const DatabaseError&) {
+        watch.end();
+        if (watch.sawBackupLock()) {
+            throw backupLockError(connection);
+        }
+        throw;
+    }
+    watch.end();
+}
+
+} // namespace bolvexa
