@@ -342,13 +342,12 @@ void MainWindow::showWait() {
         }
         lookedAtStatement_ = statement;
         waitSubject_.reset();
-        waitLook_ =
-            std::async(std::launch::async, [settings = actionSettings_, session = clock_.session.load(),
-                                            held = clock_.knownHeldTable()]() mutable {
-                bolvexa::WaitSubject subject = bolvexa::lookAtWait(settings, session, held);
-                bolvexa::wipe(settings.password);
-                return subject;
-            });
+        waitLook_ = std::async(std::launch::async, [settings = actionSettings_, session = clock_.session.load(),
+                                                    held = clock_.knownHeldTable()]() mutable {
+            bolvexa::WaitSubject subject = bolvexa::lookAtWait(settings, session, held);
+            bolvexa::wipe(settings.password);
+            return subject;
+        });
     }
     // The run may find the held table only after the look: the tries of its statement wait for it all the same.
     if (const std::string held = clock_.knownHeldTable();

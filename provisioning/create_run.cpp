@@ -125,7 +125,8 @@ void explainRefusedEngine(Connection& connection, const DatabaseError& error) {
 
 std::string currentAccount(Connection& connection) {
     try {
-        return harmless(fromWindows1250(connection.select(std::string(sql::kAccountIdentity)).at(0).at(0).value_or("")));
+        return harmless(
+            fromWindows1250(connection.select(std::string(sql::kAccountIdentity)).at(0).at(0).value_or("")));
     } catch (const std::exception&) {
         return "the tool's login";
     }
@@ -292,9 +293,9 @@ public:
         }
         const auto made = connection_.select(statementText(sql::kDatabaseDefaults));
         const std::string declared = "latin2/latin2_hungarian_ci";
-        const std::string found = made.empty() ? std::string("none")
-                                                : made.front().at(0).value_or("") + "/" +
-                                                      made.front().at(1).value_or("");
+        const std::string found = made.empty()
+                                      ? std::string("none")
+                                      : made.front().at(0).value_or("") + "/" + made.front().at(1).value_or("");
         if (found != declared) {
             throw DatabaseError("The server gave the database bolvexa the defaults " + harmless(found) +
                                 " where the create run sets " + declared);
@@ -388,8 +389,8 @@ std::vector<PresentTable> exchange(Connection& connection, StatementWatch& watch
 // so already.
 DatabaseError unchanged(const DatabaseError& error) {
     const std::string_view message = error.what();
-    for (const std::string_view said : {"Nothing was changed", "Nothing of the database bolvexa was changed",
-                                        "nem változott"}) {
+    for (const std::string_view said :
+         {"Nothing was changed", "Nothing of the database bolvexa was changed", "nem változott"}) {
         if (message.find(said) != std::string_view::npos) {
             return error;
         }
@@ -457,10 +458,13 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
             (error.errorNumber() == CR_SERVER_LOST || error.errorNumber() == CR_SERVER_GONE_ERROR)) {
             // The server may or may not have carried out the exchange before the connection went.
             run.exchanged();
-            throw DatabaseError(std::string(error.what()) + ". The connection was lost during the exchange of the "
-                                "tables: the earlier tables are either still in the database bolvexa or whole in the "
-                                "database " + run.copy + ", and the next run finds them in either place",
-                                error.errorNumber());
+            throw DatabaseError(
+                std::string(error.what()) +
+                    ". The connection was lost during the exchange of the "
+                    "tables: the earlier tables are either still in the database bolvexa or whole in the "
+                    "database " +
+                    run.copy + ", and the next run finds them in either place",
+                error.errorNumber());
         }
         throw unchanged(error);
     }

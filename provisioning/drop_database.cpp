@@ -139,9 +139,10 @@ public:
                 copy = createSideDatabase(connection_, watch_, freeCopyName(connection_), kCopyPrefix);
             }
             if (!newTables.empty()) {
-                sendWatched(connection_, watch_,
-                            filledStatement(sql::kRenameTables, {{"{moves}", movesOf(sql::kMoveTable, newTables, copy)}}),
-                            StatementWatch::kLookAtShortTry);
+                sendWatched(
+                    connection_, watch_,
+                    filledStatement(sql::kRenameTables, {{"{moves}", movesOf(sql::kMoveTable, newTables, copy)}}),
+                    StatementWatch::kLookAtShortTry);
                 for (const auto& name : newTables) {
                     const auto found = std::find_if(objects.begin(), objects.end(),
                                                     [&](const Found& object) { return object.name == name; });
@@ -173,10 +174,11 @@ public:
             }
             if (!copy.empty()) {
                 if (definitions) {
-                    sendWatched(connection_, watch_,
-                                filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(copy)},
-                                                                      {"{table}", quotedIdentifier(kDefinitionsTable)}}),
-                                StatementWatch::kLookAtShortTry);
+                    sendWatched(
+                        connection_, watch_,
+                        filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(copy)},
+                                                              {"{table}", quotedIdentifier(kDefinitionsTable)}}),
+                        StatementWatch::kLookAtShortTry);
                     definitions = false;
                 }
                 if (holdsNothing(connection_, copy)) {
@@ -206,10 +208,11 @@ private:
         const auto rows = utf8.select(filledUtf8Statement(shown.statement, {{"{table}", quotedIdentifier(name)}}));
         const std::string definition = rows.at(0).at(shown.column).value_or("");
         if (!definitions) {
-            sendWatched(connection_, watch_,
-                        filledStatement(sql::kCreateDefinitionsTable,
-                                        {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(kDefinitionsTable)}}),
-                        StatementWatch::kLookAtShortTry);
+            sendWatched(
+                connection_, watch_,
+                filledStatement(sql::kCreateDefinitionsTable,
+                                {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(kDefinitionsTable)}}),
+                StatementWatch::kLookAtShortTry);
             definitions = true;
             kept_.insert({"table", std::string(kDefinitionsTable)});
         }

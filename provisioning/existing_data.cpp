@@ -18,8 +18,8 @@ namespace {
 // A statement on a table of bolvexa or of a copy; {schema} and {table} are filled in with the names quoted.
 std::string onNamed(std::string_view text, std::string_view schema, std::string_view table, std::size_t limit = 0) {
     const std::string rows = std::to_string(limit);
-    return filledStatement(text,
-                           {{"{schema}", quotedIdentifier(schema)}, {"{table}", quotedIdentifier(table)}, {"{limit}", rows}});
+    return filledStatement(
+        text, {{"{schema}", quotedIdentifier(schema)}, {"{table}", quotedIdentifier(table)}, {"{limit}", rows}});
 }
 
 // Runs a statement on one of bolvexa's tables; a wait for it cut off by the session's lock wait names the table.
@@ -152,8 +152,7 @@ ExistingData::Table ownRows(Connection& connection, std::string_view schema, con
     }
     std::size_t total = 0;
     if (keepsRowCount(table.engine)) {
-        total =
-            std::stoul(connection.select(onNamed(sql::kCountRows, schema, table.name)).at(0).at(0).value_or("0"));
+        total = std::stoul(connection.select(onNamed(sql::kCountRows, schema, table.name)).at(0).at(0).value_or("0"));
     } else {
         const std::size_t bound = kCountedRows + demo.rows.size() + 1;
         total = std::stoul(
@@ -310,8 +309,8 @@ std::string createSideDatabase(Connection& connection, StatementWatch& watch, co
 
 std::vector<std::string> tablesOf(Connection& connection, std::string_view database) {
     std::vector<std::string> names;
-    for (const auto& row : connection.select(
-             filledStatement(sql::kTablesOf, {{"{name}", quotedLiteral(connection, database)}}))) {
+    for (const auto& row :
+         connection.select(filledStatement(sql::kTablesOf, {{"{name}", quotedLiteral(connection, database)}}))) {
         names.push_back(row.at(0).value_or(""));
     }
     return names;
@@ -407,10 +406,9 @@ void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable
 std::string movesOf(std::string_view move, const std::vector<std::string>& tables, std::string_view side) {
     std::string moves;
     for (const auto& table : tables) {
-        moves += (moves.empty() ? "" : ", ") +
-                 filledStatement(move, {{"{table}", quotedIdentifier(table)},
-                                        {"{copy}", quotedIdentifier(side)},
-                                        {"{build}", quotedIdentifier(side)}});
+        moves += (moves.empty() ? "" : ", ") + filledStatement(move, {{"{table}", quotedIdentifier(table)},
+                                                                      {"{copy}", quotedIdentifier(side)},
+                                                                      {"{build}", quotedIdentifier(side)}});
         moves.erase(moves.size() - 2); // the line end each filled text carries
     }
     return moves;
@@ -438,8 +436,8 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
         }
         try {
             sendWatched(connection, watch,
-                        filledStatement(sql::kDropCopyTable,
-                                        {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(table.name)}}),
+                        filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(copy)},
+                                                              {"{table}", quotedIdentifier(table.name)}}),
                         StatementWatch::kLookAtShortTry);
         } catch (const DatabaseError& error) {
             if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {

@@ -291,9 +291,9 @@ InstallationReport checkMadeAsAsked(Connection& connection, const std::string& d
     InstallationReport report;
     // The expectations are made in the application database, the one current database the connection can count on.
     try {
-        connection.execute(database == "bolvexa" ? statementText(sql::kUseDatabase)
-                                                 : filledStatement(sql::kUseBuildDatabase,
-                                                                   {{"{build}", quotedIdentifier(database)}}));
+        connection.execute(database == "bolvexa"
+                               ? statementText(sql::kUseDatabase)
+                               : filledStatement(sql::kUseBuildDatabase, {{"{build}", quotedIdentifier(database)}}));
     } catch (const DatabaseError& error) {
         if (error.errorNumber() != ER_BAD_DB_ERROR) {
             throw;

@@ -82,15 +82,18 @@ void refuseUnsuitableServer(Connection& connection, std::string_view action) {
     }
     const std::vector<std::string> sources = replicationSources(connection);
     if (!sources.empty()) {
-        throw DatabaseError("The database server is a replica of " + joined(sources) +
-                            ": a replica receives the database bolvexa from its primary through replication, and "
-                            "changes made on the replica itself stop that replication later. Nothing was changed; run " +
-                            what + " against the primary");
+        throw DatabaseError(
+            "The database server is a replica of " + joined(sources) +
+            ": a replica receives the database bolvexa from its primary through replication, and "
+            "changes made on the replica itself stop that replication later. Nothing was changed; run " +
+            what + " against the primary");
     }
     if (isOn(settings["read_only"])) {
         throw DatabaseError("The database server is read-only (read_only = ON) and names no primary it replicates "
                             "from. Nothing was changed; run " +
-                            what + " against the server that takes the changes (the primary), or end the read-only state (SET GLOBAL read_only = OFF) where this server "
+                            what +
+                            " against the server that takes the changes (the primary), or end the read-only state (SET "
+                            "GLOBAL read_only = OFF) where this server "
                             "is meant to take them");
     }
     if (isOn(settings["wsrep_on"])) {

@@ -43,7 +43,8 @@ std::string quotedIdentifier(std::string_view name) {
 namespace {
 
 // Each mark is replaced in one pass from the left, so that a value holding another mark's text stays as it is.
-std::string filled(const std::string& text, std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+std::string filled(const std::string& text,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
     std::string result;
     result.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {

@@ -73,9 +73,10 @@ DatabaseError lockWaitError(Connection& connection, const std::string& name, Wai
 }
 
 DatabaseError backupLockError(Connection& connection) {
-    std::string message = "The database server is held for a backup by another session (FLUSH TABLES WITH READ "
-                          "LOCK or BACKUP STAGE): a statement of the run waited for the backup lock and the run stopped it "
-                          "there. Nothing of the database bolvexa was changed.\n";
+    std::string message =
+        "The database server is held for a backup by another session (FLUSH TABLES WITH READ "
+        "LOCK or BACKUP STAGE): a statement of the run waited for the backup lock and the run stopped it "
+        "there. Nothing of the database bolvexa was changed.\n";
     message += sessionsPart(connection);
     message += "Wait until the backup has ended (UNLOCK TABLES or BACKUP STAGE END in the session that holds it) and "
                "try again";

@@ -28,7 +28,6 @@ struct WaitSubject {
 // asked. Meant for a thread beside the run's, never for the run's own connection.
 // Where the run has already found the table another session holds (heldTable, Windows-1250 bytes), that table is the
 // subject, whether the statement waits at the moment or gives way between two tries.
-WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSession,
-                       const std::string& heldTable = {});
+WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSession, const std::string& heldTable = {});
 
 } // namespace bolvexa

@@ -6,11 +6,11 @@
 #include "tests/cli/cli_process.h"
 #include "tests/support/test_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>

@@ -63,11 +63,10 @@ private:
 // run fails at that table's demo rows.
 template <typename Program>
 std::unique_ptr<WhenLabelChanges> blockVatTable(const TestServer& server, const Program& program) {
-    return std::make_unique<WhenLabelChanges>(
-        program.progressLabel(6), [&server] {
-            // In the database the run builds in, the only one of the tool's on a fresh server.
-            server.execute("CREATE VIEW `" + testing::sideDatabases(server).at(0) + "`.afa AS SELECT 1 AS kID");
-        });
+    return std::make_unique<WhenLabelChanges>(program.progressLabel(6), [&server] {
+        // In the database the run builds in, the only one of the tool's on a fresh server.
+        server.execute("CREATE VIEW `" + testing::sideDatabases(server).at(0) + "`.afa AS SELECT 1 AS kID");
+    });
 }
 
 QStringList progressAfterFailureAtStep7() {
@@ -397,8 +396,9 @@ TEST(CreateRun, ADatabaseOtherThanTheRunAsksForIsShownAsAnErrorInsteadOfTheCompl
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
-    EXPECT_EQ(error.text, QStringLiteral("The server made the tables otherwise than the create run asks:\n"
-                                         "munkafej: a VIEW stands in its place. The database bolvexa was not changed."));
+    EXPECT_EQ(error.text,
+              QStringLiteral("The server made the tables otherwise than the create run asks:\n"
+                             "munkafej: a VIEW stands in its place. The database bolvexa was not changed."));
     EXPECT_FALSE(databaseExists(server));
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.caption, applicationTitle());

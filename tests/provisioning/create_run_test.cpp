@@ -100,11 +100,12 @@ TEST(CreateRunPlan, GrantsFirstThenBuildsTheTablesInADatabaseOfItsOwnWithTheClea
 
     // The database definition and its defaults come right before the exchange, which puts the earlier tables into the
     // copy and the new ones into bolvexa in one statement; names of any kind are quoted.
-    EXPECT_EQ(takeOverStatements(),
-              (std::vector<std::string>{"CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 "
-                                        "COLLATE latin2_hungarian_ci \r\n",
-                                        "ALTER DATABASE `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE "
-                                        "latin2_hungarian_ci\r\n"}));
+    EXPECT_EQ(
+        takeOverStatements(),
+        (std::vector<std::string>{"CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 "
+                                  "COLLATE latin2_hungarian_ci \r\n",
+                                  "ALTER DATABASE `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE "
+                                  "latin2_hungarian_ci\r\n"}));
     const std::string exchange = exchangeStatement({"vevo", "sz\xE1ml\xE1k", "a`b"}, "bolvexa_mentes_x", build);
     EXPECT_TRUE(exchange.starts_with("RENAME TABLE `bolvexa`.`vevo` TO `bolvexa_mentes_x`.`vevo`, "
                                      "`bolvexa`.`sz\xE1ml\xE1k` TO `bolvexa_mentes_x`.`sz\xE1ml\xE1k`, "
@@ -145,8 +146,7 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
     const std::string build = testing::buildDatabaseOf(received);
     ASSERT_FALSE(build.empty());
     // The password reaches the server only as its hash, computed from its bytes by the tool.
-    const auto planned =
-        keptTexts(createRunPlan("'" + std::string(nativePasswordHash("titok").view()) + "'", build));
+    const auto planned = keptTexts(createRunPlan("'" + std::string(nativePasswordHash("titok").view()) + "'", build));
     const auto first = TestServer::asRun({});
     ASSERT_GT(received.size(), first.size() + planned.size());
     EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + first.size() - 1),

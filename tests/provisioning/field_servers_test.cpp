@@ -220,7 +220,8 @@ const FieldFault kFieldFaults[] = {
     {.name = "BackupLockHeldWhileAnEarlierInstallationIsMoved",
      .before = {"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.afa (id INT) ENGINE=MyISAM",
                 "FLUSH TABLES WITH READ LOCK"},
-     .said = {"held for a backup by another session", "tester@localhost", "Nothing of the database bolvexa was changed"},
+     .said = {"held for a backup by another session", "tester@localhost",
+              "Nothing of the database bolvexa was changed"},
      .notSaid = {"did not answer", "Lock wait timeout exceeded"}},
     // A window left open on its question, or another client, holds the run lock.
     {.name = "StaleRunLockHolder",
@@ -247,7 +248,8 @@ const FieldFault kFieldFaults[] = {
     // The account statement waits at its commit here; ended there, the server may keep the account it made.
     {.name = "BackupStageHeldByAnotherSession",
      .before = {"BACKUP STAGE START", "BACKUP STAGE BLOCK_COMMIT"},
-     .said = {"held for a backup by another session", "tester@localhost", "Nothing of the database bolvexa was changed"},
+     .said = {"held for a backup by another session", "tester@localhost",
+              "Nothing of the database bolvexa was changed"},
      .notSaid = {"did not answer"}},
     // The office's application holds a table of the earlier installation when the new tables are to take its place.
     {.name = "TableHeldByAnotherSessionAtTheExchange",
@@ -336,6 +338,24 @@ TEST(FieldReplication, AReplicaIsRefusedNamingItsPrimaryAndReceivesTheDatabaseFr
         const std::string count = "SELECT COUNT(*) FROM bolvexa." + std::string(table);
         EXPECT_EQ(replica.value(count), primary.value(count)) << table;
     }
+
+    // The drop is refused on the replica as the run is, with its database as it was, and replication runs on.
+    Connection dropOnReplica(toReplica);
+    try {
+        dropDatabase(dropOnReplica);
+        FAIL() << "the drop on the replica succeeded";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(std::string(error.what()).find("is a replica of 127.0.0.1:" + std::to_string(primaryPort)),
+                  std::string::npos)
+            << error.what();
+        EXPECT_NE(std::string(error.what()).find("run the drop against the primary"), std::string::npos)
+            << error.what();
+    }
+    primary.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'saját')");
+    ASSERT_TRUE(eventually([&] { return replica.value("SELECT COUNT(*) FROM bolvexa.vevo") == "2"; }))
+        << replica.query("SHOW ALL SLAVES STATUS").at(0).at(38).value_or("");
+    EXPECT_EQ(replica.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"),
+              std::to_string(sql::tableSteps().size()));
 }
 
 TEST(FieldSession, EscapingFollowsTheModeReadBackAfterTheSessionIsSetUp) {

@@ -1,0 +1,249 @@
+// A create run or a drop completes, or leaves the office's database exactly as it was: every acknowledged row ends
+// in bolvexa or in a named copy, whatever the office does meanwhile and whatever its tables are called.
+
+#include "provisioning/create_run.h"
+#include "provisioning/database_error.h"
+#include "tests/provisioning/create_outcome.h"
+#include "tests/support/test_server.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bolvexa {
+namespace {
+
+using testing::HeldSession;
+using testing::Row;
+using testing::TestServer;
+
+using testing::copies;
+using testing::eventually;
+using testing::moveIsWaiting;
+using testing::sideDatabases;
+
+// The office's database as a user sees it: its tables with their kinds and every row of each.
+std::vector<Row> bolvexaState(const TestServer& server) {
+    auto state = server.query("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                              "'bolvexa' ORDER BY 1");
+    for (const auto& table : std::vector<Row>(state)) {
+        std::string name = *table.at(0);
+        for (std::size_t at = name.find('`'); at != std::string::npos; at = name.find('`', at + 2)) {
+            name.insert(at, "`");
+        }
+        for (auto& row : server.query("SELECT * FROM bolvexa.`" + name + "` ORDER BY 1")) {
+            row.insert(row.begin(), table.at(0));
+            state.push_back(std::move(row));
+        }
+    }
+    return state;
+}
+
+// An action on a thread of its own, as the window runs it: a create run that answers its question with yes, or a
+// drop that keeps records.
+struct InBackground {
+    std::optional<std::string> error;
+    KeptRecords kept;
+    std::thread thread;
+
+    explicit InBackground(bool drop) {
+        thread = std::thread([this, drop] {
+            Connection connection;
+            try {
+                if (drop) {
+                    kept = dropDatabase(connection);
+                } else {
+                    runCreate(
+                        connection, Secret("new"), {}, [](const ExistingData&) { return true; }, &kept);
+                }
+            } catch (const DatabaseError& failure) {
+                error = failure.what();
+            }
+        });
+    }
+    void join() { thread.join(); }
+};
+
+TEST(AllOrNothing, AnInvisibleColumnHoldingDataOnTheDemoRowsIsAskedAboutAndKept) {
+    TestServer server;
+    ASSERT_FALSE(create("old").error);
+    server.execute("ALTER TABLE bolvexa.afa ADD COLUMN titok VARCHAR(10) INVISIBLE DEFAULT 'office'");
+
+    std::vector<std::string> asked;
+    KeptRecords kept;
+    Connection connection;
+    ASSERT_TRUE(runCreate(
+        connection, Secret("new"), {},
+        [&](const ExistingData& data) {
+            for (const auto& table : data.tables) {
+                asked.push_back(table.name);
+            }
+            return true;
+        },
+        &kept));
+    EXPECT_EQ(asked, std::vector<std::string>{"afa"});
+    EXPECT_EQ(kept.tables, std::vector<std::string>{"afa"});
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM " + kept.database + ".afa WHERE titok = 'office'"),
+              server.value("SELECT COUNT(*) FROM bolvexa.afa"));
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'bolvexa' AND "
+                           "COLUMN_NAME = 'titok'"),
+              "0");
+}
+
+TEST(AllOrNothing, ATableTheApplicationMakesWhileTheRunBuildsGoesIntoTheCopyWithEveryRow) {
+    TestServer server;
+    ASSERT_FALSE(create("old").error);
+    KeptRecords kept;
+    Connection connection;
+    ASSERT_TRUE(runCreate(
+        connection, Secret("new"),
+        [&](const sql::TableStep& step) {
+            if (step.number == 3) {
+                server.execute("CREATE TABLE IF NOT EXISTS bolvexa.memo (mID INT, mSzoveg VARCHAR(20))");
+                server.execute("INSERT INTO bolvexa.memo VALUES (1, 'egy'), (2, 'kettő'), (3, 'három')");
+            }
+        },
+        {}, &kept));
+    EXPECT_EQ(kept.tables, std::vector<std::string>{"memo"});
+    EXPECT_EQ(server.value("SELECT GROUP_CONCAT(mSzoveg ORDER BY mID) FROM " + kept.database + ".memo"),
+              "egy,kettő,három");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' AND "
+                           "TABLE_NAME = 'memo'"),
+              "0");
+}
+
+TEST(AllOrNothing, ATableMadeWhileTheDropWaitsIsKeptWithItsRows) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    HeldSession application(server);
+    application.execute("LOCK TABLES bolvexa.vevo READ");
+    InBackground drop(true);
+    ASSERT_TRUE(eventually([&] { return moveIsWaiting(server); }));
+    // The office's application starts a new year's invoices meanwhile.
+    server.execute("CREATE TABLE bolvexa.szlafej2027 (fID INT, fBszam VARCHAR(10))");
+    server.execute("INSERT INTO bolvexa.szlafej2027 VALUES (1, '20270001'), (2, '20270002'), (3, '20270003')");
+    application.execute("UNLOCK TABLES");
+    drop.join();
+    ASSERT_FALSE(drop.error) << *drop.error;
+    EXPECT_EQ(drop.kept.tables, std::vector<std::string>{"szlafej2027"});
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM " + drop.kept.database + ".szlafej2027"), "3");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
+}
+
+TEST(AllOrNothing, ADropThatWaitsOutItsBoundPutsEverythingBack) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'saját')");
+    server.execute("CREATE VIEW bolvexa.vevok AS SELECT vNeve FROM bolvexa.vevo");
+    const auto before = bolvexaState(server);
+    HeldSession application(server);
+    application.execute("START TRANSACTION");
+    application.execute("SELECT COUNT(*) FROM bolvexa.vevo");
+
+    InBackground drop(true);
+    ASSERT_TRUE(eventually([&] { return moveIsWaiting(server); }));
+    drop.join();
+    ASSERT_TRUE(drop.error);
+    EXPECT_NE(drop.error->find("The table vevo of the database bolvexa is in use by another session"),
+              std::string::npos)
+        << *drop.error;
+    EXPECT_NE(drop.error->find("The database bolvexa was not changed"), std::string::npos) << *drop.error;
+    application.execute("COMMIT");
+    EXPECT_EQ(bolvexaState(server), before);
+    EXPECT_TRUE(sideDatabases(server).empty());
+}
+
+TEST(AllOrNothing, TheDropKeepsProceduresFunctionsEventsAndViewsAsTheirDefinitions) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("CREATE PROCEDURE bolvexa.szamlaz(IN n INT) SELECT n * 2");
+    server.execute("CREATE FUNCTION bolvexa.brutto(n DECIMAL(10,2)) RETURNS DECIMAL(10,2) RETURN n * 1.27");
+    server.execute("CREATE EVENT bolvexa.ejfel ON SCHEDULE EVERY 1 DAY DISABLE DO DELETE FROM bolvexa.memo");
+    server.execute("CREATE VIEW bolvexa.`vevők` AS SELECT vNeve FROM bolvexa.vevo");
+
+    Connection connection;
+    const KeptRecords kept = dropDatabase(connection);
+    EXPECT_EQ(kept.tables, std::vector<std::string>{"mentett_definiciok"});
+    EXPECT_EQ(
+        server.query("SELECT fajta, nev FROM " + kept.database + ".mentett_definiciok ORDER BY 1, 2"),
+        (std::vector<Row>{{"EVENT", "ejfel"}, {"FUNCTION", "brutto"}, {"PROCEDURE", "szamlaz"}, {"VIEW", "vevők"}}));
+    EXPECT_NE(server.value("SELECT definicio FROM " + kept.database + ".mentett_definiciok WHERE nev = 'brutto'")
+                  ->find("RETURN n * 1.27"),
+              std::string::npos);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA LIKE 'bolvexa%'"),
+              "0");
+}
+
+TEST(AllOrNothing, TablesOfAnyNameAreMovedAndKeptByTheDrop) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    const std::vector<std::string> names = {"számlák", "szla-2025", "régi számlák", "a`b"};
+    for (const auto& name : names) {
+        std::string quoted = name;
+        if (const auto at = quoted.find('`'); at != std::string::npos) {
+            quoted.insert(at, "`");
+        }
+        server.execute("CREATE TABLE bolvexa.`" + quoted + "` (x INT)");
+        server.execute("INSERT INTO bolvexa.`" + quoted + "` VALUES (1), (2)");
+    }
+    Connection connection;
+    const KeptRecords kept = dropDatabase(connection);
+    EXPECT_EQ(kept.tables.size(), names.size());
+    EXPECT_EQ(server.query("SELECT TABLE_NAME, TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+                           kept.database + "' ORDER BY 1"),
+              (std::vector<Row>{{"a`b", "2"}, {"régi számlák", "2"}, {"számlák", "2"}, {"szla-2025", "2"}}));
+    // No empty copy of the tool's is left behind by the drop or by the next run.
+    ASSERT_FALSE(create("pw").error);
+    EXPECT_EQ(copies(server), std::vector<std::string>{kept.database});
+}
+
+TEST(AllOrNothing, TheDropIsRefusedOnAReadOnlyServerWithNothingChanged) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    const auto before = bolvexaState(server);
+    server.execute("SET GLOBAL read_only = ON");
+    Connection connection;
+    try {
+        dropDatabase(connection);
+        FAIL() << "the drop on a read-only server went on";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(std::string(error.what()).find("read-only (read_only = ON)"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("run the drop against"), std::string::npos) << error.what();
+    }
+    server.execute("SET GLOBAL read_only = OFF");
+    EXPECT_EQ(bolvexaState(server), before);
+    EXPECT_TRUE(sideDatabases(server).empty());
+}
+
+TEST(AllOrNothing, AServerKilledWhileTheExchangeWaitsLosesNothingAndTheNextRunCompletesAndTidiesUp) {
+    TestServer server;
+    ASSERT_FALSE(create("old").error);
+    server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'saját')");
+    {
+        HeldSession application(server);
+        application.execute("LOCK TABLES bolvexa.cikk READ");
+        InBackground run(false);
+        ASSERT_TRUE(eventually([&] { return moveIsWaiting(server); }));
+        server.stop(true);
+        run.join();
+        ASSERT_TRUE(run.error);
+    }
+    server.start();
+    // The earlier installation is whole in bolvexa; what the run made beside it is the run's own.
+    EXPECT_EQ(server.value("SELECT vNeve FROM bolvexa.vevo WHERE vID = 2"), "saját");
+
+    InBackground again(false);
+    again.join();
+    ASSERT_FALSE(again.error) << *again.error;
+    EXPECT_EQ(again.kept.tables, std::vector<std::string>{"vevo"});
+    EXPECT_EQ(server.value("SELECT vNeve FROM " + again.kept.database + ".vevo WHERE vID = 2"), "saját");
+    EXPECT_EQ(sideDatabases(server), std::vector<std::string>{again.kept.database});
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevo"), "1");
+}
+
+} // namespace
+} // namespace bolvexa
