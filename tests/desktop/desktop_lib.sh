@@ -293,7 +293,11 @@ wait_wayland_focus() {
     local regex=$1 after=${2:-0} deadline=$((SECONDS + 30)) found
     while ((SECONDS < deadline)); do
         found=$(wayland_windows | awk -v after="$after" -v regex="$regex" '
-            $2 == "focused" && $1 > after { title = $0; sub(/^[0-9]+ [a-z]+ /, "", title); if (title ~ regex) print $1 }')
+            $2 == "focused" && $1 > after {
+                title = $0
+                sub(/^[0-9]+ [a-z]+ /, "", title)
+                if (title ~ regex) { print $1 }
+            }')
         if [[ -n $found ]]; then
             window=$found
             return 0

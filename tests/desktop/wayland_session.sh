@@ -13,7 +13,9 @@ app=$1
 password=Wl-titok-4821
 work=$(mktemp -d)
 trap cleanup EXIT
-LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# A program built with the sanitizers checks for leaks at its end; the Wayland libraries' own are known by full stacks.
+suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/leaks.supp
+LSAN_OPTIONS="suppressions=$suppressions:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LSAN_OPTIONS
 start_wayland_desktop || give_up "weston did not start"
 start_server || give_up "the database server did not start"
@@ -32,12 +34,14 @@ wait_wayland_focus '^Bolvexa_create$' "$dialog" || give_up "no message after the
 xdotool key Return
 
 # The program ends once the message is dismissed. A Qt 6.4 Wayland client now and then hangs in its teardown after it
-# has left its event loop: that is told apart by the log, which then already holds the teardown's requests (the
-# shell's global destroyed), and is ended without counting as a failure. A program that still shows a window, or has
+# has left its event loop (the display's destructor waits for Qt's Wayland event thread, which waits in the Wayland
+# library): that is told apart by the log, which then already holds the teardown's requests (the shell's global
+# destroyed) and no window, and is ended without counting as a failure. A program that still shows a window, or has
 # not begun its teardown, fails.
 if program_ends; then
     ((app_status == 0)) || fail "the program ended with status $app_status"
-elif grep -q ' -> xdg_wm_base@[0-9]*\.destroy()' "$work/app.log" && ! wayland_windows | grep -q ' open \| focused '; then
+elif grep -q ' -> xdg_wm_base@[0-9]*\.destroy()' "$work/app.log" &&
+    ! wayland_windows | grep -q ' open \| focused '; then
     echo "NOTE: the program hung in Qt's Wayland teardown after leaving its event loop; ended by the test." >&2
     end_app
 else
