@@ -278,6 +278,8 @@ wayland_windows() {
         / -> xdg_toplevel@[0-9]+\.destroy\(/ { n = number[id($0, "xdg_toplevel")]; if (n) state[n] = "closed" }
         /^\[[0-9.]+\] wl_keyboard@[0-9]+\.enter\(/ { focused = id($0, "wl_surface") }
         /^\[[0-9.]+\] wl_keyboard@[0-9]+\.leave\(/ { focused = "" }
+        # A surface destroyed while it has the keyboard gets no leave; its id may soon name the next window.
+        / -> wl_surface@[0-9]+\.destroy\(/ { if (id($0, "wl_surface") == focused) { focused = "" } }
         END {
             for (n = 1; n <= count; n++) {
                 shown = state[n]
