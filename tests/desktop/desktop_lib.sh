@@ -276,8 +276,9 @@ wayland_windows() {
             title[number[id($0, "xdg_toplevel")]] = substr($0, index($0, "(\"") + 2, length($0) - index($0, "(\"") - 3)
         }
         / -> xdg_toplevel@[0-9]+\.destroy\(/ { n = number[id($0, "xdg_toplevel")]; if (n) state[n] = "closed" }
-        /^\[[0-9.]+\] wl_keyboard@[0-9]+\.enter\(/ { focused = id($0, "wl_surface") }
-        /^\[[0-9.]+\] wl_keyboard@[0-9]+\.leave\(/ { focused = "" }
+        # Events carry no arrow; their time stamp is padded with blanks.
+        /^\[ *[0-9.]+\] wl_keyboard@[0-9]+\.enter\(/ { focused = id($0, "wl_surface") }
+        /^\[ *[0-9.]+\] wl_keyboard@[0-9]+\.leave\(/ { focused = "" }
         # A surface destroyed while it has the keyboard gets no leave; its id may soon name the next window.
         / -> wl_surface@[0-9]+\.destroy\(/ { if (id($0, "wl_surface") == focused) { focused = "" } }
         END {
