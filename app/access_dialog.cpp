@@ -1,6 +1,7 @@
 #include "app/access_dialog.h"
 
 #include "app/message_boxes.h"
+#include "app/password_field.h"
 #include "provisioning/login_check.h"
 
 #include <QDialogButtonBox>
@@ -306,9 +307,8 @@ AccountLoginDialog::AccountLoginDialog(const QString& account, QWidget* parent) 
     account_ = new QLineEdit(account, this);
     account_->setObjectName(QStringLiteral("Account"));
     account_->setMaxLength(128);
-    password_ = new QLineEdit(this);
+    password_ = new PasswordField(this);
     password_->setObjectName(QStringLiteral("Password"));
-    password_->setEchoMode(QLineEdit::Password);
     password_->setMaxLength(256);
 
     auto* buttons = okCancelButtons(this);

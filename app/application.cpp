@@ -20,4 +20,7 @@ public:
 
 void setUpApplication(QApplication& application) {
     application.setStyle(new HintTimingStyle);
+    // Wayland desktops find a window's menu entry, and with it its icon and name, by the window's app_id, which Qt
+    // takes from here. The X11 class stays the program's name, as the entry's StartupWMClass says.
+    QGuiApplication::setDesktopFileName(QStringLiteral("hu.bolvexa.Create"));
 }

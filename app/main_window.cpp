@@ -8,6 +8,7 @@
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QLabel>
@@ -26,6 +27,14 @@
 #include <unistd.h>
 
 namespace {
+
+// A top-level plain widget reaches screen readers as a "filler"; the main window is a window, named by its title.
+QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("MainWindow") && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
 
 QLabel* makeLabel(QWidget* parent, const QString& name, QPoint position, const QString& text) {
     auto* label = new QLabel(text, parent);
@@ -167,6 +176,7 @@ std::string MainWindow::StatementClock::knownHeldTable() const {
 MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent)
     : QWidget(parent), connection_(connection), clock_(connection) {
     setObjectName(QStringLiteral("mainWindow"));
+    QAccessible::installFactory(mainWindowAccessible);
     setWindowTitle(QString(26, QLatin1Char(' ')) + QStringLiteral("Kelvarin Számitástechnika"));
     resize(442, 307);
     QFont windowFont(QStringLiteral("MS Sans Serif"));

@@ -1,6 +1,7 @@
 #include "app/password_dialog.h"
 
 #include "app/message_boxes.h"
+#include "app/password_field.h"
 #include "provisioning/password_rule.h"
 
 #include <QDialogButtonBox>
@@ -64,12 +65,11 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
     setModal(true);
 
     auto* intro = new QLabel(QStringLiteral("Adja meg a bolvexa adatbázis-felhasználó jelszavát!"), this);
-    password_ = new QLineEdit(this);
+    password_ = new PasswordField(this);
     password_->setObjectName(QStringLiteral("Password"));
-    repeated_ = new QLineEdit(this);
+    repeated_ = new PasswordField(this);
     repeated_->setObjectName(QStringLiteral("RepeatedPassword"));
     for (QLineEdit* field : {password_, repeated_}) {
-        field->setEchoMode(QLineEdit::Password);
         field->setMaxLength(256);
     }
 

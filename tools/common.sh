@@ -12,6 +12,9 @@ packages=(
     googletest libgtest-dev
     fonts-dejavu-core
     xvfb openbox xdotool x11-utils
+    # The desktop tests on Wayland: weston, and Qt's Wayland platform, with which the window also runs natively on a
+    # Wayland desktop.
+    weston qt6-wayland
     # The desktop tests' looks at a window's pixels.
     imagemagick
     galera-4

@@ -9,7 +9,7 @@
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/../../bench/lib.sh"
 
-failures=0 wm_pid=''
+failures=0 wm_pid='' weston_pid=''
 
 fail() {
     echo "FAIL: $*" >&2
@@ -67,13 +67,15 @@ start_desktop() {
 
 stop_desktop() {
     local pid
+    # Weston ends the clients it started (its shell and the input method) itself.
+    [[ -n $weston_pid ]] && stop_process "$weston_pid" 50
     for pid in "$wm_pid" "$xvfb_pid"; do
         [[ -n $pid ]] && { kill "$pid" 2>/dev/null || true; }
     done
     for pid in "$wm_pid" "$xvfb_pid"; do
         [[ -n $pid ]] && { wait "$pid" 2>/dev/null || true; }
     done
-    wm_pid='' xvfb_pid=''
+    weston_pid='' wm_pid='' xvfb_pid=''
 }
 
 # --- What the window manager and the display say ---------------------------------------------------------------
@@ -221,5 +223,94 @@ program_ends() {
         fi
         sleep 0.1
     done
+    return 1
+}
+
+# --- Wayland ---------------------------------------------------------------------------------------------------
+
+# A Wayland desktop of the test's own: weston with its desktop shell and its input method, drawn into a window of an
+# Xvfb display of its own, so that keys typed there with xdotool reach the Wayland client that weston has focused.
+# Its socket lies in a runtime folder under work; the program runs as a native Wayland client there (no DISPLAY,
+# no session bus) and logs every Wayland message it sends and receives (WAYLAND_DEBUG) to app.log, as weston does
+# to weston.log. Sets weston_window (weston's X window).
+start_wayland_desktop() {
+    start_xvfb || return 1
+    mkdir -m 700 "$work/runtime"
+    WAYLAND_DEBUG=1 XDG_RUNTIME_DIR=$work/runtime weston --backend=x11-backend.so --use-pixman --no-config \
+        --socket=wayland-test --width=1024 --height=768 >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    local _
+    for _ in $(seq 1 100); do
+        weston_window=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2>/dev/null | head -n 1)
+        [[ -n $weston_window && -S $work/runtime/wayland-test ]] && break
+        sleep 0.1
+    done
+    if [[ -z $weston_window || ! -S $work/runtime/wayland-test ]]; then
+        tail -n 30 "$work/weston.log" >&2
+        return 1
+    fi
+    # Keys go to weston from here on; moving the X focus later would take the text input away.
+    xdotool windowfocus --sync "$weston_window"
+    export QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR=$work/runtime WAYLAND_DISPLAY=wayland-test WAYLAND_DEBUG=1
+}
+
+# The program's toplevel windows as its Wayland log tells them, one a line, "NUMBER STATE TITLE": NUMBER counts the
+# toplevels in the order they were made, STATE is focused (it has the keyboard), open or closed. Object ids are
+# handed out again once freed, so they are followed through the log in its order.
+wayland_windows() {
+    awk '
+        function id(text, name) { return match(text, name "@[0-9]+") ? substr(text, RSTART, RLENGTH) : "" }
+        / -> xdg_wm_base@[0-9]+\.get_xdg_surface\(/ {
+            split($0, parts, "new id ")
+            xdg_surface_of[id(parts[2], "xdg_surface")] = id(parts[2], "wl_surface")
+        }
+        / -> xdg_surface@[0-9]+\.get_toplevel\(/ {
+            split($0, parts, "new id ")
+            toplevel = id(parts[2], "xdg_toplevel")
+            count++
+            number[toplevel] = count
+            surface[count] = xdg_surface_of[id(parts[1], "xdg_surface")]
+            state[count] = "open"
+        }
+        / -> xdg_toplevel@[0-9]+\.set_title\(/ {
+            title[number[id($0, "xdg_toplevel")]] = substr($0, index($0, "(\"") + 2, length($0) - index($0, "(\"") - 3)
+        }
+        / -> xdg_toplevel@[0-9]+\.destroy\(/ { n = number[id($0, "xdg_toplevel")]; if (n) state[n] = "closed" }
+        # Events carry no arrow; their time stamp is padded with blanks.
+        /^\[ *[0-9.]+\] wl_keyboard@[0-9]+\.enter\(/ { focused = id($0, "wl_surface") }
+        /^\[ *[0-9.]+\] wl_keyboard@[0-9]+\.leave\(/ { focused = "" }
+        # A surface destroyed while it has the keyboard gets no leave; its id may soon name the next window.
+        / -> wl_surface@[0-9]+\.destroy\(/ { if (id($0, "wl_surface") == focused) { focused = "" } }
+        END {
+            for (n = 1; n <= count; n++) {
+                shown = state[n]
+                if (shown == "open" && surface[n] == focused) { shown = "focused" }
+                print n, shown, title[n]
+            }
+        }' "$work/app.log"
+}
+
+# wait_wayland_focus REGEX [AFTER]: sets window to the number of the toplevel whose title matches REGEX, made after
+# toplevel number AFTER (0), once it has the keyboard. Fails when the program ends first or after 30 s.
+wait_wayland_focus() {
+    local regex=$1 after=${2:-0} deadline=$((SECONDS + 30)) found
+    while ((SECONDS < deadline)); do
+        found=$(wayland_windows | awk -v after="$after" -v regex="$regex" '
+            $2 == "focused" && $1 > after {
+                title = $0
+                sub(/^[0-9]+ [a-z]+ /, "", title)
+                if (title ~ regex) { print $1 }
+            }')
+        if [[ -n $found ]]; then
+            window=$found
+            return 0
+        fi
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            echo "The program ended before a window named '$regex' had the keyboard." >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    echo "No window named '$regex' had the keyboard within 30 s." >&2
     return 1
 }

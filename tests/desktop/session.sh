@@ -2,7 +2,7 @@
 # The real program against a database server of its own, on a desktop with a window manager: the hint of
 # "Létrehoz" comes up only after the pointer has rested on it (and "Adatbásis törlése" has none), the drop action's
 # message has a dialog frame and stands in the middle of the screen, its close button dismisses it, and Alt+F4 on
-# the main window ends the program.
+# the main window ends the program. The window's X11 class is the one the menu entry names (StartupWMClass).
 # Usage: session.sh PROGRAM
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -16,6 +16,12 @@ launch "$socket"
 wait_window 'Kelvarin Számitástechnika' || give_up "no main window"
 main=$window
 timeout 5 xdotool windowactivate --sync "$main" || true
+
+# X11 desktops find the window's menu entry by its class, which the entry names as StartupWMClass.
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "${BASH_SOURCE[0]}")/../../packaging/hu.bolvexa.Create.desktop")
+window_class=$(xprop -id "$main" WM_CLASS | sed 's/^[^=]*= //; s/^"[^"]*", "//; s/"$//')
+[[ -n $entry_class && $window_class == "$entry_class" ]] ||
+    fail "the window's class '$window_class' is not the menu entry's StartupWMClass '$entry_class'"
 
 # Hints: the pointer rests on "Adatbásis törlése" (272, 72; 99 x 25), then on "Létrehoz" (72, 72; 75 x 25).
 xdotool mousemove --window "$main" 320 84
