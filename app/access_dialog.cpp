@@ -1,6 +1,7 @@
 #include "app/access_dialog.h"
 
 #include "app/message_boxes.h"
+#include "helper/setup_status.h"
 #include "provisioning/login_check.h"
 
 #include <QDialogButtonBox>
@@ -67,32 +68,34 @@ QString AccessDialog::textFor(const QString& login) {
 }
 
 QString AccessDialog::helperRefusal(int status, const QString& login, const QString& detail) {
-    switch (status) {
-    case 1:
+    using bolvexa::setup::Status;
+    switch (static_cast<Status>(status)) {
+    case Status::serverFailed:
         return QStringLiteral("A beállítás nem sikerült, az adatbázis-kiszolgáló üzenete: %1.").arg(detail) +
                kUnchanged;
-    case 2:
-    case 3:
+    case Status::wrongCall:
+    case Status::notThroughPkexec:
         return QStringLiteral("A beállító program csak a pkexec útján, paraméter nélkül indítható.") + kUnchanged;
-    case 4:
+    case Status::loginRefused:
         return QStringLiteral("A beállítás nem ad fiókot ennek a felhasználónak (%1): a rendszergazda (root), a "
                               "rendszerfelhasználók és a foglalt nevek (bolvexa, root, mysql, mariadb.sys) nem "
                               "kaphatnak. Jelentkezzen be más fiókkal!")
                    .arg(login) +
                kUnchanged;
-    case 5:
+    case Status::accountExists:
         return QStringLiteral("Ennek a felhasználónak (%1) már van fiókja az adatbázis-kiszolgálón, a beállítás nem "
                               "módosítja. Kérje meg az adatbázis rendszergazdáját, hogy adjon a fióknak minden "
                               "jogosultságot, vagy jelentkezzen be más fiókkal!")
             .arg(login);
-    case 6:
+    case Status::rootRefused:
         return QStringLiteral("Az adatbázis-kiszolgáló rendszergazdai fiókja (root) nem léphet be jelszó nélkül a "
                               "helyi kapcsolaton, ezért a beállítás nem lehetséges. Jelentkezzen be más fiókkal!") +
                kUnchanged;
-    case 7:
+    case Status::noServer:
         return QStringLiteral("A beállítás nem érte el az adatbázis-kiszolgálót a rendszer szokásos helyén "
                               "(/run/mysqld/mysqld.sock).") +
                kUnchanged;
+    case Status::done:
     default:
         return QStringLiteral("A beállítás nem sikerült (kilépési kód: %1).").arg(status);
     }
@@ -232,12 +235,12 @@ void AccessDialog::setUpFinished(int exitCode, QProcess::ExitStatus exitStatus) 
         return;
     }
     switch (exitCode) {
-    case 0:
+    case static_cast<int>(bolvexa::setup::Status::done):
         break;
-    case 126:
+    case bolvexa::setup::kPkexecDismissed:
         showProblem(kDismissed);
         return;
-    case 127:
+    case bolvexa::setup::kPkexecNotAuthorised:
         showProblem(kNotAuthorised);
         return;
     default:

@@ -32,7 +32,7 @@ public:
     static const QString kDismissed;
     static const QString kNotAuthorised;
     static const QString kNoPkexec;
-    // The sentence for an exit status of the set-up helper (1 to 7; others say the status).
+    // The sentence for an exit status of the set-up helper (helper/setup_status.h; others say the status).
     static QString helperRefusal(int status, const QString& login, const QString& detail);
     static const QString kStillRefused;
     static const QString kWrongAccount;
