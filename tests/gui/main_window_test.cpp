@@ -2,6 +2,7 @@
 #include "provisioning/connection.h"
 #include "provisioning/create_run.h"
 #include "tests/gui/gui_support.h"
+#include "tests/support/files.h"
 #include "tests/support/test_server.h"
 
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -186,6 +188,115 @@ TEST(MainWindow, AfterTheStartupDialogIsClosedTheFirstActionOpensTheConnection) 
     EXPECT_EQ(done.text, kCreated);
     EXPECT_FALSE(program.window->isVisible());
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "jelszo"));
+}
+
+// A server program as the distribution installs it, in a folder of the test's own: the machine's own may or may not
+// be there.
+QString installedServerProgram(const std::string& folder) {
+    const std::string program = folder + "/mariadbd";
+    std::ofstream(program) << "#!/bin/sh\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    return QString::fromStdString(program);
+}
+
+// What the stopped-server dialog showed.
+struct StoppedServerLook {
+    QString caption;
+    QString text;
+    QStringList buttons;
+    QString defaultButton;
+    bool stillStoppedShown = false;
+    bool fitsOnScreen = false;
+};
+
+StoppedServerLook lookAt(StoppedServerDialog* dialog) {
+    StoppedServerLook look;
+    look.caption = dialog->windowTitle();
+    look.text = dialog->findChild<QLabel*>(QStringLiteral("Text"))->text();
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        look.buttons << button->text();
+        if (button->isDefault()) {
+            look.defaultButton = button->text();
+        }
+    }
+    look.stillStoppedShown = dialog->findChild<QLabel*>(QStringLiteral("StillStopped"))->isVisible();
+    look.fitsOnScreen = dialog->screen()->availableGeometry().contains(dialog->frameGeometry());
+    return look;
+}
+
+TEST(StoppedServer, IsSaidWithHowToStartItAndUjraOpensTheMainWindowOnceItRunsAgain) {
+    TestServer server;
+    server.execute("CREATE DATABASE kept_across_the_restart");
+    server.stop();
+    const std::string folder = makeTemporaryDirectory("bolvexa-installed");
+    ModalScript script;
+    StoppedServerLook first;
+    StoppedServerLook second;
+    closingSplash(script)
+        .then<StoppedServerDialog>([&](StoppedServerDialog* dialog) {
+            first = lookAt(dialog);
+            // „Újra” while the server is still stopped: the dialog comes again.
+            QTest::keyClick(dialog, Qt::Key_Return);
+        })
+        .then<StoppedServerDialog>([&](StoppedServerDialog* dialog) {
+            second = lookAt(dialog);
+            server.start();
+            click(dialog->findChild<QPushButton*>(QStringLiteral("RetryButton")));
+        });
+    auto program = startProgram(ClientLibrary::defaultNames(), {installedServerProgram(folder)});
+    EXPECT_TRUE(scriptDone(script));
+    ASSERT_FALSE(program.ended());
+    EXPECT_TRUE(program.window->isVisible());
+    EXPECT_TRUE(program.connection->isOpen());
+    EXPECT_EQ(server.value("SHOW DATABASES LIKE 'kept_across_the_restart'"), "kept_across_the_restart");
+
+    EXPECT_EQ(first.caption, applicationTitle());
+    EXPECT_EQ(first.text, StoppedServerDialog::kText);
+    for (const char* part : {"telepítve van", "nem fut", "systemctl start mariadb", "service mariadb start"}) {
+        EXPECT_TRUE(first.text.contains(QString::fromUtf8(part))) << part;
+    }
+    EXPECT_EQ(first.buttons, QStringList({QStringLiteral("Újra"), QStringLiteral("Kilépés")}));
+    EXPECT_EQ(first.defaultButton, QStringLiteral("Újra"));
+    EXPECT_FALSE(first.stillStoppedShown);
+    EXPECT_TRUE(first.fitsOnScreen);
+    EXPECT_TRUE(second.stillStoppedShown);
+    EXPECT_EQ(second.buttons, first.buttons);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(StoppedServer, KilepesEscAndTheTitleBarEndTheProgramAndWithoutAServerProgramTheStartupDialogStays) {
+    TestServer server;
+    server.stop();
+    const std::string folder = makeTemporaryDirectory("bolvexa-installed");
+    const QString installed = installedServerProgram(folder);
+    // A file of that name that is no program does not make a server installed.
+    const std::string notAProgram = folder + "/mysqld";
+    std::ofstream(notAProgram) << "";
+    const std::vector<std::pair<const char*, std::function<void(StoppedServerDialog*)>>> leavings = {
+        {"Kilépés", [](StoppedServerDialog* d) { click(d->findChild<QPushButton*>(QStringLiteral("QuitButton"))); }},
+        {"Esc", [](StoppedServerDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"the title bar's close", [](StoppedServerDialog* d) { d->close(); }},
+    };
+    for (const auto& [name, leave] : leavings) {
+        SCOPED_TRACE(name);
+        ModalScript script;
+        closingSplash(script).then<StoppedServerDialog>(leave);
+        auto program = startProgram(ClientLibrary::defaultNames(), {installed});
+        EXPECT_TRUE(scriptDone(script));
+        EXPECT_TRUE(program.ended());
+        EXPECT_EQ(visibleMainWindow(), nullptr);
+    }
+    ModalScript script;
+    bool startupDialog = false;
+    closingSplash(script).then<StartupErrorDialog>([&](StartupErrorDialog* dialog) {
+        startupDialog = true;
+        dialog->close();
+    });
+    auto program = startProgram(ClientLibrary::defaultNames(), {QString::fromStdString(notAProgram)});
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_TRUE(startupDialog);
+    EXPECT_FALSE(program.ended());
+    std::filesystem::remove_all(folder);
 }
 
 TEST(MainWindow, AMissingClientLibraryGivesTheStartupDialogAndLaterItsOwnError) {
