@@ -368,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(Dismissals, CompletedRun,
                          ::testing::Values(Dismissal::OkButton, Dismissal::Enter, Dismissal::Esc, Dismissal::TitleBar),
                          dismissalName);
 
-// A password with a letter outside ASCII is stored as its Windows-1250 bytes; the dialog says so while it is typed.
+// A password with a letter outside ASCII is stored as its Windows-1250 bytes; the dialog says so while it is typed,
+// in words for an office, within its own size, which does not change.
 TEST(PasswordDialog, SaysHowAPasswordWithAccentedLettersIsStoredWhileItIsTyped) {
     PasswordDialog dialog;
     dialog.show();
@@ -376,6 +377,7 @@ TEST(PasswordDialog, SaysHowAPasswordWithAccentedLettersIsStoredWhileItIsTyped) 
     const auto* note = dialog.findChild<QLabel*>(QStringLiteral("EncodingNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_FALSE(note->isVisible());
+    const QSize size = dialog.size();
     struct Typed {
         QString text;
         bool noted;
@@ -384,10 +386,19 @@ TEST(PasswordDialog, SaysHowAPasswordWithAccentedLettersIsStoredWhileItIsTyped) 
     for (const auto& typed : cases) {
         field->clear();
         typeText(field, typed.text);
+        QCoreApplication::processEvents();
         EXPECT_EQ(note->isVisible(), typed.noted) << typed.text.toStdString();
+        EXPECT_EQ(dialog.size(), size) << typed.text.toStdString();
+        if (typed.noted) {
+            // The note stands whole within the dialog, its text wrapped to the note's width.
+            EXPECT_TRUE(dialog.rect().contains(note->geometry())) << typed.text.toStdString();
+            EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+        }
     }
-    EXPECT_TRUE(note->text().contains(QStringLiteral("Windows-1250")));
     EXPECT_EQ(note->text(), PasswordDialog::kEncodingNote);
+    for (const char* word : {"ASCII", "bájt", "Windows", "kódol"}) {
+        EXPECT_FALSE(note->text().contains(QString::fromUtf8(word), Qt::CaseInsensitive)) << word;
+    }
 }
 
 TEST(CreateRun, CancellingThePasswordDialogSendsNothing) {
