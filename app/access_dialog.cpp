@@ -45,9 +45,14 @@ const QString AccessDialog::kLogInButton = QStringLiteral("Bejelentkezés más f
 const QString AccessDialog::kQuitButton = QStringLiteral("Kilépés");
 const QString AccessDialog::kWaiting = QStringLiteral("Várakozás a rendszergazda engedélyére…");
 const QString AccessDialog::kDismissed =
-    QStringLiteral("A rendszergazdai engedélykérést bezárták, a beállítás elmaradt.") + kUnchanged;
+    QStringLiteral("A rendszergazdai engedélykérést bezárták, a beállítás elmaradt. A beállításhoz a számítógép "
+                   "rendszergazdájának engedélye kell: kérje meg, hogy adja meg a jelszavát, vagy jelentkezzen be más "
+                   "fiókkal!") +
+    kUnchanged;
 const QString AccessDialog::kNotAuthorised =
-    QStringLiteral("A rendszer nem adott engedélyt a beállításra.") + kUnchanged;
+    QStringLiteral("A rendszer nem adott engedélyt a beállításra: ehhez a számítógép rendszergazdájának engedélye "
+                   "kell. Kérje meg a rendszergazdát, hogy ő adja meg a jelszavát, vagy jelentkezzen be más fiókkal!") +
+    kUnchanged;
 const QString AccessDialog::kNoPkexec =
     QStringLiteral("A beállításhoz szükséges pkexec program nincs telepítve (Debian-csomag: pkexec).") + kUnchanged;
 const QString AccessDialog::kStillRefused =
@@ -195,6 +200,13 @@ void AccessDialog::setBusy(bool busy) {
     }
 }
 
+void AccessDialog::preferLogIn() {
+    // Without the administrator's permission the set-up would only be refused again: Enter leads to the other way.
+    setUpButton_->setDefault(false);
+    logInButton_->setDefault(true);
+    logInButton_->setFocus();
+}
+
 void AccessDialog::showProblem(const QString& text) {
     problem_->setText(text);
     problem_->setVisible(!text.isEmpty());
@@ -239,9 +251,11 @@ void AccessDialog::setUpFinished(int exitCode, QProcess::ExitStatus exitStatus) 
         break;
     case bolvexa::setup::kPkexecDismissed:
         showProblem(kDismissed);
+        preferLogIn();
         return;
     case bolvexa::setup::kPkexecNotAuthorised:
         showProblem(kNotAuthorised);
+        preferLogIn();
         return;
     default:
         showProblem(helperRefusal(exitCode, loginName_, detail));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace bolvexa::testing {
 namespace {
@@ -218,6 +219,44 @@ TEST(AccessDialog, WithoutPkexecTheSetUpSaysSoAndChangesNothing) {
     EXPECT_EQ(outcome, StartupOutcome::endProgram);
     EXPECT_TRUE(answered);
     EXPECT_EQ(problem, AccessDialog::kNoPkexec);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'anna'"), "0");
+}
+
+// The real pkexec, which finds no system bus here and so no one to grant the permission: it ends with 127, as it does
+// when polkit refuses.
+TEST(AccessDialog, AfterTheAdministratorsPermissionIsRefusedItSaysItIsNeededAndEnterLeadsToTheOtherAccount) {
+    if (access("/usr/bin/pkexec", X_OK) != 0) {
+        GTEST_SKIP() << "pkexec is not installed";
+    }
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket", 1);
+    ModalScript script;
+    QString problem;
+    AccessLook before;
+    AccessLook after;
+    bool answered = false;
+    bool logInFocused = false;
+    closingSplash(script).then<AccessDialog>([&](AccessDialog* dialog) {
+        before = lookAt(dialog);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("Problem"));
+        answered = QTest::qWaitFor([&] { return label->text() != AccessDialog::kWaiting && label->isVisible(); });
+        problem = label->text();
+        after = lookAt(dialog);
+        logInFocused = dialog->focusWidget() == button(dialog, "LogInButton");
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    auto connection = connectionAs("anna");
+    const StartupOutcome outcome = runStartup(*connection);
+    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    EXPECT_EQ(outcome, StartupOutcome::endProgram);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(problem, AccessDialog::kNotAuthorised);
+    EXPECT_TRUE(problem.contains(QStringLiteral("rendszergazdájának engedélye kell")));
+    EXPECT_EQ(before.defaultButton, AccessDialog::kSetUpButton);
+    EXPECT_EQ(after.defaultButton, AccessDialog::kLogInButton);
+    EXPECT_TRUE(logInFocused);
+    EXPECT_EQ(after.buttons, before.buttons);
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'anna'"), "0");
 }
 
