@@ -67,6 +67,20 @@ QString withFullStop(const QString& message) {
     return QString::fromStdString(bolvexa::withFullStop(message.toStdString()));
 }
 
+QString articleForNumber(unsigned long long number) {
+    while (number >= 1000) {
+        if (number < 2000) {
+            return QStringLiteral("az"); // "ezer…"
+        }
+        number /= 1000;
+    }
+    unsigned long long leading = number;
+    while (leading >= 10) {
+        leading /= 10;
+    }
+    return number == 1 || leading == 5 ? QStringLiteral("az") : QStringLiteral("a");
+}
+
 QDialogButtonBox* okCancelButtons(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));

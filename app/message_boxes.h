@@ -14,6 +14,10 @@ QString applicationTitleFor(const QString& programPath);
 // code lies above that of the full stop.
 QString withFullStop(const QString& message);
 
+// "a" or "az" before a number written in digits, as the number is said: "az" before "egy", "öt…" and "ezer…" (1, 5,
+// 50, 500, 1000–1999, 5000, …), "a" before every other.
+QString articleForNumber(unsigned long long number);
+
 // A dialog's frame: a title bar with a close button only. The window fixes its own size, so that it cannot be
 // resized either.
 void useDialogFrame(QWidget* window);

@@ -719,7 +719,7 @@ TEST(HeldTable, TheWaitingLineNamesTheTableAndTheSessionAndCountsDownToTheBound)
     EXPECT_FALSE(line->isVisible());
     // The same line, with one second less each time, from at most the bound down.
     const QRegularExpression pattern(
-        QStringLiteral("^Várakozás a vevo táblára, amelyet egy másik munkamenet foglal \\(azonosító: %1, "
+        QStringLiteral("^Várakozás a vevo \\(Vevö\\) táblára, amelyet egy másik munkamenet foglal \\(azonosító: %1, "
                        "tester@localhost\\)\\. A program (\\d+) másodperc múlva feladja a várakozást\\.$")
             .arg(QString::fromStdString(holder)));
     ASSERT_GE(seen.size(), 3) << seen.join(QLatin1Char('\n')).toStdString();
@@ -784,8 +784,12 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
 
-    EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej: 1 sor"))) << question.text.toStdString();
-    EXPECT_TRUE(question.text.contains(QStringLiteral("nem állítható vissza"))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej (Számlafej): 1 sor"))) << question.text.toStdString();
+    // One table, one row: the sentences agree.
+    EXPECT_TRUE(question.text.contains(
+        QStringLiteral("A létrehozás ezt a táblát kiüríti, az 1 sor nem állítható vissza a bolvexa adatbázisban. Ha "
+                       "folytatja, a tábla előbb egészben átkerül egy új adatbázisba: ")))
+        << question.text.toStdString();
     const QRegularExpression copyName(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{4}"));
     const QString copy = copyName.match(question.text).captured();
     EXPECT_FALSE(copy.isEmpty()) << question.text.toStdString();
@@ -806,8 +810,8 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
         return;
     }
     // The completion message says where the records were kept.
-    EXPECT_EQ(done.text, kCreated + QStringLiteral("A saját adatokat tartalmazó táblák (szlafej) megmaradtak a ") +
-                             copy + QStringLiteral(" adatbázisban."));
+    EXPECT_EQ(done.text, kCreated + QStringLiteral("A saját adatokat tartalmazó tábla megmaradt a ") + copy +
+                             QStringLiteral(" adatbázisban: szlafej (Számlafej)."));
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
     EXPECT_EQ(server.value("SELECT fBszam FROM " + copy.toStdString() + ".szlafej"), "20260001");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
@@ -848,15 +852,13 @@ TEST(OwnRecordsQuestion, RowsAddedWhileItIsOpenAreKeptAndTheCompletionMessageNam
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     // Asked about the one table that held records then; kept are all three.
-    EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej: 1 sor"))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej (Számlafej): 1 sor"))) << question.text.toStdString();
     EXPECT_FALSE(question.text.contains(QStringLiteral("vevo"))) << question.text.toStdString();
     const QString copy =
         QRegularExpression(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{4}")).match(question.text).captured();
     ASSERT_FALSE(copy.isEmpty());
-    EXPECT_EQ(done.text, kCreated +
-                             QStringLiteral("A saját adatokat tartalmazó táblák (vevo, afa, szlafej) megmaradtak "
-                                            "a ") +
-                             copy + QStringLiteral(" adatbázisban."));
+    EXPECT_EQ(done.text, kCreated + QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a ") + copy +
+                             QStringLiteral(" adatbázisban: vevo (Vevö), afa (Áfa), szlafej (Számlafej)."));
     EXPECT_EQ(server.value("SELECT vNeve FROM " + copy.toStdString() + ".vevo WHERE vID = 2"), "Vevő");
     EXPECT_EQ(server.value("SELECT kAfanev FROM " + copy.toStdString() + ".afa WHERE kID = 3"), "5%");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevo"), "1");
@@ -878,8 +880,8 @@ TEST(DropAction, KeepsTheTablesWithRecordsInACopyAndItsMessageSaysWhere) {
     EXPECT_TRUE(scriptDone(script));
     const QRegularExpressionMatch said =
         QRegularExpression(QStringLiteral("^Adatbázis törlése befejeződött. A saját adatokat tartalmazó táblák "
-                                          "\\(cikk, szlafej\\) megmaradtak a (bolvexa_mentes_\\d{8}_\\d{4}) "
-                                          "adatbázisban.$"))
+                                          "megmaradtak a (bolvexa_mentes_\\d{8}_\\d{4}) adatbázisban: cikk "
+                                          "\\(Cikk\\), szlafej \\(Számlafej\\)\\.$"))
             .match(done.text);
     ASSERT_TRUE(said.hasMatch()) << done.text.toStdString();
     const std::string copy = said.captured(1).toStdString();
