@@ -65,9 +65,16 @@ xdotool key Return
 wait_window "$message_title" || give_up "no password dialog"
 password=$window
 check_dialog_frame "password dialog" "$password"
-xdotool type --delay 20 'jelszo-1'
+read_geometry "$password"
+size_before="${win_w}x$win_h"
+# An accented password brings the note up; the dialog keeps its size.
+xdotool type --delay 20 'jelszó-1'
+sleep 0.3
+read_geometry "$password"
+[[ "${win_w}x$win_h" == "$size_before" ]] ||
+    fail "the password dialog changed from $size_before to ${win_w}x$win_h while an accented password was typed"
 xdotool key Tab
-xdotool type --delay 20 'jelszo-1'
+xdotool type --delay 20 'jelszó-1'
 xdotool key Return
 # The error display has the password dialog's title: on a busy machine the closing password dialog may still be
 # listed when the search begins.
