@@ -213,6 +213,16 @@ TEST_F(OptionFiles, EachTextIsReadAsMariaDbsOwnReaderReadsIt) {
     }
 }
 
+TEST_F(OptionFiles, TheDistributionsOwnFilesAreReadAsMariaDbsOwnReaderReadsThem) {
+    const std::string file = "/etc/mysql/my.cnf";
+    if (!std::filesystem::exists(file)) {
+        GTEST_SKIP() << file << " is not installed";
+    }
+    const auto theirs = mariadbReads(file, directory_);
+    ASSERT_TRUE(theirs.has_value());
+    EXPECT_EQ(weRead(file), theirs);
+}
+
 TEST_F(OptionFiles, TheSettingsAreTheLastValuesWhateverTheGroupsCaseAndTheLoosePrefix) {
     const std::string file = write("my.cnf", "[CLIENT]\n"
                                              "loose-user = anna\n"
