@@ -33,7 +33,7 @@ fi
 timeout 5 xdotool windowactivate --sync "$stopped" || true
 xdotool key Return
 gone "$stopped" || give_up "the stopped-server dialog did not close on Enter"
-wait_window "$dialog_title" "$stopped" || give_up "no stopped-server dialog after „Újra” while the server is stopped"
+wait_window "$dialog_title" "$stopped" || give_up "no stopped-server dialog after Újra while the server is stopped"
 again=$window
 check_centred "stopped-server dialog shown again" "$again"
 
@@ -42,7 +42,7 @@ start_server || give_up "the database server did not start again"
 timeout 5 xdotool windowactivate --sync "$again" || true
 xdotool key Return
 gone "$again" || give_up "the stopped-server dialog did not close on Enter"
-wait_window "$main_title" || give_up "no main window after „Újra” with the server running"
+wait_window "$main_title" || give_up "no main window after Újra with the server running"
 main=$window
 close_window alt-f4 "$main"
 if program_ends; then
