@@ -87,11 +87,33 @@ QString AccessDialog::helperRefusal(int status, const QString& login, const QStr
                               "kaphatnak. Jelentkezzen be más fiókkal!")
                    .arg(login) +
                kUnchanged;
-    case Status::accountExists:
-        return QStringLiteral("Ennek a felhasználónak (%1) már van fiókja az adatbázis-kiszolgálón, a beállítás nem "
-                              "módosítja. Kérje meg az adatbázis rendszergazdáját, hogy adjon a fióknak minden "
-                              "jogosultságot, vagy jelentkezzen be más fiókkal!")
-            .arg(login);
+    case Status::accountExists: {
+        // The helper names the accounts it found; shown with their number's agreement.
+        const qsizetype from = detail.indexOf(
+            QLatin1String(bolvexa::setup::kAccountsBefore.data(), bolvexa::setup::kAccountsBefore.size()));
+        const qsizetype to = detail.lastIndexOf(
+            QLatin1String(bolvexa::setup::kAccountsAfter.data(), bolvexa::setup::kAccountsAfter.size()));
+        if (from < 0 || to < from) {
+            return QStringLiteral("Ennek a felhasználónak (%1) már van fiókja az adatbázis-kiszolgálón, a beállítás "
+                                  "nem módosítja. Kérje meg az adatbázis rendszergazdáját, hogy adjon a fióknak "
+                                  "minden jogosultságot, vagy jelentkezzen be más fiókkal!")
+                .arg(login);
+        }
+        const qsizetype start = from + static_cast<qsizetype>(bolvexa::setup::kAccountsBefore.size());
+        const QString accounts = detail.mid(start, to - start);
+        if (accounts.count(QStringLiteral("'@'")) <= 1) {
+            return QStringLiteral("Ennek a felhasználónak (%1) már van fiókja az adatbázis-kiszolgálón (%2). A "
+                                  "beállítás nem módosítja, és mellette újat sem hoz létre. Kérje meg az adatbázis "
+                                  "rendszergazdáját, hogy adjon a fióknak minden jogosultságot, vagy jelentkezzen be "
+                                  "más fiókkal!")
+                .arg(login, accounts);
+        }
+        return QStringLiteral("Ennek a felhasználónak (%1) már vannak fiókjai az adatbázis-kiszolgálón (%2). A "
+                              "beállítás nem módosítja őket, és melléjük újat sem hoz létre. Kérje meg az adatbázis "
+                              "rendszergazdáját, hogy adjon az egyik fióknak minden jogosultságot, vagy jelentkezzen "
+                              "be más fiókkal!")
+            .arg(login, accounts);
+    }
     case Status::rootRefused:
         return QStringLiteral("Az adatbázis-kiszolgáló rendszergazdai fiókja (root) nem léphet be jelszó nélkül a "
                               "helyi kapcsolaton, ezért a beállítás nem lehetséges. Jelentkezzen be más fiókkal!") +

@@ -149,14 +149,16 @@ int main(int argc, char* argv[]) {
     }
     mysql_free_result(result);
     if (!accounts.empty()) {
-        return fail(Status::accountExists,
-                    "an account of the login's name exists already (" + accounts + "); nothing was made or changed");
+        return fail(Status::accountExists, "an account of the login's name " +
+                                               std::string(bolvexa::setup::kAccountsBefore) + accounts +
+                                               std::string(bolvexa::setup::kAccountsAfter));
     }
     // CREATE USER without IF NOT EXISTS: an account made meanwhile by someone else makes it fail, not change.
     if (!run(server.get(), bolvexa::sql::kCreateLoginAccount, *literal)) {
         if (mysql_errno(server.get()) == ER_CANNOT_USER) {
-            return fail(Status::accountExists,
-                        "the account '" + login + "'@'localhost' exists already; it was left as it is");
+            return fail(Status::accountExists, "the account " + std::string(bolvexa::setup::kAccountsBefore) + "'" +
+                                                   login + "'@'localhost'" +
+                                                   std::string(bolvexa::setup::kAccountsAfter));
         }
         return fail(Status::serverFailed, serverError());
     }

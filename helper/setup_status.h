@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 // The exit statuses of the set-up helper bolvexa-create-setup, and pkexec's own around them: the helper ends with
 // one, and the window says each in its own words.
 namespace bolvexa::setup {
@@ -22,6 +24,11 @@ enum class Status : int {
     // No server answers at the distribution's socket.
     noServer = 7,
 };
+
+// The refusal of accountExists names the accounts, quoted as 'user'@'host' and separated by ", ", between these
+// two texts of the helper's last line on standard error.
+constexpr std::string_view kAccountsBefore = "exists already (";
+constexpr std::string_view kAccountsAfter = "); nothing was made or changed";
 
 // pkexec's statuses when the helper did not run: the person dismissed the authentication; no authorisation could
 // be had, or pkexec failed.

@@ -222,6 +222,30 @@ TEST(AccessDialog, WithoutPkexecTheSetUpSaysSoAndChangesNothing) {
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'anna'"), "0");
 }
 
+TEST(AccessDialog, AnExistingAccountRefusalNamesTheAccountsTheHelperFoundInAgreeingSentences) {
+    struct Case {
+        QString detail;
+        QString said;
+    };
+    const Case cases[] = {
+        {QStringLiteral("an account of the login's name exists already ('anna'@'%'); nothing was made or changed"),
+         QStringLiteral("Ennek a felhasználónak (anna) már van fiókja az adatbázis-kiszolgálón ('anna'@'%'). A "
+                        "beállítás nem módosítja, és mellette újat sem hoz létre.")},
+        {QStringLiteral("an account of the login's name exists already ('anna'@'127.0.0.1', 'anna'@'192.168.%'); "
+                        "nothing was made or changed"),
+         QStringLiteral(
+             "Ennek a felhasználónak (anna) már vannak fiókjai az adatbázis-kiszolgálón ('anna'@'127.0.0.1', "
+             "'anna'@'192.168.%'). A beállítás nem módosítja őket, és melléjük újat sem hoz létre.")},
+        {QString(), QStringLiteral("Ennek a felhasználónak (anna) már van fiókja az adatbázis-kiszolgálón, a "
+                                   "beállítás nem módosítja.")},
+    };
+    for (const auto& [detail, said] : cases) {
+        const QString text = AccessDialog::helperRefusal(5, QStringLiteral("anna"), detail);
+        EXPECT_TRUE(text.startsWith(said)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("vagy jelentkezzen be más fiókkal!"))) << text.toStdString();
+    }
+}
+
 // The real pkexec, which finds no system bus here and so no one to grant the permission: it ends with 127, as it does
 // when polkit refuses.
 TEST(AccessDialog, AfterTheAdministratorsPermissionIsRefusedItSaysItIsNeededAndEnterLeadsToTheOtherAccount) {
