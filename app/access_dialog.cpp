@@ -2,6 +2,7 @@
 
 #include "app/message_boxes.h"
 #include "app/password_field.h"
+#include "helper/setup_status.h"
 #include "provisioning/login_check.h"
 
 #include <QDialogButtonBox>
@@ -45,9 +46,14 @@ const QString AccessDialog::kLogInButton = QStringLiteral("Bejelentkezés más f
 const QString AccessDialog::kQuitButton = QStringLiteral("Kilépés");
 const QString AccessDialog::kWaiting = QStringLiteral("Várakozás a rendszergazda engedélyére…");
 const QString AccessDialog::kDismissed =
-    QStringLiteral("A rendszergazdai engedélykérést bezárták, a beállítás elmaradt.") + kUnchanged;
+    QStringLiteral("A rendszergazdai engedélykérést bezárták, a beállítás elmaradt. A beállításhoz a számítógép "
+                   "rendszergazdájának engedélye kell: kérje meg, hogy adja meg a jelszavát, vagy jelentkezzen be más "
+                   "fiókkal!") +
+    kUnchanged;
 const QString AccessDialog::kNotAuthorised =
-    QStringLiteral("A rendszer nem adott engedélyt a beállításra.") + kUnchanged;
+    QStringLiteral("A rendszer nem adott engedélyt a beállításra: ehhez a számítógép rendszergazdájának engedélye "
+                   "kell. Kérje meg a rendszergazdát, hogy ő adja meg a jelszavát, vagy jelentkezzen be más fiókkal!") +
+    kUnchanged;
 const QString AccessDialog::kNoPkexec =
     QStringLiteral("A beállításhoz szükséges pkexec program nincs telepítve (Debian-csomag: pkexec).") + kUnchanged;
 const QString AccessDialog::kStillRefused =
@@ -68,32 +74,56 @@ QString AccessDialog::textFor(const QString& login) {
 }
 
 QString AccessDialog::helperRefusal(int status, const QString& login, const QString& detail) {
-    switch (status) {
-    case 1:
+    using bolvexa::setup::Status;
+    switch (static_cast<Status>(status)) {
+    case Status::serverFailed:
         return QStringLiteral("A beállítás nem sikerült, az adatbázis-kiszolgáló üzenete: %1.").arg(detail) +
                kUnchanged;
-    case 2:
-    case 3:
+    case Status::wrongCall:
+    case Status::notThroughPkexec:
         return QStringLiteral("A beállító program csak a pkexec útján, paraméter nélkül indítható.") + kUnchanged;
-    case 4:
+    case Status::loginRefused:
         return QStringLiteral("A beállítás nem ad fiókot ennek a felhasználónak (%1): a rendszergazda (root), a "
                               "rendszerfelhasználók és a foglalt nevek (bolvexa, root, mysql, mariadb.sys) nem "
                               "kaphatnak. Jelentkezzen be más fiókkal!")
                    .arg(login) +
                kUnchanged;
-    case 5:
-        return QStringLiteral("Ennek a felhasználónak (%1) már van fiókja az adatbázis-kiszolgálón, a beállítás nem "
-                              "módosítja. Kérje meg az adatbázis rendszergazdáját, hogy adjon a fióknak minden "
-                              "jogosultságot, vagy jelentkezzen be más fiókkal!")
-            .arg(login);
-    case 6:
+    case Status::accountExists: {
+        // The helper names the accounts it found; shown with their number's agreement.
+        const qsizetype from = detail.indexOf(
+            QLatin1String(bolvexa::setup::kAccountsBefore.data(), bolvexa::setup::kAccountsBefore.size()));
+        const qsizetype to = detail.lastIndexOf(
+            QLatin1String(bolvexa::setup::kAccountsAfter.data(), bolvexa::setup::kAccountsAfter.size()));
+        if (from < 0 || to < from) {
+            return QStringLiteral("Ennek a felhasználónak (%1) már van fiókja az adatbázis-kiszolgálón, a beállítás "
+                                  "nem módosítja. Kérje meg az adatbázis rendszergazdáját, hogy adjon a fióknak "
+                                  "minden jogosultságot, vagy jelentkezzen be más fiókkal!")
+                .arg(login);
+        }
+        const qsizetype start = from + static_cast<qsizetype>(bolvexa::setup::kAccountsBefore.size());
+        const QString accounts = detail.mid(start, to - start);
+        if (accounts.count(QStringLiteral("'@'")) <= 1) {
+            return QStringLiteral("Ennek a felhasználónak (%1) már van fiókja az adatbázis-kiszolgálón (%2). A "
+                                  "beállítás nem módosítja, és mellette újat sem hoz létre. Kérje meg az adatbázis "
+                                  "rendszergazdáját, hogy adjon a fióknak minden jogosultságot, vagy jelentkezzen be "
+                                  "más fiókkal!")
+                .arg(login, accounts);
+        }
+        return QStringLiteral("Ennek a felhasználónak (%1) már vannak fiókjai az adatbázis-kiszolgálón (%2). A "
+                              "beállítás nem módosítja őket, és melléjük újat sem hoz létre. Kérje meg az adatbázis "
+                              "rendszergazdáját, hogy adjon az egyik fióknak minden jogosultságot, vagy jelentkezzen "
+                              "be más fiókkal!")
+            .arg(login, accounts);
+    }
+    case Status::rootRefused:
         return QStringLiteral("Az adatbázis-kiszolgáló rendszergazdai fiókja (root) nem léphet be jelszó nélkül a "
                               "helyi kapcsolaton, ezért a beállítás nem lehetséges. Jelentkezzen be más fiókkal!") +
                kUnchanged;
-    case 7:
+    case Status::noServer:
         return QStringLiteral("A beállítás nem érte el az adatbázis-kiszolgálót a rendszer szokásos helyén "
                               "(/run/mysqld/mysqld.sock).") +
                kUnchanged;
+    case Status::done:
     default:
         return QStringLiteral("A beállítás nem sikerült (kilépési kód: %1).").arg(status);
     }
@@ -193,6 +223,13 @@ void AccessDialog::setBusy(bool busy) {
     }
 }
 
+void AccessDialog::preferLogIn() {
+    // Without the administrator's permission the set-up would only be refused again: Enter leads to the other way.
+    setUpButton_->setDefault(false);
+    logInButton_->setDefault(true);
+    logInButton_->setFocus();
+}
+
 void AccessDialog::showProblem(const QString& text) {
     problem_->setText(text);
     problem_->setVisible(!text.isEmpty());
@@ -233,13 +270,15 @@ void AccessDialog::setUpFinished(int exitCode, QProcess::ExitStatus exitStatus) 
         return;
     }
     switch (exitCode) {
-    case 0:
+    case static_cast<int>(bolvexa::setup::Status::done):
         break;
-    case 126:
+    case bolvexa::setup::kPkexecDismissed:
         showProblem(kDismissed);
+        preferLogIn();
         return;
-    case 127:
+    case bolvexa::setup::kPkexecNotAuthorised:
         showProblem(kNotAuthorised);
+        preferLogIn();
         return;
     default:
         showProblem(helperRefusal(exitCode, loginName_, detail));

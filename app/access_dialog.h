@@ -12,8 +12,9 @@ class QPushButton;
 
 // Shown at start instead of the start-up dialog when the database server answers but does not let the login
 // prepare the database: it refuses the login, or lets it in without the privileges a create run needs. It offers the
-// set-up with the administrator's permission (the default button), a log-in with another account, and quitting (Esc
-// and the title bar's close answer the same). Accepted once the connection logs in with what a create run needs,
+// set-up with the administrator's permission (the default button, until that permission is refused: then the log-in
+// with another account is), a log-in with another account, and quitting (Esc and the title bar's close answer the
+// same). Accepted once the connection logs in with what a create run needs,
 // through the set-up or the other account; the connection then keeps that account for every later action.
 class AccessDialog : public QDialog {
     Q_OBJECT
@@ -32,7 +33,7 @@ public:
     static const QString kDismissed;
     static const QString kNotAuthorised;
     static const QString kNoPkexec;
-    // The sentence for an exit status of the set-up helper (1 to 7; others say the status).
+    // The sentence for an exit status of the set-up helper (helper/setup_status.h; others say the status).
     static QString helperRefusal(int status, const QString& login, const QString& detail);
     static const QString kStillRefused;
     static const QString kWrongAccount;
@@ -49,6 +50,8 @@ private:
     // Opens the connection with its current account: an empty text when it may make a create run, otherwise why not.
     QString tryConnection();
     void showProblem(const QString& text);
+    // After the administrator's permission was refused: the log-in with another account becomes the default button.
+    void preferLogIn();
     void setBusy(bool busy);
 
     bolvexa::Connection& connection_;

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSocketNotifier>
@@ -66,23 +67,47 @@ QPoint progressLabelPosition(int step) {
     return {step < 10 ? 16 : 8, 112 + 16 * (step - 1)};
 }
 
+// The Hungarian name of a table of the catalogue, as its progress label says it ("2.Vevö tábla létrehozva " gives
+// "Vevö"); empty for a table the catalogue does not know.
+QString hungarianName(const QString& table) {
+    for (const auto& step : bolvexa::sql::tableSteps()) {
+        if (QString::fromUtf8(step.table.data(), static_cast<qsizetype>(step.table.size())) != table) {
+            continue;
+        }
+        QString name = QString::fromUtf8(step.progressText.data(), static_cast<qsizetype>(step.progressText.size()));
+        name.remove(QRegularExpression(QStringLiteral("^[0-9]+\\.\\s*")));
+        name.remove(QRegularExpression(QStringLiteral("\\s*tábla létrehozva\\s*$")));
+        return name;
+    }
+    return {};
+}
+
+// A table as the person is told of it: its SQL name, with the catalogue's Hungarian name beside it.
+QString namedTable(const QString& table) {
+    const QString name = hungarianName(table);
+    return name.isEmpty() ? table : QStringLiteral("%1 (%2)").arg(table, name);
+}
+
 // Says which tables hold how many records that the run would clear, that they cannot be brought back in the new
 // database, and where they are kept.
 QString replaceQuestion(const bolvexa::ExistingData& data) {
     QString text = QStringLiteral("A bolvexa adatbázisban már vannak saját adatok (nem a mintaadatok):\n\n");
     for (const auto& table : data.tables) {
         text += (table.moreThan ? QStringLiteral("    %1: több mint %2 sor\n") : QStringLiteral("    %1: %2 sor\n"))
-                    .arg(QString::fromStdString(table.name))
+                    .arg(namedTable(QString::fromStdString(table.name)))
                     .arg(table.rows);
     }
-    text += (data.moreThan() ? QStringLiteral("\nA létrehozás ezeket a táblákat kiüríti, a több mint %1 sor nem "
-                                              "állítható vissza a bolvexa adatbázisban. ")
-                             : QStringLiteral("\nA létrehozás ezeket a táblákat kiüríti, a %1 sor nem állítható vissza "
-                                              "a bolvexa adatbázisban. "))
+    const bool one = data.tables.size() == 1;
+    text += one ? QStringLiteral("\nA létrehozás ezt a táblát kiüríti, ")
+                : QStringLiteral("\nA létrehozás ezeket a táblákat kiüríti, ");
+    text += (data.moreThan() ? QStringLiteral("a több mint %1 sor nem állítható vissza a bolvexa adatbázisban. ")
+                             : QStringLiteral("%1 %2 sor nem állítható vissza a bolvexa adatbázisban. ")
+                                   .arg(articleForNumber(static_cast<unsigned long long>(data.rows()))))
                 .arg(data.rows());
-    text += QStringLiteral("Ha folytatja, a táblák előbb egészben átkerülnek egy új adatbázisba: %1\n\n"
-                           "Folytatja a létrehozást?")
+    text += (one ? QStringLiteral("Ha folytatja, a tábla előbb egészben átkerül egy új adatbázisba: %1\n\n")
+                 : QStringLiteral("Ha folytatja, a táblák előbb egészben átkerülnek egy új adatbázisba: %1\n\n"))
                 .arg(QString::fromStdString(data.copyDatabase));
+    text += QStringLiteral("Folytatja a létrehozást?");
     return text;
 }
 
@@ -93,10 +118,12 @@ QString keptSentence(const bolvexa::KeptRecords& kept) {
     }
     QStringList tables;
     for (const auto& table : kept.tables) {
-        tables << QString::fromStdString(table);
+        tables << namedTable(QString::fromStdString(table));
     }
-    return QStringLiteral("A saját adatokat tartalmazó táblák (%1) megmaradtak a %2 adatbázisban.")
-        .arg(tables.join(QStringLiteral(", ")), QString::fromStdString(kept.database));
+    return (kept.tables.size() == 1
+                ? QStringLiteral("A saját adatokat tartalmazó tábla megmaradt a %1 adatbázisban: %2.")
+                : QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a %1 adatbázisban: %2."))
+        .arg(QString::fromStdString(kept.database), tables.join(QStringLiteral(", ")));
 }
 
 long long steadyNow() {
@@ -124,7 +151,7 @@ QString waitText(const std::optional<bolvexa::WaitSubject>& subject, unsigned se
         const QString table = QString::fromStdString(subject->table);
         text = table == QStringLiteral("bolvexa")
                    ? QStringLiteral("Várakozás a bolvexa adatbázisra, amelyet ")
-                   : QStringLiteral("Várakozás %1 %2 táblára, amelyet ").arg(article(table), table);
+                   : QStringLiteral("Várakozás %1 %2 táblára, amelyet ").arg(article(table), namedTable(table));
         text += subject->holderSession != 0 ? QStringLiteral("egy másik munkamenet foglal (azonosító: %1, %2).")
                                                   .arg(subject->holderSession)
                                                   .arg(QString::fromStdString(subject->holderAccount))

@@ -67,6 +67,20 @@ QString withFullStop(const QString& message) {
     return QString::fromStdString(bolvexa::withFullStop(message.toStdString()));
 }
 
+QString articleForNumber(unsigned long long number) {
+    while (number >= 1000) {
+        if (number < 2000) {
+            return QStringLiteral("az"); // "ezer…"
+        }
+        number /= 1000;
+    }
+    unsigned long long leading = number;
+    while (leading >= 10) {
+        leading /= 10;
+    }
+    return number == 1 || leading == 5 ? QStringLiteral("az") : QStringLiteral("a");
+}
+
 QDialogButtonBox* okCancelButtons(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
@@ -141,6 +155,71 @@ void StartupErrorDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+const QString StoppedServerDialog::kText =
+    QStringLiteral("Az adatbázis-kiszolgáló (MariaDB) telepítve van ezen a gépen, de nem fut, ezért a program nem tud "
+                   "kapcsolódni hozzá.\n\n"
+                   "A rendszergazda ezzel a paranccsal indíthatja el:\n"
+                   "    systemctl start mariadb\n"
+                   "vagy, ha a gépen nincs systemd:\n"
+                   "    service mariadb start\n\n"
+                   "Ha a kiszolgáló elindult, nyomja meg az „Újra” gombot!");
+const QString StoppedServerDialog::kStillStopped = QStringLiteral("Az adatbázis-kiszolgáló még mindig nem válaszol.");
+const QString StoppedServerDialog::kRetryButton = QStringLiteral("Újra");
+const QString StoppedServerDialog::kQuitButton = QStringLiteral("Kilépés");
+
+StoppedServerDialog::StoppedServerDialog(bool again, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("StoppedServerDialog"));
+    setWindowTitle(applicationTitle());
+    useDialogFrame(this);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setModal(true);
+
+    auto* icon = new QLabel(this);
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(iconSize));
+    icon->setAlignment(Qt::AlignTop);
+
+    auto* text = new QLabel(kText, this);
+    text->setObjectName(QStringLiteral("Text"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setFixedWidth(420);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* still = new QLabel(kStillStopped, this);
+    still->setObjectName(QStringLiteral("StillStopped"));
+    still->setTextFormat(Qt::PlainText);
+    still->setVisible(again);
+
+    auto* retry = new QPushButton(kRetryButton, this);
+    retry->setObjectName(QStringLiteral("RetryButton"));
+    retry->setDefault(true);
+    auto* quit = new QPushButton(kQuitButton, this);
+    quit->setObjectName(QStringLiteral("QuitButton"));
+    quit->setAutoDefault(true);
+    connect(retry, &QPushButton::clicked, this, &QDialog::accept);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(text);
+    texts->addWidget(still);
+    auto* message = new QHBoxLayout;
+    message->addWidget(icon);
+    message->addLayout(texts, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(retry);
+    buttons->addWidget(quit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(message);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    retry->setFocus();
+    adjustSize();
+    centreOnScreen(this);
 }
 
 bool askReplaceExistingData(const QString& message) {

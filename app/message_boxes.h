@@ -14,6 +14,10 @@ QString applicationTitleFor(const QString& programPath);
 // code lies above that of the full stop.
 QString withFullStop(const QString& message);
 
+// "a" or "az" before a number written in digits, as the number is said: "az" before "egy", "öt…" and "ezer…" (1, 5,
+// 50, 500, 1000–1999, 5000, …), "a" before every other.
+QString articleForNumber(unsigned long long number);
+
 // A dialog's frame: a title bar with a close button only. The window fixes its own size, so that it cannot be
 // resized either.
 void useDialogFrame(QWidget* window);
@@ -57,4 +61,19 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+};
+
+// Shown at start instead of the start-up dialog when no database server answers although the distribution's server is
+// installed: it says that the server is installed but not running and how an administrator starts it. „Újra” (the
+// default button: Enter) tries again; „Kilépés” (also Esc and the title bar's close) ends the program. AGAIN adds
+// that the server still does not answer, after an „Újra” that found it stopped.
+class StoppedServerDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit StoppedServerDialog(bool again = false, QWidget* parent = nullptr);
+
+    static const QString kText;
+    static const QString kStillStopped;
+    static const QString kRetryButton;
+    static const QString kQuitButton;
 };

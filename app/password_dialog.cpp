@@ -53,9 +53,8 @@ const QString PasswordDialog::kUnusableCharacterMessage =
                    "kódlap betűi, számjegyei és írásjelei adhatók meg.");
 
 const QString PasswordDialog::kEncodingNote =
-    QStringLiteral("A jelszó ékezetes betűt vagy más, nem ASCII karaktert tartalmaz. Az adatbázis-kiszolgáló a "
-                   "jelszót Windows-1250 (közép-európai) kódolású bájtokként tárolja, ahogy a Bolvexa elküldi: más "
-                   "program csak akkor jelentkezhet be vele, ha a jelszót szintén Windows-1250 kódolással küldi.");
+    QStringLiteral("A jelszóban ékezetes betű vagy különleges jel van. A Bolvexa számlázóprogram így is belép vele, "
+                   "de más programok (például a parancssori mariadb) nem mindig tudnak vele belépni.");
 
 PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PasswordDialog"));
@@ -77,8 +76,13 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
     // terminal sends other bytes for the same letters, so whoever types such a password is told before the run.
     auto* encodingNote = new QLabel(kEncodingNote, this);
     encodingNote->setObjectName(QStringLiteral("EncodingNote"));
+    encodingNote->setTextFormat(Qt::PlainText);
     encodingNote->setWordWrap(true);
     encodingNote->setVisible(false);
+    // The note has its room from the start, so the dialog keeps its size while the password is typed.
+    QSizePolicy notePolicy = encodingNote->sizePolicy();
+    notePolicy.setRetainSizeWhenHidden(true);
+    encodingNote->setSizePolicy(notePolicy);
     connect(password_, &QLineEdit::textChanged, encodingNote, [encodingNote](const QString& text) {
         encodingNote->setVisible(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F; }));
     });
@@ -91,9 +95,12 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
     layout->addLayout(fields);
-    layout->addWidget(encodingNote);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Wrapped within the width the other rows give the dialog, the note does not widen it.
+    const QMargins margins = layout->contentsMargins();
+    encodingNote->setFixedWidth(layout->sizeHint().width() - margins.left() - margins.right());
+    layout->insertWidget(2, encodingNote);
 
     setTabOrder(password_, repeated_);
     password_->setFocus();

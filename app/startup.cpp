@@ -3,9 +3,42 @@
 #include "app/access_dialog.h"
 #include "app/message_boxes.h"
 #include "app/splash_window.h"
+#include "provisioning/database_error.h"
 #include "provisioning/login_check.h"
 
-StartupOutcome runStartup(bolvexa::Connection& connection, const QString& helper) {
+#include <QFileInfo>
+#include <algorithm>
+#include <errmsg.h>
+
+namespace {
+
+// Whether the client library found nothing answering where the server should be, rather than a server that refused.
+bool noServerAnswered(const bolvexa::DatabaseError& error) {
+    const unsigned number = error.errorNumber();
+    return number == CR_CONNECTION_ERROR || number == CR_CONN_HOST_ERROR || number == CR_SERVER_LOST ||
+           number == CR_SERVER_GONE_ERROR;
+}
+
+bool anyExecutable(const QStringList& programs) {
+    return std::any_of(programs.begin(), programs.end(), [](const QString& program) {
+        const QFileInfo file(program);
+        return file.isFile() && file.isExecutable();
+    });
+}
+
+// The start-up dialog: Yes ends the program, its title-bar close goes on to the main window.
+StartupOutcome askAtStartupError() {
+    StartupErrorDialog dialog;
+    return dialog.exec() == QDialog::Accepted ? StartupOutcome::endProgram : StartupOutcome::openMainWindow;
+}
+
+} // namespace
+
+QStringList installedServerPrograms() {
+    return {QStringLiteral("/usr/sbin/mariadbd"), QStringLiteral("/usr/sbin/mysqld")};
+}
+
+StartupOutcome runStartup(bolvexa::Connection& connection, const QString& helper, const QStringList& serverPrograms) {
     try {
         SplashWindow splash;
         splash.exec();
@@ -14,18 +47,25 @@ StartupOutcome runStartup(bolvexa::Connection& connection, const QString& helper
         showErrorDisplay(QString::fromUtf8(error.what()));
         return StartupOutcome::openMainWindow;
     }
-    try {
-        if (bolvexa::openAndCheckLogin(connection) == bolvexa::LoginState::usable) {
-            return StartupOutcome::openMainWindow;
+    for (bool again = false;; again = true) {
+        try {
+            if (bolvexa::openAndCheckLogin(connection) == bolvexa::LoginState::usable) {
+                return StartupOutcome::openMainWindow;
+            }
+            break;
+        } catch (const bolvexa::DatabaseError& error) {
+            // An installed server that does not answer is stopped: the person is told how to start it, not to
+            // install it. Other causes are not shown; the start-up dialog's text is the same whatever went wrong.
+            if (!noServerAnswered(error) || !anyExecutable(serverPrograms)) {
+                return askAtStartupError();
+            }
+            StoppedServerDialog dialog(again);
+            if (dialog.exec() != QDialog::Accepted) {
+                return StartupOutcome::endProgram;
+            }
+        } catch (const std::exception&) {
+            return askAtStartupError();
         }
-    } catch (const std::exception&) {
-        // No server answers, or the client library is missing: the cause is not shown, the dialog's text is the
-        // same whatever went wrong.
-        StartupErrorDialog dialog;
-        if (dialog.exec() == QDialog::Accepted) {
-            return StartupOutcome::endProgram;
-        }
-        return StartupOutcome::openMainWindow;
     }
     // The server answers but does not let this login prepare the database.
     AccessDialog dialog(connection, helper);
@@ -33,5 +73,5 @@ StartupOutcome runStartup(bolvexa::Connection& connection, const QString& helper
 }
 
 StartupOutcome runStartup(bolvexa::Connection& connection) {
-    return runStartup(connection, AccessDialog::installedHelper());
+    return runStartup(connection, AccessDialog::installedHelper(), installedServerPrograms());
 }

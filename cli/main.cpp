@@ -196,6 +196,13 @@ ConnectionSettings connectionSettings(const ClientArguments& arguments) {
         if (!password) {
             throw std::runtime_error("No password was given for -p.");
         }
+        // The client library takes the password as a C string: it would be cut at the NUL, and another password
+        // than the one given would be tried.
+        if (password->view().find('\0') != std::string_view::npos) {
+            throw std::runtime_error("The password given for -p holds a NUL byte (Ctrl-@, or \\0 in the input), which "
+                                     "cannot be sent to the database server; nothing was sent. Give the password "
+                                     "without it.");
+        }
         settings.password = std::string(password->view());
     } else if (files.password) {
         settings.password = std::string(files.password->view());

@@ -1,6 +1,7 @@
 #include "cli/option_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -15,51 +16,117 @@
 namespace bolvexa::cli {
 namespace {
 
+// Past this depth of !include, MariaDB's reader skips the directive with a warning.
 constexpr int kMaxIncludeDepth = 10;
 
-std::string_view trimmed(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isSpace(text.front())) {
+// The blanks of MariaDB's reader (latin1's table): the no-break space 0xA0 is one too.
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\xA0';
+}
+
+std::string_view withoutLeadingBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
         text.remove_prefix(1);
     }
-    while (!text.empty() && isSpace(text.back())) {
+    return text;
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.back())) {
         text.remove_suffix(1);
     }
     return text;
 }
 
-// A value as the option files write it: quoted with ' or " (escapes \n, \t, \\, \s, \", \' inside), or bare up to a
-// comment that a blank introduces.
-std::string valueOf(std::string_view raw, const std::string& where) {
-    raw = trimmed(raw);
-    if (!raw.empty() && (raw.front() == '"' || raw.front() == '\'')) {
-        const char quote = raw.front();
-        std::string value;
-        for (std::size_t i = 1; i < raw.size(); ++i) {
-            const char c = raw[i];
-            if (c == quote) {
-                const std::string_view rest = trimmed(raw.substr(i + 1));
-                if (!rest.empty() && rest.front() != '#' && rest.front() != ';') {
-                    throw std::runtime_error(where + ": text after a quoted value");
-                }
-                return value;
+// The line up to a '#' outside quotes: a ' or " opens a quote that the same mark closes, and inside a quote a
+// backslash keeps the next mark from closing it. ';' starts a comment only at the start of a line.
+std::string_view withoutComment(std::string_view line) {
+    char quote = 0;
+    bool escaped = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if ((c == '\'' || c == '"') && !escaped) {
+            if (quote == 0) {
+                quote = c;
+            } else if (quote == c) {
+                quote = 0;
             }
-            if (c == '\\' && i + 1 < raw.size()) {
-                const char next = raw[++i];
-                value += next == 'n' ? '\n' : next == 't' ? '\t' : next == 's' ? ' ' : next;
-                continue;
-            }
-            value += c;
         }
-        throw std::runtime_error(where + ": a quoted value is not closed");
+        if (quote == 0 && c == '#') {
+            return line.substr(0, i);
+        }
+        escaped = quote != 0 && c == '\\' && !escaped;
     }
-    for (std::size_t i = 1; i < raw.size(); ++i) {
-        if ((raw[i] == '#' || raw[i] == ';') && (raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
-            raw = trimmed(raw.substr(0, i));
+    return line;
+}
+
+// A value as MariaDB's reader takes it: blanks around it dropped; one pair of the same quote mark around it dropped
+// (only where it both starts and ends the value); then \n, \t, \r, \b, \s, \", \', \\ replaced, and any other
+// backslash kept with the character after it, as is a backslash that ends the value.
+std::string valueOf(std::string_view raw) {
+    raw = withoutTrailingBlanks(withoutLeadingBlanks(raw));
+    if (raw.size() > 1 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front()) {
+        raw = raw.substr(1, raw.size() - 2);
+    }
+    std::string value;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\' || i + 1 == raw.size()) {
+            value += raw[i];
+            continue;
+        }
+        switch (const char next = raw[++i]) {
+        case 'n':
+            value += '\n';
+            break;
+        case 't':
+            value += '\t';
+            break;
+        case 'r':
+            value += '\r';
+            break;
+        case 'b':
+            value += '\b';
+            break;
+        case 's':
+            value += ' ';
+            break;
+        case '"':
+        case '\'':
+        case '\\':
+            value += next;
+            break;
+        default:
+            value += '\\';
+            value += next;
             break;
         }
     }
-    return std::string(raw);
+    return value;
+}
+
+// The word after "!include" or "!includedir", as MariaDB's reader cuts it: the line's last character (its newline,
+// where it has one) goes, then the blanks before it. So an !include on a last line without a newline loses the last
+// character of its file name, as it does for MariaDB's clients.
+std::string directiveArgument(std::string_view rest, bool endsWithNewline, const std::string& where,
+                              std::string_view keyword) {
+    rest = withoutLeadingBlanks(rest);
+    if (!endsWithNewline && !rest.empty()) {
+        rest.remove_suffix(1);
+    }
+    rest = withoutTrailingBlanks(rest);
+    if (rest.empty()) {
+        throw std::runtime_error(where + ": !" + std::string(keyword) + " names no file");
+    }
+    return std::string(rest);
+}
+
+bool isClientGroup(std::string_view group) {
+    const auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    return same(group, "client") || same(group, "client-server") || same(group, "client-mariadb");
 }
 
 // What a file is, where it is no regular file.
@@ -81,12 +148,19 @@ std::string kindOf(mode_t mode) {
 
 class Reader {
 public:
-    explicit Reader(OptionFileSettings& settings) : settings_(settings) {}
+    explicit Reader(std::vector<std::string>& warnings) : warnings_(warnings) {}
+    ~Reader() {
+        for (auto& option : options_) {
+            wipe(option.name);
+            if (option.value) {
+                wipe(*option.value);
+            }
+        }
+    }
+
+    std::vector<ClientOption>& options() { return options_; }
 
     void readFile(const std::filesystem::path& path, int depth, bool required = false) {
-        if (depth > kMaxIncludeDepth) {
-            throw std::runtime_error(path.string() + ": !include nested too deeply");
-        }
         std::optional<std::string> content = contentOf(path, required);
         if (!content) {
             return;
@@ -96,41 +170,53 @@ public:
             text.remove_prefix(3); // a UTF-8 byte-order mark, as editors on Windows write it
         }
         if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") || text.find('\0') != std::string_view::npos) {
+            wipe(*content);
             throw std::runtime_error(path.string() +
                                      ": the option file is in UTF-16 (or holds NUL bytes); option files are read as "
                                      "UTF-8 or plain ASCII, so save it so");
         }
-        std::istringstream file{std::string(text)};
-        wipe(*content);
+        reading_.push_back(identityOf(path));
+        bool inGroup = false;
         bool wanted = false;
-        std::string line;
-        for (int number = 1; std::getline(file, line); ++number) {
-            const std::string where = path.string() + ":" + std::to_string(number);
-            const std::string_view text = trimmed(line);
-            if (text.empty() || text.front() == '#' || text.front() == ';') {
-                continue;
-            }
-            if (text.starts_with("!includedir")) {
-                readDirectory(std::string(trimmed(text.substr(11))), depth + 1);
-                continue;
-            }
-            if (text.starts_with("!include")) {
-                readFile(std::string(trimmed(text.substr(8))), depth + 1);
-                continue;
-            }
-            if (text.front() == '[') {
-                const std::size_t end = text.find(']');
-                if (end == std::string_view::npos) {
-                    throw std::runtime_error(where + ": a group name without ']'");
+        int number = 0;
+        try {
+            while (!text.empty()) {
+                ++number;
+                const std::size_t newline = text.find('\n');
+                const bool endsWithNewline = newline != std::string_view::npos;
+                const std::string_view line = withoutLeadingBlanks(text.substr(0, newline));
+                text.remove_prefix(endsWithNewline ? newline + 1 : text.size());
+                const std::string where = path.string() + ":" + std::to_string(number);
+                if (line.empty() || line.front() == '#' || line.front() == ';') {
+                    continue;
                 }
-                const std::string_view group = trimmed(text.substr(1, end - 1));
-                wanted = group == "client" || group == "client-server" || group == "client-mariadb";
-                continue;
+                if (line.front() == '!') {
+                    directive(line.substr(1), endsWithNewline, where, depth);
+                    continue;
+                }
+                if (line.front() == '[') {
+                    const std::size_t end = line.find(']');
+                    if (end == std::string_view::npos) {
+                        throw std::runtime_error(where + ": a group name without ']'");
+                    }
+                    // Blanks before the name belong to it, as MariaDB's reader has it: "[ client]" is no [client].
+                    inGroup = true;
+                    wanted = isClientGroup(withoutTrailingBlanks(line.substr(1, end - 1)));
+                    continue;
+                }
+                if (!inGroup) {
+                    throw std::runtime_error(where + ": an option before the first [group]");
+                }
+                if (wanted) {
+                    take(line, where);
+                }
             }
-            if (wanted) {
-                take(text, where);
-            }
+        } catch (...) {
+            wipe(*content);
+            throw;
         }
+        wipe(*content);
+        reading_.pop_back();
     }
 
 private:
@@ -141,7 +227,7 @@ private:
             if (required) {
                 throw std::runtime_error("Cannot read the option file " + path.string() + ": " + reason);
             }
-            settings_.warnings.push_back("warning: the option file " + path.string() + " is skipped: " + reason);
+            warnings_.push_back("warning: the option file " + path.string() + " is skipped: " + reason);
             return std::nullopt;
         };
         struct stat status {};
@@ -153,6 +239,12 @@ private:
         }
         if (!S_ISREG(status.st_mode)) {
             return problem("it is " + kindOf(status.st_mode) + ", not a regular file");
+        }
+        // Anyone could have written such a file: MariaDB's clients pass it over with a warning, even one named.
+        if ((status.st_mode & S_IWOTH) != 0) {
+            warnings_.push_back("warning: the option file " + path.string() +
+                                " is skipped: anyone may write to it, as MariaDB's clients skip it");
+            return std::nullopt;
         }
         const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (descriptor < 0) {
@@ -187,49 +279,121 @@ private:
         return content;
     }
 
-    void readDirectory(const std::filesystem::path& directory, int depth) {
+    void directive(std::string_view line, bool endsWithNewline, const std::string& where, int depth) {
+        if (depth >= kMaxIncludeDepth) {
+            warnings_.push_back("warning: " + where + ": !include nested too deeply; skipped");
+            return;
+        }
+        line = withoutLeadingBlanks(line);
+        // The line's newline is a blank too: "!include" alone names nothing, while on a last line without a
+        // newline it is no directive at all, as for MariaDB's reader.
+        const auto followedByBlank = [&](std::string_view keyword) {
+            return line.starts_with(keyword) &&
+                   (line.size() > keyword.size() ? isBlank(line[keyword.size()]) : endsWithNewline);
+        };
+        if (followedByBlank("includedir")) {
+            readDirectory(directiveArgument(line.substr(10), endsWithNewline, where, "includedir"), depth + 1, where);
+        } else if (followedByBlank("include")) {
+            const std::filesystem::path file = directiveArgument(line.substr(7), endsWithNewline, where, "include");
+            if (includesItself(file)) {
+                warnings_.push_back("warning: " + where + ": " + file.string() +
+                                    " is being read already; it is read once");
+                return;
+            }
+            readFile(file, depth + 1);
+        }
+        // Other directives are passed over, as MariaDB's clients pass them over.
+    }
+
+    void readDirectory(const std::filesystem::path& directory, int depth, const std::string& where) {
         std::error_code error;
         std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        std::filesystem::directory_iterator entries(directory, error);
+        if (error) {
+            throw std::runtime_error(where + ": cannot read the directory " + directory.string() + ": " +
+                                     error.message());
+        }
+        for (const auto& entry : entries) {
             if (entry.path().extension() == ".cnf") {
                 files.push_back(entry.path());
             }
         }
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
-            readFile(file, depth);
+            if (!includesItself(file)) {
+                readFile(file, depth);
+            }
         }
     }
 
-    void take(std::string_view text, const std::string& where) {
-        const std::size_t equals = text.find('=');
-        std::string key(trimmed(text.substr(0, equals)));
-        std::replace(key.begin(), key.end(), '_', '-');
-        if (equals == std::string_view::npos) {
-            return; // a switch; none of them concerns how the tool connects
+    // An option line of a client group: the name before the first '=' of the line without its comment, the value
+    // after it; a line without '=' is a switch.
+    void take(std::string_view line, const std::string& where) {
+        line = withoutComment(line);
+        const std::size_t equals = line.find('=');
+        ClientOption option;
+        option.where = where;
+        option.name = std::string(withoutTrailingBlanks(line.substr(0, equals)));
+        if (equals != std::string_view::npos) {
+            option.value = valueOf(line.substr(equals + 1));
         }
-        std::string value = valueOf(text.substr(equals + 1), where);
+        options_.push_back(std::move(option));
+    }
+
+    static std::pair<dev_t, ino_t> identityOf(const std::filesystem::path& path) {
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0) {
+            return {0, 0};
+        }
+        return {status.st_dev, status.st_ino};
+    }
+
+    // Whether FILE is one of the files being read, which includes it again.
+    bool includesItself(const std::filesystem::path& file) const {
+        const auto identity = identityOf(file);
+        return identity != std::pair<dev_t, ino_t>{0, 0} &&
+               std::find(reading_.begin(), reading_.end(), identity) != reading_.end();
+    }
+
+    std::vector<std::string>& warnings_;
+    std::vector<ClientOption> options_;
+    std::vector<std::pair<dev_t, ino_t>> reading_;
+};
+
+// The settings the tool takes from the options, as MariaDB's clients take them: a later value wins; '_' and '-' are
+// the same in a name; a "loose-" prefix only says that an unknown option is no error.
+OptionFileSettings settingsOf(const std::vector<ClientOption>& options, std::vector<std::string> warnings) {
+    OptionFileSettings settings;
+    settings.warnings = std::move(warnings);
+    for (const auto& option : options) {
+        std::string key = option.name;
+        std::replace(key.begin(), key.end(), '_', '-');
+        if (key.starts_with("loose-")) {
+            key.erase(0, 6);
+        }
+        if (!option.value) {
+            continue; // a switch; none of them concerns how the tool connects
+        }
+        const std::string& value = *option.value;
         if (key == "user") {
-            settings_.user = std::move(value);
+            settings.user = value;
         } else if (key == "password") {
-            settings_.password.emplace(std::move(value));
+            settings.password.emplace(std::string(value));
         } else if (key == "host") {
-            settings_.host = std::move(value);
+            settings.host = value;
         } else if (key == "socket") {
-            settings_.socket = std::move(value);
+            settings.socket = value;
         } else if (key == "port") {
             unsigned port = 0;
             const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), port);
             if (failure != std::errc() || end != value.data() + value.size() || port == 0 || port > 65535) {
-                throw std::runtime_error(where + ": port " + value + " is no port number");
+                throw std::runtime_error(option.where + ": port " + value + " is no port number");
             }
-            settings_.port = port;
+            settings.port = port;
         }
-        wipe(value);
     }
-
-    OptionFileSettings& settings_;
-};
+    return settings;
+}
 
 } // namespace
 
@@ -241,20 +405,26 @@ std::vector<std::string> defaultOptionFiles() {
     return files;
 }
 
-OptionFileSettings readDefaultsFile(const std::string& file) {
-    OptionFileSettings settings;
-    Reader reader(settings);
+std::vector<ClientOption> clientOptions(const std::string& file, std::vector<std::string>& warnings) {
+    Reader reader(warnings);
     reader.readFile(file, 0, true);
-    return settings;
+    return std::move(reader.options());
+}
+
+OptionFileSettings readDefaultsFile(const std::string& file) {
+    std::vector<std::string> warnings;
+    Reader reader(warnings);
+    reader.readFile(file, 0, true);
+    return settingsOf(reader.options(), std::move(warnings));
 }
 
 OptionFileSettings readOptionFiles(const std::vector<std::string>& files) {
-    OptionFileSettings settings;
-    Reader reader(settings);
+    std::vector<std::string> warnings;
+    Reader reader(warnings);
     for (const auto& file : files) {
         reader.readFile(file, 0);
     }
-    return settings;
+    return settingsOf(reader.options(), std::move(warnings));
 }
 
 } // namespace bolvexa::cli

@@ -20,18 +20,33 @@ struct OptionFileSettings {
     std::vector<std::string> warnings;
 };
 
+// One option of a client group, as MariaDB's clients take it from the file: the name and the value (none for a
+// switch), and where it stands (file:line).
+struct ClientOption {
+    std::string name;
+    std::optional<std::string> value;
+    std::string where;
+};
+
 // The files that MariaDB's own clients read, in their order: /etc/my.cnf, /etc/mysql/my.cnf and ~/.my.cnf.
 std::vector<std::string> defaultOptionFiles();
 
-// Reads the groups [client], [client-server] and [client-mariadb] of the files, in order, following !include and
-// !includedir (the directory's .cnf files in name order) as MariaDB's clients do; a later value wins. A file that
-// does not exist is passed over; one that cannot be read, or is no regular file (a FIFO, a device, a directory), is
-// skipped with a warning, and nothing waits on it. A UTF-8 byte-order mark is skipped. Raises std::runtime_error
-// for a file in UTF-16 (or holding NUL bytes) and for a line that cannot be read, naming file and line.
+// Reads the groups [client], [client-server] and [client-mariadb] (in any case) of the files, in order, as MariaDB's
+// clients read them: comments ('#' anywhere outside quotes, ';' at a line's start), quotes and escapes, !include and
+// !includedir (the directory's .cnf files in name order; a file that includes itself is read once); a later value
+// wins, and "loose-" before a name changes nothing. A file that does not exist is passed over; one that cannot be
+// read, anyone may write to, or is no regular file (a FIFO, a device, a directory), is skipped with a warning, and
+// nothing waits on it. A UTF-8 byte-order mark is skipped. Raises std::runtime_error where MariaDB's clients stop (an
+// option before any group, a group without ']', an !include that names nothing, an !includedir that cannot be read),
+// for a file in UTF-16 (or holding NUL bytes) and for a port that is no number, naming file and line.
 OptionFileSettings readOptionFiles(const std::vector<std::string>& files);
 
 // The one file named with --defaults-file, read as above, except that a file that does not exist, cannot be read or
 // is no regular file raises std::runtime_error naming it, as it does for MariaDB's clients.
 OptionFileSettings readDefaultsFile(const std::string& file);
+
+// The options of the client groups that FILE (read as by readDefaultsFile) and what it includes give, in their order:
+// what "my_print_defaults --defaults-file=FILE client client-server client-mariadb" prints.
+std::vector<ClientOption> clientOptions(const std::string& file, std::vector<std::string>& warnings);
 
 } // namespace bolvexa::cli

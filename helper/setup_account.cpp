@@ -1,23 +1,23 @@
 // bolvexa-create-setup: gives the login that called it through pkexec an account on the local database server,
 // so that the window can prepare the database as that login. It runs as root, started by pkexec under the polkit
 // action hu.bolvexa.Create.setup-account, and trusts nothing from its caller: the login is the one pkexec names in
-// PKEXEC_UID, never an argument; the server is the machine's own, through the distribution's socket, logged in as
-// its root through that socket; the statements are fixed. It never changes an account that exists.
-//
-// Exit status: 0 the account was made; 1 the server refused a statement; 2 an argument was given; 3 not started
-// through pkexec; 4 the calling login may not have such an account (root, a system user, a reserved name, a name
-// outside letters, digits, '_', '.', '-'); 5 the login has an account already, left as it was; 6 the server does
-// not let root in through its socket; 7 no server answers at the socket.
+// PKEXEC_UID, never an argument, and only a person's login (a uid in the range of /etc/login.defs, never nobody);
+// the server is the machine's own, through the distribution's socket, logged in as its root through that socket;
+// the statements are fixed. It never changes an account that exists, nor makes one beside an account of the same
+// name at another host. Its exit statuses are in helper/setup_status.h.
+#include "helper/setup_status.h"
 #include "provisioning/account_statements.h"
 
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mysql.h>
 #include <mysqld_error.h>
 #include <pwd.h>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -25,23 +25,42 @@
 namespace {
 
 constexpr const char* kSocket = "/run/mysqld/mysqld.sock";
-constexpr uid_t kFirstLoginUid = 1000;
 constexpr std::array<std::string_view, 4> kReservedNames = {"bolvexa", "root", "mysql", "mariadb.sys"};
+constexpr uid_t kNobody = 65534;
 
-enum Status {
-    done = 0,
-    serverFailed = 1,
-    wrongCall = 2,
-    notThroughPkexec = 3,
-    loginRefused = 4,
-    accountExists = 5,
-    rootRefused = 6,
-    noServer = 7,
+using bolvexa::setup::Status;
+
+int fail(Status status, const std::string& message) {
+    std::fprintf(stderr, "bolvexa-create-setup: %s\n", message.c_str());
+    return static_cast<int>(status);
+}
+
+// The uids of people's logins: UID_MIN to UID_MAX of /etc/login.defs, each 1000 and 60000 where the file does not
+// give it (or gives no number), as useradd takes them.
+struct LoginRange {
+    uid_t first = 1000;
+    uid_t last = 60000;
 };
 
-int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "bolvexa-create-setup: %s\n", message.c_str());
-    return status;
+LoginRange loginRange() {
+    LoginRange range;
+    std::ifstream file("/etc/login.defs");
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream words(line);
+        std::string key;
+        std::string value;
+        if (!(words >> key >> value) || (key != "UID_MIN" && key != "UID_MAX")) {
+            continue;
+        }
+        uid_t number = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (error != std::errc() || end != value.data() + value.size()) {
+            continue;
+        }
+        (key == "UID_MIN" ? range.first : range.last) = number;
+    }
+    return range;
 }
 
 struct Closer {
@@ -57,41 +76,44 @@ bool run(MYSQL* server, std::string_view statement, std::string_view literal) {
 
 int main(int argc, char* argv[]) {
     if (argc > 1) {
-        return fail(wrongCall, std::string("takes no arguments (got '") + argv[1] +
-                                   "'): the account is made for the login that starts it through pkexec");
+        return fail(Status::wrongCall, std::string("takes no arguments (got '") + argv[1] +
+                                           "'): the account is made for the login that starts it through pkexec");
     }
     const char* callerText = std::getenv("PKEXEC_UID");
     if (callerText == nullptr || geteuid() != 0) {
-        return fail(notThroughPkexec, "runs only through pkexec, which names the calling login");
+        return fail(Status::notThroughPkexec, "runs only through pkexec, which names the calling login");
     }
     const std::string_view callerView(callerText);
     uid_t caller = 0;
     const auto [end, error] = std::from_chars(callerView.data(), callerView.data() + callerView.size(), caller);
     if (error != std::errc() || end != callerView.data() + callerView.size() || callerView.empty()) {
-        return fail(notThroughPkexec, "PKEXEC_UID is not a user id");
+        return fail(Status::notThroughPkexec, "PKEXEC_UID is not a user id");
     }
-    if (caller < kFirstLoginUid) {
-        return fail(loginRefused, "user id " + std::to_string(caller) +
-                                      " is root or a system user; only a person's login gets an account");
+    const LoginRange people = loginRange();
+    if (caller == 0 || caller == kNobody || caller < people.first || caller > people.last) {
+        return fail(Status::loginRefused, "user id " + std::to_string(caller) + " is not a person's login (" +
+                                              std::to_string(people.first) + " to " + std::to_string(people.last) +
+                                              " in /etc/login.defs, never nobody); only a person's login gets an "
+                                              "account");
     }
     const passwd* entry = getpwuid(caller);
     if (entry == nullptr) {
-        return fail(loginRefused, "user id " + std::to_string(caller) + " has no login name");
+        return fail(Status::loginRefused, "user id " + std::to_string(caller) + " has no login name");
     }
     const std::string login = entry->pw_name;
     for (const std::string_view reserved : kReservedNames) {
         if (login == reserved) {
-            return fail(loginRefused, "the name " + login + " is reserved on the database server");
+            return fail(Status::loginRefused, "the name " + login + " is reserved on the database server");
         }
     }
     const std::optional<std::string> literal = bolvexa::sql::accountLiteral(login);
     if (!literal) {
-        return fail(loginRefused, "the login name " + login + " is not one the set-up makes an account for");
+        return fail(Status::loginRefused, "the login name " + login + " is not one the set-up makes an account for");
     }
 
     std::unique_ptr<MYSQL, Closer> server(mysql_init(nullptr));
     if (!server) {
-        return fail(serverFailed, "out of memory");
+        return fail(Status::serverFailed, "out of memory");
     }
     const unsigned connectBound = 10;
     const unsigned statementBound = 30;
@@ -102,40 +124,51 @@ int main(int argc, char* argv[]) {
         const unsigned number = mysql_errno(server.get());
         const std::string reason = mysql_error(server.get());
         if (number == ER_ACCESS_DENIED_ERROR || number == ER_ACCESS_DENIED_NO_PASSWORD_ERROR) {
-            return fail(rootRefused, "the server does not let root in through " + std::string(kSocket) + ": " + reason);
+            return fail(Status::rootRefused,
+                        "the server does not let root in through " + std::string(kSocket) + ": " + reason);
         }
-        return fail(noServer, "no database server answers at " + std::string(kSocket) + ": " + reason);
+        return fail(Status::noServer, "no database server answers at " + std::string(kSocket) + ": " + reason);
     }
     const auto serverError = [&server] { return std::string(mysql_error(server.get())); };
 
-    if (!run(server.get(), bolvexa::sql::kLoginAccountExists, *literal)) {
-        return fail(serverFailed, serverError());
+    if (!run(server.get(), bolvexa::sql::kLoginAccountHosts, *literal)) {
+        return fail(Status::serverFailed, serverError());
     }
     MYSQL_RES* result = mysql_store_result(server.get());
-    const MYSQL_ROW row = result != nullptr ? mysql_fetch_row(result) : nullptr;
-    const bool exists = row != nullptr && row[0] != nullptr && std::string_view(row[0]) != "0";
-    const bool read = row != nullptr;
-    mysql_free_result(result);
-    if (!read) {
-        return fail(serverFailed, serverError());
+    if (result == nullptr) {
+        return fail(Status::serverFailed, serverError());
     }
-    if (exists) {
-        return fail(accountExists, "the account '" + login + "'@'localhost' exists already; it was left as it is");
+    std::string accounts;
+    for (MYSQL_ROW row = mysql_fetch_row(result); row != nullptr; row = mysql_fetch_row(result)) {
+        std::string host = row[0] != nullptr ? row[0] : "";
+        // An administrator may have named a host with anything: no control character reaches the terminal.
+        for (char& c : host) {
+            c = (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+        }
+        accounts += (accounts.empty() ? "'" : ", '") + login + "'@'" + host + "'";
+    }
+    mysql_free_result(result);
+    if (!accounts.empty()) {
+        return fail(Status::accountExists, "an account of the login's name " +
+                                               std::string(bolvexa::setup::kAccountsBefore) + accounts +
+                                               std::string(bolvexa::setup::kAccountsAfter));
     }
     // CREATE USER without IF NOT EXISTS: an account made meanwhile by someone else makes it fail, not change.
     if (!run(server.get(), bolvexa::sql::kCreateLoginAccount, *literal)) {
         if (mysql_errno(server.get()) == ER_CANNOT_USER) {
-            return fail(accountExists, "the account '" + login + "'@'localhost' exists already; it was left as it is");
+            return fail(Status::accountExists, "the account " + std::string(bolvexa::setup::kAccountsBefore) + "'" +
+                                                   login + "'@'localhost'" +
+                                                   std::string(bolvexa::setup::kAccountsAfter));
         }
-        return fail(serverFailed, serverError());
+        return fail(Status::serverFailed, serverError());
     }
     if (!run(server.get(), bolvexa::sql::kGrantLoginAccount, *literal)) {
         const std::string reason = serverError();
         run(server.get(), bolvexa::sql::kDropLoginAccount, *literal);
-        return fail(serverFailed, reason);
+        return fail(Status::serverFailed, reason);
     }
     std::printf("The login %s has an account on the database server now: '%s'@'localhost', identified through the "
                 "socket, with every privilege.\n",
                 login.c_str(), login.c_str());
-    return done;
+    return static_cast<int>(Status::done);
 }

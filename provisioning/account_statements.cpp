@@ -11,8 +11,9 @@ const std::string_view kNameMark = "{login}";
 
 // A login's account on the local machine: it logs in through the socket as the system's login of the same name, with
 // no password, and holds what a create run grants the application account, so every privilege with the grant option.
-const std::string_view kLoginAccountExists =
-    R"sql(SELECT COUNT(*) FROM mysql.user WHERE User = {login} AND Host = 'localhost')sql";
+// Every account of the login's name, at any host: one of them would take the login's place, or lose it to the new
+// account, so the set-up leaves them all as they are.
+const std::string_view kLoginAccountHosts = R"sql(SELECT Host FROM mysql.user WHERE User = {login} ORDER BY Host)sql";
 const std::string_view kCreateLoginAccount = R"sql(CREATE USER {login}@'localhost' IDENTIFIED VIA unix_socket)sql";
 const std::string_view kGrantLoginAccount =
     R"sql(GRANT ALL PRIVILEGES ON *.* TO {login}@'localhost' WITH GRANT OPTION)sql";

@@ -12,7 +12,7 @@ namespace bolvexa::sql {
 extern const std::string_view kOwnGrants;
 
 extern const std::string_view kNameMark;
-extern const std::string_view kLoginAccountExists;
+extern const std::string_view kLoginAccountHosts;
 extern const std::string_view kCreateLoginAccount;
 extern const std::string_view kGrantLoginAccount;
 extern const std::string_view kDropLoginAccount;

@@ -25,7 +25,9 @@ sessions=${BENCH_SESSIONS:-3}
 window_rounds=${BENCH_WINDOW_ROUNDS:-10}
 password=Bench1234
 main_title="^ {26}Kelvarin Számitástechnika\$"
-error_title='^Confirm$'
+# With no server answering: the start-up dialog, or, where the distribution's server is installed, the stopped-server
+# dialog, which comes at the same moment.
+error_title='^(Confirm|Bolvexa_create)$'
 message_title='^Bolvexa_create$' # the password dialog and the message boxes
 build=$root/build-release
 

@@ -9,6 +9,8 @@ packages=(
     qt6-base-dev
     libmariadb-dev libmariadb3
     mariadb-server mariadb-client
+    # my_print_defaults, against which the tests compare the reading of option files.
+    mariadb-client-core
     googletest libgtest-dev
     fonts-dejavu-core
     xvfb openbox xdotool x11-utils

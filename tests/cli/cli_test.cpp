@@ -4,6 +4,7 @@
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 #include "tests/cli/cli_process.h"
+#include "tests/support/files.h"
 #include "tests/support/test_server.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -429,6 +431,63 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAnythingElseIsAUsageError) {
     // The version names the client library file that the program loads.
     EXPECT_NE(runCli({"--version"}).out.find("client library: /"), std::string::npos);
     EXPECT_NE(runCli({"--version"}).out.find("libmariadb.so.3\n"), std::string::npos);
+}
+
+// The options a text names: "-x" and "--name" standing as words of their own (not "-create" in a program's name).
+std::set<std::string> optionsNamedIn(const std::string& text) {
+    static const std::regex option(R"((?:^|[^\w-])(--?[A-Za-z][A-Za-z-]*))");
+    std::set<std::string> names;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), option); match != std::sregex_iterator();
+         ++match) {
+        names.insert((*match)[1]);
+    }
+    return names;
+}
+
+TEST(CommandLine, TheHelpAndTheManualPagesSynopsisNameEveryOptionTheProgramTakes) {
+    testing::pointClientsAtNoServer();
+    // Every option, as the program takes it: none of these is a usage error.
+    const std::vector<std::vector<std::string>> uses = {
+        {"-u", "anna", "sql"},
+        {"--user=anna", "sql"},
+        {"-p", "sql"},
+        {"--password", "sql"},
+        {"-S", "/none.sock", "sql"},
+        {"--socket=/none.sock", "sql"},
+        {"-h", "localhost", "sql"},
+        {"--host=localhost", "sql"},
+        {"-P", "3307", "sql"},
+        {"--port=3307", "sql"},
+        {"--no-defaults", "sql"},
+        {"--defaults-file=/dev/null", "sql"},
+        {"--help"},
+        {"--version"},
+        {"--no-defaults", "create", "--replace-data"},
+        {"--no-defaults", "drop", "--yes"},
+        {"--no-defaults", "drop", "--discard-records"},
+    };
+    std::set<std::string> taken;
+    for (const auto& use : uses) {
+        const CliResult result = runCli(use);
+        EXPECT_NE(result.exitCode, 2) << use.front() << ": " << result.err;
+        for (const auto& word : use) {
+            if (word.starts_with("-")) {
+                taken.insert(word.substr(0, word.find('=')));
+            }
+        }
+    }
+    ASSERT_EQ(runCli({"drop", "--force"}).exitCode, 2); // an option it does not take is a usage error
+
+    EXPECT_EQ(optionsNamedIn(runCli({"--help"}).out), taken);
+
+    std::string manual = testing::fileText(BOLVEXA_CLI_MANUAL);
+    // Troff's minus signs and font changes.
+    manual = std::regex_replace(manual, std::regex(R"(\\-)"), "-");
+    manual = std::regex_replace(manual, std::regex(R"(\\f[BIPR])"), "");
+    const std::size_t synopsis = manual.find(".SH SYNOPSIS");
+    const std::size_t description = manual.find(".SH DESCRIPTION");
+    ASSERT_LT(synopsis, description);
+    EXPECT_EQ(optionsNamedIn(manual.substr(synopsis, description - synopsis)), taken);
 }
 
 TEST(CreateCommand, RefusesToClearRecordsOfItsOwnWithoutTheOptionAndKeepsACopyWithIt) {

@@ -3,7 +3,7 @@
 # access dialog (not the start-up dialog), Enter on its set-up, pkexec asking polkit, whose rule for this test says
 # DECISION (yes or no), and then either the main window, a create run and its completion message, after which the
 # login reaches the server through the socket with its new account; or the dialog again with nothing changed on the
-# server, and Esc ending the program.
+# server, Enter now opening the log-in with another account instead of asking again, and Esc ending the program.
 #
 # Everything the test changes lives in a private mount namespace of its own, so that nothing stays on the machine:
 # the distribution's socket path leads to the test's server, the user list holds the test's login, the helper and
@@ -131,6 +131,17 @@ if [[ $decision == no ]]; then
         fail "the main window opened although the set-up was refused"
     [[ $(admin -N -e "SELECT COUNT(*) FROM mysql.user WHERE User = '$login'") == 0 ]] ||
         fail "the refused set-up made an account"
+    # Refused, the set-up is no longer the default: Enter opens the log-in with another account, and polkit is not
+    # asked again.
+    rm -f "$work/marks/asked"
+    timeout 5 xdotool windowactivate --sync "$dialog" || true
+    xdotool key Return
+    wait_window '^Bolvexa_create$' "$dialog" || give_up "Enter after the refusal did not open the account dialog"
+    account_dialog=$window
+    [[ -e $work/marks/asked ]] && fail "Enter after the refusal asked polkit again"
+    timeout 5 xdotool windowactivate --sync "$account_dialog" || true
+    xdotool key Escape
+    gone "$account_dialog" || give_up "the account dialog did not close on Esc"
     timeout 5 xdotool windowactivate --sync "$dialog" || true
     xdotool key Escape
     if program_ends; then

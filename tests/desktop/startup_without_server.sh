@@ -4,8 +4,24 @@
 # display have a dialog frame; the splash and the dialogs stand in the middle of the screen; closing the splash ends
 # it early, closing the start-up dialog lets the main window open without a connection, closing the error display
 # returns to it, and closing the main window ends the program.
+# The machine has no server installed, as far as the program can see: inside a private mount namespace of the test,
+# the distribution's server program is covered by /dev/null, which is no program.
 # Usage: startup_without_server.sh PROGRAM WAY
 set -euo pipefail
+if [[ -e /usr/sbin/mariadbd || -e /usr/sbin/mysqld ]]; then
+    if ((EUID != 0)); then
+        echo "Needs root to hide the installed database server in a mount namespace." >&2
+        exit 77
+    fi
+    if [[ -z ${BOLVEXA_PRIVATE_MOUNTS:-} ]]; then
+        BOLVEXA_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
+    fi
+    for program in /usr/sbin/mariadbd /usr/sbin/mysqld; do
+        if [[ -e $program ]]; then
+            mount --bind /dev/null "$(realpath "$program")"
+        fi
+    done
+fi
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 
@@ -49,9 +65,16 @@ xdotool key Return
 wait_window "$message_title" || give_up "no password dialog"
 password=$window
 check_dialog_frame "password dialog" "$password"
-xdotool type --delay 20 'jelszo-1'
+read_geometry "$password"
+size_before="${win_w}x$win_h"
+# An accented password brings the note up; the dialog keeps its size.
+xdotool type --delay 20 'jelszó-1'
+sleep 0.3
+read_geometry "$password"
+[[ "${win_w}x$win_h" == "$size_before" ]] ||
+    fail "the password dialog changed from $size_before to ${win_w}x$win_h while an accented password was typed"
 xdotool key Tab
-xdotool type --delay 20 'jelszo-1'
+xdotool type --delay 20 'jelszó-1'
 xdotool key Return
 # The error display has the password dialog's title: on a busy machine the closing password dialog may still be
 # listed when the search begins.

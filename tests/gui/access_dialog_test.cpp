@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace bolvexa::testing {
 namespace {
@@ -218,6 +219,68 @@ TEST(AccessDialog, WithoutPkexecTheSetUpSaysSoAndChangesNothing) {
     EXPECT_EQ(outcome, StartupOutcome::endProgram);
     EXPECT_TRUE(answered);
     EXPECT_EQ(problem, AccessDialog::kNoPkexec);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'anna'"), "0");
+}
+
+TEST(AccessDialog, AnExistingAccountRefusalNamesTheAccountsTheHelperFoundInAgreeingSentences) {
+    struct Case {
+        QString detail;
+        QString said;
+    };
+    const Case cases[] = {
+        {QStringLiteral("an account of the login's name exists already ('anna'@'%'); nothing was made or changed"),
+         QStringLiteral("Ennek a felhasználónak (anna) már van fiókja az adatbázis-kiszolgálón ('anna'@'%'). A "
+                        "beállítás nem módosítja, és mellette újat sem hoz létre.")},
+        {QStringLiteral("an account of the login's name exists already ('anna'@'127.0.0.1', 'anna'@'192.168.%'); "
+                        "nothing was made or changed"),
+         QStringLiteral(
+             "Ennek a felhasználónak (anna) már vannak fiókjai az adatbázis-kiszolgálón ('anna'@'127.0.0.1', "
+             "'anna'@'192.168.%'). A beállítás nem módosítja őket, és melléjük újat sem hoz létre.")},
+        {QString(), QStringLiteral("Ennek a felhasználónak (anna) már van fiókja az adatbázis-kiszolgálón, a "
+                                   "beállítás nem módosítja.")},
+    };
+    for (const auto& [detail, said] : cases) {
+        const QString text = AccessDialog::helperRefusal(5, QStringLiteral("anna"), detail);
+        EXPECT_TRUE(text.startsWith(said)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("vagy jelentkezzen be más fiókkal!"))) << text.toStdString();
+    }
+}
+
+// The real pkexec, which finds no system bus here and so no one to grant the permission: it ends with 127, as it does
+// when polkit refuses.
+TEST(AccessDialog, AfterTheAdministratorsPermissionIsRefusedItSaysItIsNeededAndEnterLeadsToTheOtherAccount) {
+    if (access("/usr/bin/pkexec", X_OK) != 0) {
+        GTEST_SKIP() << "pkexec is not installed";
+    }
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket", 1);
+    ModalScript script;
+    QString problem;
+    AccessLook before;
+    AccessLook after;
+    bool answered = false;
+    bool logInFocused = false;
+    closingSplash(script).then<AccessDialog>([&](AccessDialog* dialog) {
+        before = lookAt(dialog);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("Problem"));
+        answered = QTest::qWaitFor([&] { return label->text() != AccessDialog::kWaiting && label->isVisible(); });
+        problem = label->text();
+        after = lookAt(dialog);
+        logInFocused = dialog->focusWidget() == button(dialog, "LogInButton");
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    auto connection = connectionAs("anna");
+    const StartupOutcome outcome = runStartup(*connection);
+    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    EXPECT_EQ(outcome, StartupOutcome::endProgram);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(problem, AccessDialog::kNotAuthorised);
+    EXPECT_TRUE(problem.contains(QStringLiteral("rendszergazdájának engedélye kell")));
+    EXPECT_EQ(before.defaultButton, AccessDialog::kSetUpButton);
+    EXPECT_EQ(after.defaultButton, AccessDialog::kLogInButton);
+    EXPECT_TRUE(logInFocused);
+    EXPECT_EQ(after.buttons, before.buttons);
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'anna'"), "0");
 }
 

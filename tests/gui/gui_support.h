@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/access_dialog.h"
 #include "app/main_window.h"
 #include "app/password_dialog.h"
 #include "app/splash_window.h"
@@ -121,10 +122,13 @@ struct Program {
     QStringList progressTexts() const { return testing::progressTexts(*window); }
 };
 
-// Starts the program as its entry does; the script answers the splash window and whatever start-up shows.
-inline Program startProgram(std::vector<std::string> libraries = ClientLibrary::defaultNames()) {
+// Starts the program as its entry does; the script answers the splash window and whatever start-up shows. The
+// machine's server programs are SERVERPROGRAMS: by default none, as on a machine where no server is installed.
+inline Program startProgram(std::vector<std::string> libraries = ClientLibrary::defaultNames(),
+                            const QStringList& serverPrograms = {}) {
     Program program{std::make_unique<Connection>(std::move(libraries)), nullptr};
-    if (runStartup(*program.connection) == StartupOutcome::openMainWindow) {
+    if (runStartup(*program.connection, AccessDialog::installedHelper(), serverPrograms) ==
+        StartupOutcome::openMainWindow) {
         program.window = std::make_unique<MainWindow>(*program.connection);
         program.window->show();
     }

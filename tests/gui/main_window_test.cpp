@@ -2,6 +2,7 @@
 #include "provisioning/connection.h"
 #include "provisioning/create_run.h"
 #include "tests/gui/gui_support.h"
+#include "tests/support/files.h"
 #include "tests/support/test_server.h"
 
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -190,6 +192,115 @@ TEST(MainWindow, AfterTheStartupDialogIsClosedTheFirstActionOpensTheConnection) 
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "jelszo"));
 }
 
+// A server program as the distribution installs it, in a folder of the test's own: the machine's own may or may not
+// be there.
+QString installedServerProgram(const std::string& folder) {
+    const std::string program = folder + "/mariadbd";
+    std::ofstream(program) << "#!/bin/sh\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    return QString::fromStdString(program);
+}
+
+// What the stopped-server dialog showed.
+struct StoppedServerLook {
+    QString caption;
+    QString text;
+    QStringList buttons;
+    QString defaultButton;
+    bool stillStoppedShown = false;
+    bool fitsOnScreen = false;
+};
+
+StoppedServerLook lookAt(StoppedServerDialog* dialog) {
+    StoppedServerLook look;
+    look.caption = dialog->windowTitle();
+    look.text = dialog->findChild<QLabel*>(QStringLiteral("Text"))->text();
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        look.buttons << button->text();
+        if (button->isDefault()) {
+            look.defaultButton = button->text();
+        }
+    }
+    look.stillStoppedShown = dialog->findChild<QLabel*>(QStringLiteral("StillStopped"))->isVisible();
+    look.fitsOnScreen = dialog->screen()->availableGeometry().contains(dialog->frameGeometry());
+    return look;
+}
+
+TEST(StoppedServer, IsSaidWithHowToStartItAndUjraOpensTheMainWindowOnceItRunsAgain) {
+    TestServer server;
+    server.execute("CREATE DATABASE kept_across_the_restart");
+    server.stop();
+    const std::string folder = makeTemporaryDirectory("bolvexa-installed");
+    ModalScript script;
+    StoppedServerLook first;
+    StoppedServerLook second;
+    closingSplash(script)
+        .then<StoppedServerDialog>([&](StoppedServerDialog* dialog) {
+            first = lookAt(dialog);
+            // „Újra” while the server is still stopped: the dialog comes again.
+            QTest::keyClick(dialog, Qt::Key_Return);
+        })
+        .then<StoppedServerDialog>([&](StoppedServerDialog* dialog) {
+            second = lookAt(dialog);
+            server.start();
+            click(dialog->findChild<QPushButton*>(QStringLiteral("RetryButton")));
+        });
+    auto program = startProgram(ClientLibrary::defaultNames(), {installedServerProgram(folder)});
+    EXPECT_TRUE(scriptDone(script));
+    ASSERT_FALSE(program.ended());
+    EXPECT_TRUE(program.window->isVisible());
+    EXPECT_TRUE(program.connection->isOpen());
+    EXPECT_EQ(server.value("SHOW DATABASES LIKE 'kept_across_the_restart'"), "kept_across_the_restart");
+
+    EXPECT_EQ(first.caption, applicationTitle());
+    EXPECT_EQ(first.text, StoppedServerDialog::kText);
+    for (const char* part : {"telepítve van", "nem fut", "systemctl start mariadb", "service mariadb start"}) {
+        EXPECT_TRUE(first.text.contains(QString::fromUtf8(part))) << part;
+    }
+    EXPECT_EQ(first.buttons, QStringList({QStringLiteral("Újra"), QStringLiteral("Kilépés")}));
+    EXPECT_EQ(first.defaultButton, QStringLiteral("Újra"));
+    EXPECT_FALSE(first.stillStoppedShown);
+    EXPECT_TRUE(first.fitsOnScreen);
+    EXPECT_TRUE(second.stillStoppedShown);
+    EXPECT_EQ(second.buttons, first.buttons);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(StoppedServer, KilepesEscAndTheTitleBarEndTheProgramAndWithoutAServerProgramTheStartupDialogStays) {
+    TestServer server;
+    server.stop();
+    const std::string folder = makeTemporaryDirectory("bolvexa-installed");
+    const QString installed = installedServerProgram(folder);
+    // A file of that name that is no program does not make a server installed.
+    const std::string notAProgram = folder + "/mysqld";
+    std::ofstream(notAProgram) << "";
+    const std::vector<std::pair<const char*, std::function<void(StoppedServerDialog*)>>> leavings = {
+        {"Kilépés", [](StoppedServerDialog* d) { click(d->findChild<QPushButton*>(QStringLiteral("QuitButton"))); }},
+        {"Esc", [](StoppedServerDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"the title bar's close", [](StoppedServerDialog* d) { d->close(); }},
+    };
+    for (const auto& [name, leave] : leavings) {
+        SCOPED_TRACE(name);
+        ModalScript script;
+        closingSplash(script).then<StoppedServerDialog>(leave);
+        auto program = startProgram(ClientLibrary::defaultNames(), {installed});
+        EXPECT_TRUE(scriptDone(script));
+        EXPECT_TRUE(program.ended());
+        EXPECT_EQ(visibleMainWindow(), nullptr);
+    }
+    ModalScript script;
+    bool startupDialog = false;
+    closingSplash(script).then<StartupErrorDialog>([&](StartupErrorDialog* dialog) {
+        startupDialog = true;
+        dialog->close();
+    });
+    auto program = startProgram(ClientLibrary::defaultNames(), {QString::fromStdString(notAProgram)});
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_TRUE(startupDialog);
+    EXPECT_FALSE(program.ended());
+    std::filesystem::remove_all(folder);
+}
+
 TEST(MainWindow, AMissingClientLibraryGivesTheStartupDialogAndLaterItsOwnError) {
     TestServer server;
     ModalScript script;
@@ -259,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(Dismissals, CompletedRun,
                          ::testing::Values(Dismissal::OkButton, Dismissal::Enter, Dismissal::Esc, Dismissal::TitleBar),
                          dismissalName);
 
-// A password with a letter outside ASCII is stored as its Windows-1250 bytes; the dialog says so while it is typed.
+// A password with a letter outside ASCII is stored as its Windows-1250 bytes; the dialog says so while it is typed,
+// in words for an office, within its own size, which does not change.
 TEST(PasswordDialog, SaysHowAPasswordWithAccentedLettersIsStoredWhileItIsTyped) {
     PasswordDialog dialog;
     dialog.show();
@@ -267,6 +379,7 @@ TEST(PasswordDialog, SaysHowAPasswordWithAccentedLettersIsStoredWhileItIsTyped) 
     const auto* note = dialog.findChild<QLabel*>(QStringLiteral("EncodingNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_FALSE(note->isVisible());
+    const QSize size = dialog.size();
     struct Typed {
         QString text;
         bool noted;
@@ -275,10 +388,19 @@ TEST(PasswordDialog, SaysHowAPasswordWithAccentedLettersIsStoredWhileItIsTyped) 
     for (const auto& typed : cases) {
         field->clear();
         typeText(field, typed.text);
+        QCoreApplication::processEvents();
         EXPECT_EQ(note->isVisible(), typed.noted) << typed.text.toStdString();
+        EXPECT_EQ(dialog.size(), size) << typed.text.toStdString();
+        if (typed.noted) {
+            // The note stands whole within the dialog, its text wrapped to the note's width.
+            EXPECT_TRUE(dialog.rect().contains(note->geometry())) << typed.text.toStdString();
+            EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+        }
     }
-    EXPECT_TRUE(note->text().contains(QStringLiteral("Windows-1250")));
     EXPECT_EQ(note->text(), PasswordDialog::kEncodingNote);
+    for (const char* word : {"ASCII", "bájt", "Windows", "kódol"}) {
+        EXPECT_FALSE(note->text().contains(QString::fromUtf8(word), Qt::CaseInsensitive)) << word;
+    }
 }
 
 TEST(CreateRun, CancellingThePasswordDialogSendsNothing) {
@@ -605,7 +727,7 @@ TEST(HeldTable, TheWaitingLineNamesTheTableAndTheSessionAndCountsDownToTheBound)
     EXPECT_FALSE(line->isVisible());
     // The same line, with one second less each time, from at most the bound down.
     const QRegularExpression pattern(
-        QStringLiteral("^Várakozás a vevo táblára, amelyet egy másik munkamenet foglal \\(azonosító: %1, "
+        QStringLiteral("^Várakozás a vevo \\(Vevö\\) táblára, amelyet egy másik munkamenet foglal \\(azonosító: %1, "
                        "tester@localhost\\)\\. A program (\\d+) másodperc múlva feladja a várakozást\\.$")
             .arg(QString::fromStdString(holder)));
     ASSERT_GE(seen.size(), 3) << seen.join(QLatin1Char('\n')).toStdString();
@@ -670,8 +792,12 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
 
-    EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej: 1 sor"))) << question.text.toStdString();
-    EXPECT_TRUE(question.text.contains(QStringLiteral("nem állítható vissza"))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej (Számlafej): 1 sor"))) << question.text.toStdString();
+    // One table, one row: the sentences agree.
+    EXPECT_TRUE(question.text.contains(
+        QStringLiteral("A létrehozás ezt a táblát kiüríti, az 1 sor nem állítható vissza a bolvexa adatbázisban. Ha "
+                       "folytatja, a tábla előbb egészben átkerül egy új adatbázisba: ")))
+        << question.text.toStdString();
     const QRegularExpression copyName(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{4}"));
     const QString copy = copyName.match(question.text).captured();
     EXPECT_FALSE(copy.isEmpty()) << question.text.toStdString();
@@ -692,8 +818,8 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
         return;
     }
     // The completion message says where the records were kept.
-    EXPECT_EQ(done.text, kCreated + QStringLiteral("A saját adatokat tartalmazó táblák (szlafej) megmaradtak a ") +
-                             copy + QStringLiteral(" adatbázisban."));
+    EXPECT_EQ(done.text, kCreated + QStringLiteral("A saját adatokat tartalmazó tábla megmaradt a ") + copy +
+                             QStringLiteral(" adatbázisban: szlafej (Számlafej)."));
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
     EXPECT_EQ(server.value("SELECT fBszam FROM " + copy.toStdString() + ".szlafej"), "20260001");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
@@ -734,15 +860,13 @@ TEST(OwnRecordsQuestion, RowsAddedWhileItIsOpenAreKeptAndTheCompletionMessageNam
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     // Asked about the one table that held records then; kept are all three.
-    EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej: 1 sor"))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej (Számlafej): 1 sor"))) << question.text.toStdString();
     EXPECT_FALSE(question.text.contains(QStringLiteral("vevo"))) << question.text.toStdString();
     const QString copy =
         QRegularExpression(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{4}")).match(question.text).captured();
     ASSERT_FALSE(copy.isEmpty());
-    EXPECT_EQ(done.text, kCreated +
-                             QStringLiteral("A saját adatokat tartalmazó táblák (vevo, afa, szlafej) megmaradtak "
-                                            "a ") +
-                             copy + QStringLiteral(" adatbázisban."));
+    EXPECT_EQ(done.text, kCreated + QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a ") + copy +
+                             QStringLiteral(" adatbázisban: vevo (Vevö), afa (Áfa), szlafej (Számlafej)."));
     EXPECT_EQ(server.value("SELECT vNeve FROM " + copy.toStdString() + ".vevo WHERE vID = 2"), "Vevő");
     EXPECT_EQ(server.value("SELECT kAfanev FROM " + copy.toStdString() + ".afa WHERE kID = 3"), "5%");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevo"), "1");
@@ -764,8 +888,8 @@ TEST(DropAction, KeepsTheTablesWithRecordsInACopyAndItsMessageSaysWhere) {
     EXPECT_TRUE(scriptDone(script));
     const QRegularExpressionMatch said =
         QRegularExpression(QStringLiteral("^Adatbázis törlése befejeződött. A saját adatokat tartalmazó táblák "
-                                          "\\(cikk, szlafej\\) megmaradtak a (bolvexa_mentes_\\d{8}_\\d{4}) "
-                                          "adatbázisban.$"))
+                                          "megmaradtak a (bolvexa_mentes_\\d{8}_\\d{4}) adatbázisban: cikk "
+                                          "\\(Cikk\\), szlafej \\(Számlafej\\)\\.$"))
             .match(done.text);
     ASSERT_TRUE(said.hasMatch()) << done.text.toStdString();
     const std::string copy = said.captured(1).toStdString();

@@ -42,6 +42,19 @@ TEST(ErrorDisplay, AddsAFullStopOnlyAfterACharacterAboveTheFullStop) {
     }
 }
 
+TEST(HungarianText, TheArticleBeforeANumberFollowsHowTheNumberIsSaid) {
+    const std::pair<unsigned long long, const char*> cases[] = {
+        {0, "a"},        {1, "az"},       {2, "a"},       {5, "az"},       {10, "a"},       {11, "a"},
+        {15, "a"},       {50, "az"},      {51, "az"},     {100, "a"},      {150, "a"},      {500, "az"},
+        {999, "a"},      {1000, "az"},    {1999, "az"},   {2000, "a"},     {5000, "az"},    {10000, "a"},
+        {50000, "az"},   {100000, "a"},   {500000, "az"}, {1000000, "az"}, {1500000, "az"}, {2000000, "a"},
+        {5000000, "az"}, {12000000, "a"},
+    };
+    for (const auto& [number, article] : cases) {
+        EXPECT_EQ(articleForNumber(number), QString::fromLatin1(article)) << number;
+    }
+}
+
 TEST(ErrorDisplay, ShowsTheMessageWithTheProgramTitleTheStopIconAndOk) {
     ModalScript script;
     ShownBox shown;

@@ -2,9 +2,10 @@
 # The set-up helper run as pkexec would run it, and as it must not be run, against a database server of the test's
 # own that stands at the distribution's socket path inside a private mount namespace of the test (the machine's own
 # socket and logins are never touched: the namespace also holds the test's own logins, in its own copy of the user
-# list). The helper serves only the login pkexec names, never one given as an argument; refuses root, system users
-# and the reserved names; leaves an existing account as it was; and the account it makes lets its login in through
-# the socket with every privilege.
+# list, and its own /etc/login.defs). The helper serves only the login pkexec names, never one given as an argument;
+# only uids in the range of login.defs, never nobody; refuses root, system users and the reserved names; leaves an
+# existing account as it was, and makes none beside an account of the same name at another host; and the account it
+# makes lets its login in through the socket with every privilege.
 # Usage: setup_account.sh HELPER
 set -euo pipefail
 helper=$(realpath "$1")
@@ -21,7 +22,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../bench/lib.sh"
 work=$(mktemp -d)
 cleanup() {
     stop_server
-    umount /etc/passwd /run/mysqld/mysqld.sock /run/mysqld 2>/dev/null || true
+    umount /etc/passwd /etc/login.defs /run/mysqld/mysqld.sock /run/mysqld 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,7 +42,8 @@ touch /run/mysqld/mysqld.sock
 mount --bind "$socket" /run/mysqld/mysqld.sock
 
 # The test's logins: people's user ids, some with the names the helper must refuse.
-cp /etc/passwd "$work/passwd"
+# The machine's own logins stay, but none with the uids the test gives its logins at the ends of the range.
+grep -Ev '^[^:]*:[^:]*:(1000|60000):' /etc/passwd >"$work/passwd"
 cat >>"$work/passwd" <<'USERS'
 t17anna:x:41701:41701::/nonexistent:/usr/sbin/nologin
 t17bea:x:41702:41702::/nonexistent:/usr/sbin/nologin
@@ -50,14 +52,31 @@ root:x:41704:41704::/nonexistent:/usr/sbin/nologin
 mysql:x:41705:41705::/nonexistent:/usr/sbin/nologin
 mariadb.sys:x:41706:41706::/nonexistent:/usr/sbin/nologin
 t17"x:x:41707:41707::/nonexistent:/usr/sbin/nologin
+t25cid:x:41708:41708::/nonexistent:/usr/sbin/nologin
+t25dan:x:41709:41709::/nonexistent:/usr/sbin/nologin
+t25sys:x:999:999::/nonexistent:/usr/sbin/nologin
+t25first:x:1000:1000::/nonexistent:/usr/sbin/nologin
+t25last:x:60000:60000::/nonexistent:/usr/sbin/nologin
+t25over:x:60001:60001::/nonexistent:/usr/sbin/nologin
+t25dyn:x:61184:61184::/nonexistent:/usr/sbin/nologin
+t25narrow:x:50005:50005::/nonexistent:/usr/sbin/nologin
+t25mid:x:41710:41710::/nonexistent:/usr/sbin/nologin
+t25plain:x:41711:41711::/nonexistent:/usr/sbin/nologin
 USERS
 mount --bind "$work/passwd" /etc/passwd
+# Debian's range of people's logins, with the file's own comments and spacing; later the test narrows it.
+printf '# comment\nUID_MIN\t\t\t 1000\nUID_MAX\t\t\t60000\n#SYS_UID_MAX\t\t  999\n' >"$work/login.defs"
+touch /etc/login.defs
+mount --bind "$work/login.defs" /etc/login.defs
 
-# bea has an account already, with a password and one privilege.
+# bea has an account already, with a password and one privilege; cid has one for every host, with a password, and
+# dan two at other hosts: an account at localhost beside them would take cid's password login through the socket.
 admin -e "CREATE USER t17bea@localhost IDENTIFIED BY 'bea-jelszo'; GRANT SELECT ON mysql.* TO t17bea@localhost"
+admin -e "CREATE USER 't25cid'@'%' IDENTIFIED BY 'cid-jelszo'; CREATE USER 't25dan'@'127.0.0.1';
+    CREATE USER 't25dan'@'192.168.%'"
 accounts() {
     admin -N -e "SELECT CONCAT(User, '@', Host) FROM mysql.user ORDER BY User, Host"
-    admin -N -e "SHOW CREATE USER t17bea@localhost; SHOW GRANTS FOR t17bea@localhost"
+    admin -N -e "SHOW CREATE USER t17bea@localhost; SHOW GRANTS FOR t17bea@localhost; SHOW CREATE USER 't25cid'@'%'"
 }
 before=$(accounts)
 
@@ -83,6 +102,10 @@ run_helper "another login as an argument" 2 PKEXEC_UID=41701 -- t17bea
 run_helper "a user name as an argument" 2 PKEXEC_UID=41701 -- --user=t17anna
 run_helper "root" 4 PKEXEC_UID=0 --
 run_helper "a system user" 4 PKEXEC_UID=1 --
+run_helper "uid 999, below UID_MIN" 4 PKEXEC_UID=999 --
+run_helper "uid 60001, above UID_MAX" 4 PKEXEC_UID=60001 --
+run_helper "uid 61184, systemd's dynamic users" 4 PKEXEC_UID=61184 --
+run_helper "nobody" 4 PKEXEC_UID=65534 --
 run_helper "a user id without a login" 4 PKEXEC_UID=41799 --
 run_helper "the name bolvexa" 4 PKEXEC_UID=41703 --
 run_helper "the name root" 4 PKEXEC_UID=41704 --
@@ -90,7 +113,14 @@ run_helper "the name mysql" 4 PKEXEC_UID=41705 --
 run_helper "the name mariadb.sys" 4 PKEXEC_UID=41706 --
 run_helper "a name with a quote" 4 PKEXEC_UID=41707 --
 run_helper "a login with an account" 5 PKEXEC_UID=41702 --
-grep -q "exists already" "$work/out" || fail "the helper did not say that the account exists: $(cat "$work/out")"
+grep -q "exists already ('t17bea'@'localhost')" "$work/out" ||
+    fail "the helper did not say which account exists: $(cat "$work/out")"
+run_helper "a login with an account for every host" 5 PKEXEC_UID=41708 --
+grep -q "exists already ('t25cid'@'%')" "$work/out" ||
+    fail "the helper did not say which account exists: $(cat "$work/out")"
+run_helper "a login with accounts at other hosts" 5 PKEXEC_UID=41709 --
+grep -q "exists already ('t25dan'@'127.0.0.1', 't25dan'@'192.168.%')" "$work/out" ||
+    fail "the helper did not say which accounts exist: $(cat "$work/out")"
 [[ $(accounts) == "$before" ]] || fail "the refusals changed accounts: $(diff <(echo "$before") <(accounts))"
 
 # The login pkexec names gets its account, and it logs in through the distribution's socket with it.
@@ -105,6 +135,24 @@ after=$(accounts)
 run_helper "the same login again" 5 PKEXEC_UID=41701 --
 [[ $(accounts) == "$after" ]] || fail "the second run changed accounts"
 [[ $(admin -N -e "SHOW GRANTS FOR t17anna@localhost") == "$grants" ]] || fail "the second run changed the grants"
+
+# The ends of the range are people's logins.
+run_helper "uid 1000, UID_MIN" 0 PKEXEC_UID=1000 --
+run_helper "uid 60000, UID_MAX" 0 PKEXEC_UID=60000 --
+# The range is the file's: narrowed, it refuses what it left out and serves what it holds.
+printf 'UID_MIN 50000\nUID_MAX 50010\n' >"$work/login.defs"
+run_helper "uid 41710, below a narrowed UID_MIN" 4 PKEXEC_UID=41710 --
+run_helper "uid 50005, within a narrowed range" 0 PKEXEC_UID=50005 --
+# A file that gives no range, or no number, leaves 1000 to 60000.
+printf '#UID_MIN 1\nUID_MAX many\n' >"$work/login.defs"
+run_helper "uid 60001 where the file gives no range" 4 PKEXEC_UID=60001 --
+run_helper "uid 41711 where the file gives no range" 0 PKEXEC_UID=41711 --
+for login in t25first t25last t25narrow t25plain; do
+    [[ $(admin -N -e "SELECT COUNT(*) FROM mysql.user WHERE User = '$login' AND Host = 'localhost'") == 1 ]] ||
+        fail "$login got no account"
+done
+[[ $(admin -N -e "SELECT COUNT(*) FROM mysql.user WHERE User IN ('t25sys', 't25over', 't25dyn', 'nobody', 't25cid',
+    't25dan', 't25mid') AND Host = 'localhost'") == 0 ]] || fail "a refused login got an account"
 
 if ((failures)); then
     echo "$failures check(s) failed" >&2
