@@ -88,13 +88,18 @@ QString namedTable(const QString& table) {
     return name.isEmpty() ? table : QStringLiteral("%1 (%2)").arg(table, name);
 }
 
+// A table's name as the server gives it (Windows-1250 bytes, any characters), made harmless for showing.
+QString shownTableName(const std::string& bytes) {
+    return QString::fromStdString(bolvexa::harmless(bolvexa::fromWindows1250(bytes)));
+}
+
 // Says which tables hold how many records that the run would clear, that they cannot be brought back in the new
 // database, and where they are kept.
 QString replaceQuestion(const bolvexa::ExistingData& data) {
     QString text = QStringLiteral("A bolvexa adatbázisban már vannak saját adatok (nem a mintaadatok):\n\n");
     for (const auto& table : data.tables) {
         text += (table.moreThan ? QStringLiteral("    %1: több mint %2 sor\n") : QStringLiteral("    %1: %2 sor\n"))
-                    .arg(namedTable(QString::fromStdString(table.name)))
+                    .arg(namedTable(shownTableName(table.name)))
                     .arg(table.rows);
     }
     const bool one = data.tables.size() == 1;
@@ -118,7 +123,7 @@ QString keptSentence(const bolvexa::KeptRecords& kept) {
     }
     QStringList tables;
     for (const auto& table : kept.tables) {
-        tables << namedTable(QString::fromStdString(table));
+        tables << namedTable(shownTableName(table));
     }
     return (kept.tables.size() == 1
                 ? QStringLiteral("A saját adatokat tartalmazó tábla megmaradt a %1 adatbázisban: %2.")

@@ -15,6 +15,11 @@
 //       every run. Each time holds process start, client library, connect and all statements, on every side. A
 //       first, untimed run of each side goes with the server's general log written to LOG_DIR, to check what each
 //       side sends the server. Prints key=value lines: medians, fastest runs, medians of the ratios tool/client.
+//   bolvexa_create_bench office
+//       On an installation made by the tool, another session holds the customers' table (an open transaction that
+//       read it) while the tool's drop waits its whole bound for it; meanwhile a third session, the office, reads a
+//       table nobody holds, again and again. Prints office_max_ms=the longest of those reads, office_reads=how many,
+//       and office_drop_ms=how long the drop took to give up.
 //
 // Each process reaches the server the tool's way: through the client library's default socket, MYSQL_UNIX_PORT.
 
@@ -26,6 +31,7 @@
 #include "tests/support/process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -38,6 +44,7 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +81,40 @@ int lookRounds(int rounds) {
     std::sort(times.begin(), times.end());
     std::cout << "look_ms=" << times.at(times.size() / 2) << '\n';
     std::cout << "look_rows=" << found.rows() << (found.moreThan() ? "+" : "") << '\n';
+    return 0;
+}
+
+int officeDuringAWait() {
+    Connection holder;
+    holder.execute("START TRANSACTION");
+    holder.execute("SELECT COUNT(*) FROM bolvexa.vevo");
+    Connection office;
+    office.open();
+    std::atomic<bool> waiting{true};
+    double dropMs = 0;
+    std::thread drop([&] {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            Connection connection;
+            dropDatabase(connection);
+        } catch (const std::exception&) {
+            // Expected: the drop gives up at its bound and puts everything back.
+        }
+        dropMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        waiting = false;
+    });
+    double longest = 0;
+    unsigned reads = 0;
+    while (waiting) {
+        const auto start = std::chrono::steady_clock::now();
+        office.select("SELECT COUNT(*) FROM bolvexa.cikk");
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ++reads;
+    }
+    drop.join();
+    holder.execute("COMMIT");
+    std::cout << "office_max_ms=" << longest << "\noffice_reads=" << reads << "\noffice_drop_ms=" << dropMs << '\n';
     return 0;
 }
 
@@ -290,6 +331,9 @@ int main(int argc, char* argv[]) {
         }
         if (arguments.size() == 2 && arguments[0] == "look") {
             return lookRounds(std::max(1, std::stoi(arguments[1])));
+        }
+        if (arguments.size() == 1 && arguments[0] == "office") {
+            return officeDuringAWait();
         }
         if (arguments.size() == 2 && arguments[0] == "script") {
             return writeScript(arguments[1]);

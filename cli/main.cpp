@@ -8,6 +8,7 @@
 #include "provisioning/error_message.h"
 #include "provisioning/installation_check.h"
 #include "provisioning/login_check.h"
+#include "provisioning/shown_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/wait_explanation.h"
 #include "provisioning/windows1250.h"
@@ -139,8 +140,8 @@ void printExistingData(const ExistingData& data) {
     std::cerr << "The database bolvexa holds records of its own (not the demo rows) in the tables the create run "
                  "clears:\n";
     for (const auto& table : data.tables) {
-        std::cerr << "  " << table.name << ": " << (table.moreThan ? "more than " : "") << table.rows
-                  << (table.rows == 1 && !table.moreThan ? " row\n" : " rows\n");
+        std::cerr << "  " << harmless(fromWindows1250(table.name)) << ": " << (table.moreThan ? "more than " : "")
+                  << table.rows << (table.rows == 1 && !table.moreThan ? " row\n" : " rows\n");
     }
     std::cerr << "The run would empty these tables; the " << (data.moreThan() ? "more than " : "") << data.rows()
               << " rows cannot be restored in bolvexa afterwards.\n";
@@ -153,7 +154,7 @@ void printKept(const KeptRecords& kept) {
     }
     std::cout << "Kept the tables with records other than the demo rows in the database " << kept.database << ":";
     for (const auto& table : kept.tables) {
-        std::cout << ' ' << table;
+        std::cout << ' ' << harmless(fromWindows1250(table));
     }
     std::cout << '\n';
 }

@@ -194,6 +194,13 @@ for size in demo big; do
 done
 big_peak=$(printf '%s\n' "${create_mb[big]}" "${verify_mb[big]}" "${window_mb[big]}" | sort -n | tail -n 1)
 
+# --- The office while the tool waits for a held table ------------------------------------------------------------
+echo "Office: reads of a table nobody holds while the drop waits its bound for a held one"
+demo_installation
+MYSQL_UNIX_PORT=$socket "$bench" office >"$work/office.txt"
+office() { awk -F= -v key="office_$1" '$1 == key { print $2 }' "$work/office.txt"; }
+office_max=$(decimals 0 "$(office max_ms)")
+
 # --- The window's event loop during an action -------------------------------------------------------------------
 echo "Window: the event loop during $window_rounds create runs and during a 10 s wait for a held table"
 admin -e 'DROP DATABASE IF EXISTS bolvexa'
@@ -237,6 +244,7 @@ Command: bash tools/bench.sh (Release build in build-release/)
 | Peak resident memory, $big_rows more rows in each of two tables: create / verify / window | ${create_mb[big]} / ${verify_mb[big]} / ${window_mb[big]} MB | ≤ 60 MB | $(met "$big_peak" 60) |
 | Window's event loop, longest time without running during a create run, worst of $window_rounds (median) | $window_create_worst ms ($(median "$(window create.max_gap_ms)") ms) | ≤ 50 ms | $(met "$window_create_worst" 50) |
 | Window's event loop, longest time without running during a 10 s wait for a held table | $window_held ms | ≤ 50 ms | $(met "$window_held" 50) |
+| Office's read of a table nobody holds while the drop waits 10 s for a held one, longest of $(office reads) | $office_max ms | ≤ 1500 ms | $(met "$office_max" 1500) |
 
 - Create run: a process per run on every side, so each time holds process start, loading the client library,
   connecting and every statement of the run (session set-up, look at the server's kind, run lock, look at earlier
@@ -259,5 +267,8 @@ Command: bash tools/bench.sh (Release build in build-release/)
 - Window: the real main window on the benchmark's display, a timer of 1 ms on its event loop, from the password
   given until the action has shown its message; each create run's longest gap (ms): $(window create.max_gap_ms),
   the runs took $(window create.action_ms) ms; the held-table run took $(window held.action_ms) ms.
+- Office: another session holds \`vevo\` in an open transaction; the drop tries with a lock wait of one second at a
+  time until its bound and gave up after $(decimals 0 "$(office drop_ms)") ms; meanwhile the office read \`cikk\`
+  (locked by each try before it meets \`vevo\`) $(office reads) times.
 EOF
 } | tee "$build/bench-results.md"
