@@ -125,9 +125,11 @@ QString keptSentence(const bolvexa::KeptRecords& kept) {
     for (const auto& table : kept.tables) {
         tables << namedTable(shownTableName(table));
     }
-    return (kept.tables.size() == 1
-                ? QStringLiteral("A saját adatokat tartalmazó tábla megmaradt a %1 adatbázisban: %2.")
-                : QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a %1 adatbázisban: %2."))
+    const bool one = kept.tables.size() == 1;
+    return (one ? QStringLiteral("A saját adatokat tartalmazó tábla megmaradt a %1 adatbázisban: %2. "
+                                 "Visszaállítása a parancssorból: bolvexa-create-cli restore %1")
+                : QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a %1 adatbázisban: %2. "
+                                 "Visszaállításuk a parancssorból: bolvexa-create-cli restore %1"))
         .arg(QString::fromStdString(kept.database), tables.join(QStringLiteral(", ")));
 }
 

@@ -8,6 +8,7 @@
 #include "provisioning/error_message.h"
 #include "provisioning/installation_check.h"
 #include "provisioning/login_check.h"
+#include "provisioning/restore.h"
 #include "provisioning/shown_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/wait_explanation.h"
@@ -70,6 +71,14 @@ Commands:
                a new database bolvexa_mentes_DATE_TIME, named on standard output, and kept there;
                with --discard-records everything is dropped and nothing is kept. The account
                stays.
+  copies       List the copies bolvexa_mentes_DATE_TIME that create and drop keep: each with
+               when it was made and its tables with their row counts ("more than 1000" where
+               the engine counts row by row). Changes nothing.
+  restore COPY Put what the copy holds back into bolvexa: its tables (those the catalogue does
+               not know too), and the views, procedures, functions and events a drop kept there.
+               A table of the catalogue the copy lacks is made with its demo rows. The tables
+               bolvexa holds at that moment go into a new copy where they hold anything but demo
+               rows (named on standard output). All at once or not at all; the account stays.
 
 Connection options, as MariaDB's own clients take them (before or after the command):
   -u NAME, --user=NAME    The account to connect as (default: the login name of whoever runs
@@ -379,6 +388,43 @@ int drop(const ClientArguments& arguments, bool confirmed, bool discardRecords) 
     }
 }
 
+int listCopies(const ClientArguments& arguments) {
+    std::optional<Connection> connection;
+    try {
+        connection.emplace(connectionSettings(arguments));
+        connect(*connection);
+        const std::vector<KeptCopy> copies = keptCopies(*connection);
+        if (copies.empty()) {
+            std::cout << "There are no copies of the database bolvexa.\n";
+        }
+        for (const auto& copy : copies) {
+            std::cout << copy.database << (copy.made.empty() ? "" : " (made " + copy.made + ")") << ":\n";
+            for (const auto& table : copy.tables) {
+                std::cout << "  " << harmless(fromWindows1250(table.name)) << ": " << table.rows
+                          << (table.rows == "1" ? " row\n" : " rows\n");
+            }
+        }
+        return std::cout.flush() ? 0 : kFailed;
+    } catch (const std::exception& error) {
+        printError(error, connection);
+        return kFailed;
+    }
+}
+
+int restore(const ClientArguments& arguments, const std::string& copy) {
+    std::optional<Connection> connection;
+    try {
+        connection.emplace(connectionSettings(arguments));
+        connect(*connection);
+        printKept(restoreCopy(*connection, copy));
+        sayDoneOnTerminal("The database bolvexa holds what the copy " + copy + " held.");
+        return std::cout.flush() ? 0 : kFailed;
+    } catch (const std::exception& error) {
+        printError(error, connection);
+        return kFailed;
+    }
+}
+
 // Standard input, output and error kept from being taken by a file the program opens, such as the server's socket.
 void occupyClosedStandardFiles() {
     for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
@@ -503,8 +549,15 @@ int run(const std::vector<std::string_view>& arguments) {
                                                   : *command == "drop"
                                                       ? std::vector<std::string_view>{"--yes", "--discard-records"}
                                                       : std::vector<std::string_view>{};
-    if (*command != "sql" && *command != "create" && *command != "verify" && *command != "drop") {
+    if (*command != "sql" && *command != "create" && *command != "verify" && *command != "drop" &&
+        *command != "copies" && *command != "restore") {
         return usageError("unknown command '" + std::string(*command) + "'");
+    }
+    if (*command == "restore") {
+        if (commandOptions.size() != 1 || commandOptions.front().starts_with("-")) {
+            return usageError("restore takes the name of one copy ('bolvexa-create-cli copies' lists them)");
+        }
+        return restore(client, std::string(commandOptions.front()));
     }
     if (const auto wrong = firstUnexpected(allowed)) {
         return usageError("unexpected argument '" + std::string(*wrong) + "' after " + std::string(*command));
@@ -517,6 +570,9 @@ int run(const std::vector<std::string_view>& arguments) {
     }
     if (*command == "verify") {
         return verify(client);
+    }
+    if (*command == "copies") {
+        return listCopies(client);
     }
     return drop(client, given("--yes"), given("--discard-records"));
 }

@@ -30,6 +30,11 @@ void StatementPlan::add(std::string_view utf8Text, const sql::TableStep* complet
 
 namespace {
 
+// The held table as a message names it (read from the server in Windows-1250), or the database where none was found.
+std::string heldName(const TableLockWait& wait) {
+    return wait.table().empty() ? std::string("bolvexa") : fromWindows1250(wait.table());
+}
+
 // An account statement with the password literal in place of its mark. Reserved whole first, so that no copy of the
 // password is left behind by growing the buffer.
 std::string withPassword(std::string_view utf8Text, std::string_view passwordLiteral) {
@@ -432,7 +437,7 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
             }
         }
     } catch (const TableLockWait& wait) {
-        throw lockWaitError(connection, wait.table().empty() ? std::string("bolvexa") : wait.table());
+        throw lockWaitError(connection, heldName(wait));
     }
 
     const std::vector<std::string> validators = passwordValidators(connection);
@@ -452,7 +457,7 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
         moved = exchange(connection, watch, run, copyName);
         run.exchanged();
     } catch (const TableLockWait& wait) {
-        throw unchanged(lockWaitError(connection, wait.table().empty() ? std::string("bolvexa") : wait.table()));
+        throw unchanged(lockWaitError(connection, heldName(wait)));
     } catch (const DatabaseError& error) {
         if (exchanging && !run.copy.empty() &&
             (error.errorNumber() == CR_SERVER_LOST || error.errorNumber() == CR_SERVER_GONE_ERROR)) {

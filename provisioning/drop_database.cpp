@@ -19,6 +19,11 @@
 namespace bolvexa {
 namespace {
 
+// The held table as a message names it (read from the server in Windows-1250), or the database where none was found.
+std::string heldName(const TableLockWait& wait) {
+    return wait.table().empty() ? std::string("bolvexa") : fromWindows1250(wait.table());
+}
+
 // The server dropped every table but could not remove the database's folder: a file it does not know as a table's
 // is left in it, such as the backup a repair of a MyISAM table leaves.
 DatabaseError leftFolderError(Connection& connection, const DatabaseError& error, const KeptRecords& kept) {
@@ -252,7 +257,7 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
         try {
             sendWithShortWaits(connection, watch, {[&] { return drop; }, presentNames, {}});
         } catch (const TableLockWait& wait) {
-            throw lockWaitError(connection, wait.table().empty() ? std::string("bolvexa") : wait.table());
+            throw lockWaitError(connection, heldName(wait));
         } catch (const DatabaseError& error) {
             if (error.errorNumber() != ER_DB_DROP_RMDIR) {
                 throw;
@@ -279,7 +284,7 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
         const bool tookBack = aside.takeBack();
         std::string message = std::string(error.what());
         if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
-            message = lockWaitError(connection, wait->table().empty() ? std::string("bolvexa") : wait->table()).what();
+            message = lockWaitError(connection, heldName(*wait)).what();
         }
         throw DatabaseError(message + (tookBack ? ". The database bolvexa was not changed"
                                                 : ". The tables of bolvexa are in the database " + aside.copy +

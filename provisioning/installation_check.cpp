@@ -265,7 +265,7 @@ void checkDatabase(Connection& connection, const std::string& database, Installa
     };
     for (const auto& [kind, text] : others) {
         for (const auto& row : rowsOf(connection, text)) {
-            report.extras.push_back(std::string(kind) + " " + fromWindows1250(row.at(0).value_or("")) +
+            report.extras.push_back(std::string(kind) + " " + harmless(fromWindows1250(row.at(0).value_or(""))) +
                                     ": not made by the create run");
         }
     }
@@ -274,7 +274,7 @@ void checkDatabase(Connection& connection, const std::string& database, Installa
 } // namespace
 
 bool InstallationReport::matches() const {
-    return databaseExists && databaseDifferences.empty() &&
+    return databaseExists && databaseDifferences.empty() && accountProblems.empty() &&
            std::all_of(tables.begin(), tables.end(),
                        [](const TableFinding& finding) { return finding.state == TableFinding::State::matches; });
 }
@@ -336,7 +336,7 @@ InstallationReport checkMadeAsAsked(Connection& connection, const std::string& d
         finding.differences = std::move(check.differences);
     }
     for (const auto& [name, kind] : tables) {
-        report.tables.push_back({name, TableFinding::State::notMadeByRun, {}, {}});
+        report.tables.push_back({harmless(name), TableFinding::State::notMadeByRun, {}, {}});
     }
     return report;
 }
@@ -404,11 +404,39 @@ void checkAccountLogsIn(const ConnectionSettings& runSettings, const Secret& pas
     }
 }
 
+namespace {
+
+// An account whose password expires locks the invoicing application out on the day it does.
+void checkPasswordLifetime(Connection& connection, InstallationReport& report) {
+    std::vector<ResultRow> rows;
+    try {
+        rows = connection.select(statementText(sql::kAccountPasswordLifetime));
+    } catch (const DatabaseError&) {
+        return; // a server without mysql.global_priv, or a login that may not read it
+    }
+    if (rows.empty()) {
+        return; // no account: the database may have been made otherwise
+    }
+    const std::string own = rows.front().at(0).value_or("-1");
+    const std::string server = rows.front().at(1).value_or("0");
+    if (own == "-1" && server != "0") {
+        report.accountProblems.push_back("account bolvexa@localhost: its password expires after " + harmless(server) +
+                                         " days (the server's default_password_lifetime); a create run sets it never "
+                                         "to expire");
+    } else if (own != "-1" && own != "0") {
+        report.accountProblems.push_back("account bolvexa@localhost: its password expires after " + harmless(own) +
+                                         " days; a create run sets it never to expire");
+    }
+}
+
+} // namespace
+
 InstallationReport checkInstallation(Connection& connection) {
     InstallationReport report = checkMadeAsAsked(connection);
     if (report.databaseExists) {
         report.ownRecords = lookAtExistingData(connection);
     }
+    checkPasswordLifetime(connection, report);
     return report;
 }
 
@@ -442,10 +470,14 @@ void printReport(const InstallationReport& report, std::ostream& out) {
     for (const auto& extra : report.extras) {
         out << "extra: " << extra << '\n';
     }
+    for (const auto& problem : report.accountProblems) {
+        out << problem << '\n';
+    }
     if (!report.ownRecords.empty()) {
         out << "A create run asks before it clears these rows of the application's own:";
         for (const auto& table : report.ownRecords.tables) {
-            out << ' ' << table.name << " (" << (table.moreThan ? "more than " : "") << table.rows << ')';
+            out << ' ' << harmless(fromWindows1250(table.name)) << " (" << (table.moreThan ? "more than " : "")
+                << table.rows << ')';
         }
         out << '\n';
     }

@@ -34,6 +34,9 @@ struct InstallationReport {
     std::vector<TableFinding> tables;
     // The rows a create run would ask about before clearing them: the same look the run takes.
     ExistingData ownRecords;
+    // What keeps the account bolvexa@localhost from working for good (a password that expires); the check of an
+    // installation by itself (verify) looks, the create run sets it.
+    std::vector<std::string> accountProblems;
 
     bool matches() const;
     // Whether the database holds what the create run asks for; tables it does not make are left alone by the run
@@ -47,7 +50,8 @@ struct InstallationReport {
 // the application's own and are only counted. The expectation is made from the create run's own statement texts as
 // temporary tables of the session, so the check changes nothing on the server. Raises DatabaseError where the server
 // refuses a statement.
-// With the rows a create run would ask about (ownRecords), as the command-line tool's verify reports them.
+// With the rows a create run would ask about (ownRecords) and the account's password lifetime (accountProblems), as the
+// command-line tool's verify reports them.
 InstallationReport checkInstallation(Connection& connection);
 
 // The same comparison without the look at the application's own rows: the check that ends a create run, which has

@@ -11,14 +11,16 @@ const std::string_view kCreateAccount = R"sql(CREATE USER IF NOT EXISTS `bolvexa
 // The password arrives as its mysql_native_password hash, computed by the tool from the Windows-1250 bytes, so that
 // the general log, the binary log and the replicas never hold the password itself, and the server's old_passwords
 // setting has no say in how it is stored. Besides the password, the account is made usable whatever state it was
-// found in: no TLS requirement (the application connects through the socket without TLS), no resource limits,
-// unlocked. MariaDB and MySQL 8.0 both take this form (MariaDB also spells it IDENTIFIED VIA ... USING); an existing
-// grant option is left as it is.
+// found in, and kept so: no TLS requirement (the application connects through the socket without TLS), no resource
+// limits, unlocked, and a password that never expires, whatever default_password_lifetime the server has. MariaDB and
+// MySQL 8.0 both take this form (MariaDB also spells it IDENTIFIED VIA ... USING); an existing grant option is left as
+// it is.
 const std::string_view kSetAccountPassword =
     R"sql(ALTER USER `bolvexa`@`localhost` IDENTIFIED WITH mysql_native_password AS {password}
  REQUIRE NONE
  WITH MAX_QUERIES_PER_HOUR 0 MAX_UPDATES_PER_HOUR 0 MAX_CONNECTIONS_PER_HOUR 0 MAX_USER_CONNECTIONS 0
- ACCOUNT UNLOCK)sql";
+ ACCOUNT UNLOCK
+ PASSWORD EXPIRE NEVER)sql";
 
 const std::string_view kPasswordMark = "{password}";
 
@@ -167,6 +169,12 @@ const std::string_view kCreateDefinitionsTable = R"sql(CREATE TABLE {copy}.{tabl
 ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin)sql";
 const std::string_view kKeepDefinition =
     R"sql(INSERT INTO {copy}.{table} (`fajta`, `nev`, `definicio`) VALUES ({kind}, {name}, {definition}))sql";
+// The way back from a copy: what a copy holds, table by table, and the definitions a drop kept there, made again in
+// the order in which they can refer to each other.
+const std::string_view kTablesOfCopy = R"sql(SELECT TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_ROWS
+FROM information_schema.TABLES WHERE TABLE_SCHEMA = {name} ORDER BY 1)sql";
+const std::string_view kKeptDefinitions = R"sql(SELECT fajta, nev, definicio FROM {copy}.{table}
+ORDER BY FIELD(fajta, 'FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT'), nev)sql";
 // The drop's look at what is left just before the database goes: every table, view, routine and event, by kind.
 const std::string_view kObjectsLeft = R"sql(SELECT TABLE_TYPE, TABLE_NAME FROM information_schema.TABLES
 WHERE TABLE_SCHEMA = 'bolvexa'
@@ -189,7 +197,13 @@ const std::string_view kCreateAccountWithPassword =
 const std::string_view kSetAccountPasswordLiteral = R"sql(ALTER USER `bolvexa`@`localhost` IDENTIFIED BY {password}
  REQUIRE NONE
  WITH MAX_QUERIES_PER_HOUR 0 MAX_UPDATES_PER_HOUR 0 MAX_CONNECTIONS_PER_HOUR 0 MAX_USER_CONNECTIONS 0
- ACCOUNT UNLOCK)sql";
+ ACCOUNT UNLOCK
+ PASSWORD EXPIRE NEVER)sql";
+// Whether the account's password expires: its own lifetime (-1: the server's default_password_lifetime, 0: never,
+// else days) and the server's default. MariaDB keeps it in mysql.global_priv; elsewhere the look finds nothing.
+const std::string_view kAccountPasswordLifetime =
+    R"sql(SELECT IFNULL(JSON_VALUE(Priv, '$.password_lifetime'), -1), @@GLOBAL.default_password_lifetime
+FROM mysql.global_priv WHERE User = 'bolvexa' AND Host = 'localhost')sql";
 // A refused statement's reasons, which a validation plugin gives only as warnings.
 const std::string_view kWarnings = R"sql(SHOW WARNINGS)sql";
 

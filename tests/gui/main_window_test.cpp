@@ -819,7 +819,9 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
     }
     // The completion message says where the records were kept.
     EXPECT_EQ(done.text, kCreated + QStringLiteral("A saját adatokat tartalmazó tábla megmaradt a ") + copy +
-                             QStringLiteral(" adatbázisban: szlafej (Számlafej)."));
+                             QStringLiteral(" adatbázisban: szlafej (Számlafej). Visszaállítása a parancssorból: "
+                                            "bolvexa-create-cli restore ") +
+                             copy);
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
     EXPECT_EQ(server.value("SELECT fBszam FROM " + copy.toStdString() + ".szlafej"), "20260001");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
@@ -866,7 +868,9 @@ TEST(OwnRecordsQuestion, RowsAddedWhileItIsOpenAreKeptAndTheCompletionMessageNam
         QRegularExpression(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{4}")).match(question.text).captured();
     ASSERT_FALSE(copy.isEmpty());
     EXPECT_EQ(done.text, kCreated + QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a ") + copy +
-                             QStringLiteral(" adatbázisban: vevo (Vevö), afa (Áfa), szlafej (Számlafej)."));
+                             QStringLiteral(" adatbázisban: vevo (Vevö), afa (Áfa), szlafej (Számlafej). "
+                                            "Visszaállításuk a parancssorból: bolvexa-create-cli restore ") +
+                             copy);
     EXPECT_EQ(server.value("SELECT vNeve FROM " + copy.toStdString() + ".vevo WHERE vID = 2"), "Vevő");
     EXPECT_EQ(server.value("SELECT kAfanev FROM " + copy.toStdString() + ".afa WHERE kID = 3"), "5%");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevo"), "1");
@@ -889,7 +893,8 @@ TEST(DropAction, KeepsTheTablesWithRecordsInACopyAndItsMessageSaysWhere) {
     const QRegularExpressionMatch said =
         QRegularExpression(QStringLiteral("^Adatbázis törlése befejeződött. A saját adatokat tartalmazó táblák "
                                           "megmaradtak a (bolvexa_mentes_\\d{8}_\\d{4}) adatbázisban: cikk "
-                                          "\\(Cikk\\), szlafej \\(Számlafej\\)\\.$"))
+                                          "\\(Cikk\\), szlafej \\(Számlafej\\)\\. Visszaállításuk a "
+                                          "parancssorból: bolvexa-create-cli restore \\1$"))
             .match(done.text);
     ASSERT_TRUE(said.hasMatch()) << done.text.toStdString();
     const std::string copy = said.captured(1).toStdString();

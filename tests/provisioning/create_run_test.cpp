@@ -59,7 +59,8 @@ TEST(CreateRunPlan, GrantsFirstThenBuildsTheTablesInADatabaseOfItsOwnWithTheClea
         "USE `bolvexa_uj_20261216_0930`\r\n",
     };
     const std::string alter = " REQUIRE NONE\r\n WITH MAX_QUERIES_PER_HOUR 0 MAX_UPDATES_PER_HOUR 0 "
-                              "MAX_CONNECTIONS_PER_HOUR 0 MAX_USER_CONNECTIONS 0\r\n ACCOUNT UNLOCK\r\n";
+                              "MAX_CONNECTIONS_PER_HOUR 0 MAX_USER_CONNECTIONS 0\r\n ACCOUNT UNLOCK\r\n"
+                              " PASSWORD EXPIRE NEVER\r\n";
     const struct {
         PasswordForm form;
         std::vector<std::string> account;

@@ -120,6 +120,8 @@ struct FieldFault {
     const char* password = "J\xF3 titok 'n\xE9lk\xFCl'";
     // Where a password-validation plugin judges it, the password is sent as a literal.
     bool passwordInLog = false;
+    // Where the run fails only at its login as the account, after the new tables took their place.
+    bool afterTheExchange = false;
 };
 
 void PrintTo(const FieldFault& fault, std::ostream* out) {
@@ -166,8 +168,15 @@ TEST_P(FieldFaults, TheRunSucceedsOnlyWithAnAccountThatLogsInOrSaysTheCause) {
         return;
     }
     ASSERT_TRUE(outcome.error);
-    // Refused or stopped, the run leaves the office's database as it was.
-    EXPECT_EQ(bolvexaTables(server), bolvexaBefore);
+    // Refused or stopped, the run leaves the office's database as it was; stopped after the exchange, complete.
+    if (fault.afterTheExchange) {
+        EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"),
+                  std::to_string(sql::tableSteps().size()));
+        EXPECT_NE(outcome.error->find("The new tables are in place in the database bolvexa"), std::string::npos)
+            << *outcome.error;
+    } else {
+        EXPECT_EQ(bolvexaTables(server), bolvexaBefore);
+    }
     for (const auto& part : fault.said) {
         EXPECT_NE(outcome.error->find(part), std::string::npos) << "not said: " << part << "\n" << *outcome.error;
     }
@@ -239,12 +248,14 @@ const FieldFault kFieldFaults[] = {
     {.name = "AccountLockedDuringTheRun",
      .atLastStep = {"ALTER USER bolvexa@localhost ACCOUNT LOCK"},
      .said = {"The account bolvexa@localhost was made, but the check that ends the run could not work as it through "
-              "the local socket with the password given: SQL Error: Access denied, this account is locked"}},
+              "the local socket with the password given: SQL Error: Access denied, this account is locked"},
+     .afterTheExchange = true},
     {.name = "AccountPrivilegesTakenDuringTheRun",
      .atLastStep = {"REVOKE ALL PRIVILEGES ON *.* FROM bolvexa@localhost",
                     "GRANT SELECT ON bolvexa.* TO bolvexa@localhost"},
      .said = {"it does not hold every privilege on every database; the server lists:\n  GRANT USAGE ON *.* TO "
-              "`bolvexa`@`localhost`"}},
+              "`bolvexa`@`localhost`"},
+     .afterTheExchange = true},
     // The account statement waits at its commit here; ended there, the server may keep the account it made.
     {.name = "BackupStageHeldByAnotherSession",
      .before = {"BACKUP STAGE START", "BACKUP STAGE BLOCK_COMMIT"},

@@ -57,6 +57,33 @@ TEST(InstallationCheck, NamesEachTableThatDiffersIsMissingOrIsNotTheRuns) {
     EXPECT_EQ(findingFor(report, "szallito")->state, State::matches);
 }
 
+TEST(InstallationCheck, AnAccountWhosePasswordExpiresIsReportedAndARunMakesItNeverExpire) {
+    TestServer server;
+    server.execute("SET GLOBAL default_password_lifetime = 30");
+    ASSERT_FALSE(create("pw").error);
+    // The run's account never expires, whatever the server's default.
+    EXPECT_EQ(server.value("SELECT JSON_VALUE(Priv, '$.password_lifetime') FROM mysql.global_priv WHERE User = "
+                           "'bolvexa'"),
+              "0");
+    Connection connection;
+    EXPECT_TRUE(checkInstallation(connection).accountProblems.empty());
+
+    const struct {
+        const char* statement;
+        const char* said;
+    } expiring[] = {
+        {"ALTER USER bolvexa@localhost PASSWORD EXPIRE DEFAULT", "expires after 30 days (the server's default"},
+        {"ALTER USER bolvexa@localhost PASSWORD EXPIRE INTERVAL 90 DAY", "expires after 90 days;"},
+    };
+    for (const auto& [statement, said] : expiring) {
+        server.execute(statement);
+        const InstallationReport report = checkInstallation(connection);
+        EXPECT_FALSE(report.matches()) << statement;
+        ASSERT_EQ(report.accountProblems.size(), 1u) << statement;
+        EXPECT_NE(report.accountProblems.front().find(said), std::string::npos) << report.accountProblems.front();
+    }
+}
+
 TEST(InstallationCheck, WithoutTheDatabaseSaysSoAndChangesNothing) {
     TestServer server;
     Connection connection;

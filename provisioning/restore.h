@@ -1,0 +1,34 @@
+#pragma once
+
+#include "provisioning/connection.h"
+#include "provisioning/existing_data.h"
+
+#include <string>
+#include <vector>
+
+namespace bolvexa {
+
+// One of the tool's copies (bolvexa_mentes_...) as the way back lists it.
+struct KeptCopy {
+    struct Table {
+        std::string name; // as the server gives it (Windows-1250 bytes)
+        std::string rows; // the row count, or "more than 1000" where the engine counts row by row
+    };
+    std::string database;
+    std::string made; // the date and time in its name: "2026-12-16 09:30"
+    std::vector<Table> tables;
+};
+
+// The tool's copies on the server, oldest first; reads only.
+std::vector<KeptCopy> keptCopies(Connection& connection);
+
+// Puts what the copy holds back into bolvexa, as a create run puts its tables there: the server's kind and the run
+// lock first; the catalogue's tables that the copy lacks are built apart with their demo rows; then one RENAME TABLE,
+// tried with short lock waits, moves bolvexa's tables at that moment into a new copy and the copy's tables (a table the
+// catalogue does not know included) and the built ones into bolvexa, all at once or not at all. Where it stops before
+// that, bolvexa is as it was. Afterwards the views, procedures, functions and events whose definitions a drop kept in
+// the copy are made again in bolvexa, and the copy goes where nothing is left in it; the new copy keeps only the tables
+// that hold anything but the demo rows (returned). The application account is left as it is.
+KeptRecords restoreCopy(Connection& connection, const std::string& copy);
+
+} // namespace bolvexa
