@@ -685,3 +685,49 @@ TEST(CreateCommand, ATableHeldByAnotherSessionIsSaidOnStandardError) {
 
 } // namespace
 } // namespace bolvexa
+
+namespace bolvexa {
+namespace {
+
+TEST(RestoreCommand, ListsTheCopiesAndPutsOneBackWithForeignNamesShownHarmless) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("pw"), {});
+    }
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    // A table name with an escape sequence and a bell in it, as another program may have made it.
+    server.execute("CREATE TABLE bolvexa.`a\x1b[31mb\x07` (x INT)");
+    server.execute("INSERT INTO bolvexa.`a\x1b[31mb\x07` VALUES (1)");
+
+    const CliResult dropped = runCli({"drop", "--yes"});
+    ASSERT_EQ(dropped.exitCode, 0) << dropped.err;
+    const std::string copy = testing::copies(server).at(0);
+    const CliResult listed = runCli({"copies"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    for (const CliResult* said : {&dropped, &listed}) {
+        EXPECT_EQ(said->out.find('\x1b'), std::string::npos) << said->out;
+        EXPECT_EQ(said->out.find('\x07'), std::string::npos) << said->out;
+        EXPECT_NE(said->out.find("a\\x1b[31mb\\x07"), std::string::npos) << said->out;
+    }
+    EXPECT_TRUE(std::regex_search(listed.out, std::regex("^" + copy + R"( \(made \d{4}-\d\d-\d\d \d\d:\d\d\):
+  a\\x1b\[31mb\\x07: 1 row
+  szlafej: 1 row
+$)"))) << listed.out;
+
+    EXPECT_EQ(runCli({"restore"}).exitCode, 2);
+    const CliResult restored = runCli({"restore", copy});
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"),
+              std::to_string(sql::tableSteps().size() + 1));
+    EXPECT_TRUE(testing::copies(server).empty());
+    // The table the run does not make keeps verify from saying that bolvexa matches; it is named harmless.
+    const CliResult verified = runCli({"verify"});
+    EXPECT_EQ(verified.exitCode, 1) << verified.out << verified.err;
+    EXPECT_NE(verified.out.find("a\\x1b[31mb\\x07: not made by the create run\n"), std::string::npos) << verified.out;
+    EXPECT_EQ(verified.out.find('\x1b'), std::string::npos) << verified.out;
+}
+
+} // namespace
+} // namespace bolvexa
