@@ -130,7 +130,10 @@ QString keptSentence(const bolvexa::KeptRecords& kept) {
                                  "Visszaállítása a parancssorból: bolvexa-create-cli restore %1")
                 : QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a %1 adatbázisban: %2. "
                                  "Visszaállításuk a parancssorból: bolvexa-create-cli restore %1"))
-        .arg(QString::fromStdString(kept.database), tables.join(QStringLiteral(", ")));
+        .arg(QString::fromStdString(kept.database), tables.join(QStringLiteral(", "))) +
+           (kept.notAllLookedAt ? QStringLiteral(" (Egy mentés miatt nem minden tábla tartalmát lehetett megvizsgálni, "
+                                                 "ezért lehet köztük olyan is, amely csak mintaadatokat tartalmaz.)")
+                                : QString());
 }
 
 long long steadyNow() {

@@ -161,7 +161,12 @@ void printKept(const KeptRecords& kept) {
     if (kept.empty()) {
         return;
     }
-    std::cout << "Kept the tables with records other than the demo rows in the database " << kept.database << ":";
+    std::cout << (kept.notAllLookedAt
+                      ? "Kept the earlier tables in the database " + kept.database +
+                            " (a backup lock kept the tool from looking into all of them, so some may hold only demo "
+                            "rows):"
+                      : "Kept the tables with records other than the demo rows in the database " + kept.database +
+                            ":");
     for (const auto& table : kept.tables) {
         std::cout << ' ' << harmless(fromWindows1250(table));
     }

@@ -428,6 +428,7 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
             for (std::size_t rest = i; rest < moved.size(); ++rest) {
                 kept.tables.push_back(moved[rest].name);
             }
+            kept.notAllLookedAt = true;
             return kept;
         }
         if (!demoOnly) {
@@ -448,6 +449,7 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
             for (std::size_t rest = i; rest < moved.size(); ++rest) {
                 kept.tables.push_back(moved[rest].name);
             }
+            kept.notAllLookedAt = true;
             return kept;
         }
     }

@@ -92,6 +92,9 @@ void removeLeftovers(Connection& connection, StatementWatch& watch);
 struct KeptRecords {
     std::string database;
     std::vector<std::string> tables;
+    // Where the copy could not be looked into (a backup lock, say), the tables from the first one not looked at on
+    // are kept whole, demo rows or not.
+    bool notAllLookedAt = false;
     bool empty() const noexcept { return tables.empty(); }
 };
 
