@@ -1,6 +1,7 @@
 #include "provisioning/client_library.h"
 
 #include "provisioning/database_error.h"
+#include "provisioning/joined.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -23,14 +24,6 @@ bool lookUpAll(void* library, ClientApi& api) {
            lookUp(library, "mysql_fetch_row", api.fetchRow) &&
            lookUp(library, "mysql_fetch_lengths", api.fetchLengths) && lookUp(library, "mysql_close", api.close) &&
            lookUp(library, "mysql_ping", api.ping) && lookUp(library, "mysql_thread_id", api.threadId);
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string list;
-    for (const auto& name : names) {
-        list += list.empty() ? name : ", " + name;
-    }
-    return list;
 }
 
 } // namespace

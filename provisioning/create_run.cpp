@@ -3,6 +3,7 @@
 #include "provisioning/account_statements.h"
 #include "provisioning/database_error.h"
 #include "provisioning/installation_check.h"
+#include "provisioning/joined.h"
 #include "provisioning/password_hash.h"
 #include "provisioning/run_lock.h"
 #include "provisioning/server_role.h"
@@ -178,14 +179,6 @@ std::vector<std::string> passwordValidators(Connection& connection) {
     } catch (const DatabaseError&) {
     }
     return plugins;
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const auto& name : names) {
-        text += (text.empty() ? "" : ", ") + name;
-    }
-    return text;
 }
 
 // The plugin's refusal comes as a bare "Operation ... failed" or "does not satisfy the current policy"; its reasons

@@ -1,6 +1,7 @@
 #include "provisioning/restore.h"
 
 #include "provisioning/drop_database.h"
+#include "provisioning/joined.h"
 #include "provisioning/run_lock.h"
 #include "provisioning/server_role.h"
 #include "provisioning/short_lock_waits.h"
@@ -59,14 +60,6 @@ std::vector<std::string> namesOf(const std::vector<PresentTable>& tables) {
         names.push_back(table.name);
     }
     return names;
-}
-
-std::string joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const auto& part : parts) {
-        text += (text.empty() ? "" : ", ") + part;
-    }
-    return text;
 }
 
 // A definition a drop kept: kind, name (UTF-8) and the statement that makes it again.

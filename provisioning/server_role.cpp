@@ -2,6 +2,7 @@
 
 #include "provisioning/create_run.h"
 #include "provisioning/database_error.h"
+#include "provisioning/joined.h"
 #include "provisioning/shown_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
@@ -62,14 +63,6 @@ std::vector<std::string> replicationSources(Connection& connection) {
         sources.push_back(source);
     }
     return sources;
-}
-
-std::string joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const auto& part : parts) {
-        text += (text.empty() ? "" : ", ") + part;
-    }
-    return text;
 }
 
 } // namespace

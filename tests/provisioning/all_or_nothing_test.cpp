@@ -20,27 +20,12 @@ using testing::HeldSession;
 using testing::Row;
 using testing::TestServer;
 
+using testing::bolvexaState;
+
 using testing::copies;
 using testing::eventually;
 using testing::moveIsWaiting;
 using testing::sideDatabases;
-
-// The office's database as a user sees it: its tables with their kinds and every row of each.
-std::vector<Row> bolvexaState(const TestServer& server) {
-    auto state = server.query("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
-                              "'bolvexa' ORDER BY 1");
-    for (const auto& table : std::vector<Row>(state)) {
-        std::string name = *table.at(0);
-        for (std::size_t at = name.find('`'); at != std::string::npos; at = name.find('`', at + 2)) {
-            name.insert(at, "`");
-        }
-        for (auto& row : server.query("SELECT * FROM bolvexa.`" + name + "` ORDER BY 1")) {
-            row.insert(row.begin(), table.at(0));
-            state.push_back(std::move(row));
-        }
-    }
-    return state;
-}
 
 // An action on a thread of its own, as the window runs it: a create run that answers its question with yes, or a
 // drop that keeps records.
@@ -93,26 +78,60 @@ TEST(AllOrNothing, AnInvisibleColumnHoldingDataOnTheDemoRowsIsAskedAboutAndKept)
               "0");
 }
 
-TEST(AllOrNothing, ATableTheApplicationMakesWhileTheRunBuildsGoesIntoTheCopyWithEveryRow) {
+// What the office writes while the new tables are built apart: rows into an earlier table, or a table it makes where
+// it is missing. It goes with the earlier tables into the copy, and nothing of it is dropped.
+TEST(AllOrNothing, WhatTheOfficeWritesWhileTheRunBuildsGoesIntoTheCopyWithEveryRow) {
+    const struct {
+        const char* what;
+        std::vector<std::string> written;
+        std::string kept;
+        std::string counted; // in the copy's kept table: its rows as one text
+        std::string expected;
+    } cases[] = {
+        {"an invoice into the earlier headers",
+         {"INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, 'saját')"},
+         "szlafej",
+         "SELECT GROUP_CONCAT(fBszam) FROM {copy}.szlafej",
+         "saját"},
+        {"a table made where it is missing",
+         {"CREATE TABLE IF NOT EXISTS bolvexa.memo (mID INT, mSzoveg VARCHAR(20))",
+          "INSERT INTO bolvexa.memo VALUES (1, 'egy'), (2, 'kettő'), (3, 'három')"},
+         "memo",
+         "SELECT GROUP_CONCAT(mSzoveg ORDER BY mID) FROM {copy}.memo",
+         "egy,kettő,három"},
+    };
+    // One server for all cases: the client library takes the socket of the first one it meets.
     TestServer server;
-    ASSERT_FALSE(create("old").error);
-    KeptRecords kept;
-    Connection connection;
-    ASSERT_TRUE(runCreate(
-        connection, Secret("new"),
-        [&](const sql::TableStep& step) {
-            if (step.number == 3) {
-                server.execute("CREATE TABLE IF NOT EXISTS bolvexa.memo (mID INT, mSzoveg VARCHAR(20))");
-                server.execute("INSERT INTO bolvexa.memo VALUES (1, 'egy'), (2, 'kettő'), (3, 'három')");
-            }
-        },
-        {}, &kept));
-    EXPECT_EQ(kept.tables, std::vector<std::string>{"memo"});
-    EXPECT_EQ(server.value("SELECT GROUP_CONCAT(mSzoveg ORDER BY mID) FROM " + kept.database + ".memo"),
-              "egy,kettő,három");
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' AND "
-                           "TABLE_NAME = 'memo'"),
-              "0");
+    for (const auto& [what, written, keptTable, counted, expected] : cases) {
+        SCOPED_TRACE(what);
+        for (const auto& database : sideDatabases(server)) {
+            server.execute("DROP DATABASE `" + database + "`");
+        }
+        server.execute("DROP DATABASE IF EXISTS bolvexa");
+        ASSERT_FALSE(create("old").error);
+        // Nothing but demo rows when the run looks: no question.
+        KeptRecords kept;
+        Connection connection;
+        ASSERT_TRUE(runCreate(
+            connection, Secret("new"),
+            [&](const sql::TableStep& step) {
+                if (step.number == 3) {
+                    for (const auto& statement : written) {
+                        server.execute(statement);
+                    }
+                }
+            },
+            {}, &kept));
+        EXPECT_EQ(kept.tables, std::vector<std::string>{keptTable});
+        std::string query = counted;
+        query.replace(query.find("{copy}"), 6, kept.database);
+        EXPECT_EQ(server.value(query), expected);
+        EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' AND "
+                               "TABLE_NAME = 'memo'"),
+                  "0");
+        EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
+        EXPECT_EQ(copies(server), std::vector<std::string>{kept.database});
+    }
 }
 
 TEST(AllOrNothing, ATableMadeWhileTheDropWaitsIsKeptWithItsRows) {

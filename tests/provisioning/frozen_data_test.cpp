@@ -165,26 +165,6 @@ TEST(ConcurrentWriter, RowsAddedWhileTheQuestionIsOpenAndAfterItAreKeptWithTheTa
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevo"), "1");
 }
 
-TEST(ConcurrentWriter, AWriteWhileTheNewTablesAreBuiltLandsInTheEarlierTableAndIsKeptInTheCopy) {
-    TestServer server;
-    ASSERT_FALSE(create("old").error);
-    // Nothing but demo rows when the run looks; the office writes an invoice while the new tables are built apart.
-    KeptRecords kept;
-    Connection connection;
-    ASSERT_TRUE(runCreate(
-        connection, Secret("new"),
-        [&](const sql::TableStep& step) {
-            if (step.number == 1) {
-                server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, 'saját')");
-            }
-        },
-        {}, &kept));
-    EXPECT_EQ(kept.tables, std::vector<std::string>{"szlafej"});
-    EXPECT_EQ(server.value("SELECT fBszam FROM " + kept.database + ".szlafej"), "saját");
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.szlafej"), "0");
-    EXPECT_EQ(copies(server), std::vector<std::string>{kept.database});
-}
-
 // Everything a refused run must leave as it was: databases, tables, accounts.
 std::vector<Row> serverState(const TestServer& server) {
     auto state = server.query("SELECT User, Host, authentication_string FROM mysql.user ORDER BY User, Host");

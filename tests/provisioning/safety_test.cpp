@@ -23,19 +23,6 @@ bool contains(const std::optional<std::string>& text, std::string_view part) {
     return text && text->find(part) != std::string::npos;
 }
 
-// The office's database as a user sees it: its tables with their kinds and every row of each.
-std::vector<testing::Row> bolvexaState(const TestServer& server) {
-    auto state = server.query("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
-                              "'bolvexa' ORDER BY 1");
-    for (const auto& table : std::vector<testing::Row>(state)) {
-        for (auto& row : server.query("SELECT * FROM bolvexa.`" + *table.at(0) + "` ORDER BY 1")) {
-            row.insert(row.begin(), table.at(0));
-            state.push_back(std::move(row));
-        }
-    }
-    return state;
-}
-
 std::string tableCount(const TestServer& server) {
     return server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'").value_or("");
 }
@@ -44,7 +31,7 @@ TEST(BoundedWaits, ATableHeldByAnotherSessionStopsTheRunWithWhoHoldsItAndALaterR
     TestServer server;
     ASSERT_FALSE(create("pw").error);
     server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'saját')");
-    const auto before = bolvexaState(server);
+    const auto before = testing::bolvexaState(server);
     HeldSession application(server);
     application.execute("LOCK TABLES bolvexa.szallito READ");
     server.clearReceivedStatements();
@@ -58,7 +45,7 @@ TEST(BoundedWaits, ATableHeldByAnotherSessionStopsTheRunWithWhoHoldsItAndALaterR
     // Nothing of the office's changed, and nothing of the run's is left beside it: the tables built apart and the
     // copy made for the exchange are gone again.
     EXPECT_NE(blocked.error->find("Nothing of the database bolvexa was changed"), std::string::npos) << *blocked.error;
-    EXPECT_EQ(bolvexaState(server), before);
+    EXPECT_EQ(testing::bolvexaState(server), before);
     EXPECT_TRUE(testing::sideDatabases(server).empty());
     EXPECT_EQ(tableCount(server), std::to_string(sql::tableSteps().size()));
 

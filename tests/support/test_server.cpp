@@ -341,6 +341,22 @@ std::string buildDatabaseOf(const std::vector<std::string>& received) {
     return {};
 }
 
+std::vector<Row> bolvexaState(const TestServer& server) {
+    auto state = server.query("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                              "'bolvexa' ORDER BY 1");
+    for (const auto& table : std::vector<Row>(state)) {
+        std::string name = table.at(0).value_or("");
+        for (std::size_t at = name.find('`'); at != std::string::npos; at = name.find('`', at + 2)) {
+            name.insert(at, "`");
+        }
+        for (auto& row : server.query("SELECT * FROM bolvexa.`" + name + "` ORDER BY 1")) {
+            row.insert(row.begin(), table.at(0));
+            state.push_back(std::move(row));
+        }
+    }
+    return state;
+}
+
 std::vector<std::string> sideDatabases(const TestServer& server) {
     std::vector<std::string> names;
     for (const auto& row : server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "

@@ -112,6 +112,9 @@ bool moveIsWaiting(const TestServer& server);
 // The database a create run built its tables in, as its statements name it; empty where it made none.
 std::string buildDatabaseOf(const std::vector<std::string>& received);
 
+// The office's database as a user sees it: its tables with their kinds, then every row of each, table by table.
+std::vector<Row> bolvexaState(const TestServer& server);
+
 // The tool's databases beside bolvexa (copies and build databases), in order.
 std::vector<std::string> sideDatabases(const TestServer& server);
 
