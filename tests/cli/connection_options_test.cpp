@@ -4,6 +4,7 @@
 #include "tests/support/process.h"
 #include "tests/support/test_server.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
