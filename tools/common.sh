@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Shared by the project's scripts: installs what a fresh Debian 12 machine lacks and builds the project.
+# Shared by the project's scripts: installs what a fresh Debian 12 or 13 machine lacks and builds the project.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -11,6 +11,8 @@ packages=(
     mariadb-server mariadb-client
     googletest libgtest-dev
     fonts-dejavu-core
+    # localedef's character maps, for the test of a terminal in Latin-2.
+    locales
     xvfb openbox xdotool x11-utils
     # The desktop tests' looks at a window's pixels.
     imagemagick
