@@ -46,6 +46,10 @@ writable() {
 start_test
 trap 'end_app; stop_polkit; stop_desktop; stop_server; rm -rf "$work"' EXIT
 chmod 711 "$work"
+# The program runs as the login: a copy where the login may reach it, whoever may enter the build folder.
+mkdir -m 755 "$work/bin"
+install -m 755 "$app" "$work/bin/"
+app=$work/bin/$(basename "$app")
 start_server || give_up "the database server did not start"
 # As a distribution ships it: no anonymous accounts, which would let the login in.
 admin -e "DELETE FROM mysql.global_priv WHERE User = ''; DROP DATABASE test; FLUSH PRIVILEGES"
