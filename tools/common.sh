@@ -21,6 +21,14 @@ packages=(
     pkexec polkitd dbus-daemon
 )
 
+# What making the Debian package needs besides (tools/package.sh), and what checking it needs (tools/test.sh).
+# dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: CPack finds the programs to scan with it; librsvg2-bin: the
+# icon's bitmaps. lintian, desktop-file-utils and appstream check the package.
+# shellcheck disable=SC2034 # used by the scripts that source this file
+package_tools=(dpkg-dev file librsvg2-bin)
+# shellcheck disable=SC2034
+package_check_tools=(lintian desktop-file-utils appstream)
+
 install_missing() {
     local wanted=("${packages[@]}" "$@") missing=() package
     for package in "${wanted[@]}"; do
@@ -38,6 +46,6 @@ install_missing() {
 build() {
     local dir=$1 target=${2:-all}
     shift $(($# < 2 ? $# : 2))
-    cmake -S "$root" -B "$dir" -DBOLVEXA_WERROR=ON "$@"
-    cmake --build "$dir" -j"$(nproc)" --target "$target"
+    cmake -S "$root" -B "$dir" -DBOLVEXA_WERROR=ON "$@" &&
+        cmake --build "$dir" -j"$(nproc)" --target "$target"
 }
