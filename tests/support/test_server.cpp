@@ -7,6 +7,7 @@
 #include "tests/support/process.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -346,6 +348,15 @@ void pointClientsAtNoServer() {
 
 void TestServer::pause() const {
     ::kill(pid_, SIGSTOP);
+    // The signal only starts the stop: each of the server's threads stops when it next runs, and on a busy machine a
+    // connection's thread may answer a few more statements first. The stop is complete when the kernel reports it.
+    int status = 0;
+    pid_t waited = 0;
+    while ((waited = waitpid(pid_, &status, WUNTRACED)) < 0 && errno == EINTR) {
+    }
+    if (waited != pid_ || !WIFSTOPPED(status)) {
+        throw std::runtime_error("mariadbd did not stop:\n" + fileText(directory_ + "/error.log"));
+    }
 }
 
 void TestServer::resume() const {
