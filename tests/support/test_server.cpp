@@ -112,6 +112,17 @@ TestServer::~TestServer() {
 void TestServer::install() {
     // Servers of parallel tests must not share a folder for temporary tables.
     std::filesystem::create_directory(directory_ + "/tmp");
+    // Under ctest a data directory that mariadb-install-db made before the tests is copied: a tenth of a second
+    // instead of a bootstrap of over a second per server. The case of table names is fixed when the directory is
+    // made, so a server with its own makes its own.
+    const char* made = std::getenv("BOLVEXA_TEST_DATA_TEMPLATE");
+    const bool ownCase =
+        std::any_of(options_.arguments.begin(), options_.arguments.end(),
+                    [](const std::string& argument) { return argument.starts_with("--lower-case-table-names"); });
+    if (made != nullptr && std::filesystem::is_directory(made) && !ownCase) {
+        std::filesystem::copy(made, directory_ + "/data", std::filesystem::copy_options::recursive);
+        return;
+    }
     const pid_t pid = startProcess(
         {.arguments = {findProgram("mariadb-install-db"), "--no-defaults", "--datadir=" + directory_ + "/data",
                        "--tmpdir=" + directory_ + "/tmp", "--user=root", "--auth-root-authentication-method=socket"},
