@@ -54,6 +54,17 @@ start_server || give_up "the database server did not start"
 # As a distribution ships it: no anonymous accounts, which would let the login in.
 admin -e "DELETE FROM mysql.global_priv WHERE User = ''; DROP DATABASE test; FLUSH PRIVILEGES"
 
+# The folders the test mounts on: a machine that never ran the server or a system bus lacks them (a fresh root has
+# neither), and then they are made in this namespace only, over a writable layer of /run.
+missing=()
+for dir in /run/mysqld /run/dbus; do
+    [[ -d $dir ]] || missing+=("$dir")
+done
+if ((${#missing[@]})); then
+    writable /run
+    mkdir "${missing[@]}"
+fi
+
 # The distribution's socket path leads to the test's server.
 mount -t tmpfs tmpfs /run/mysqld
 touch /run/mysqld/mysqld.sock
