@@ -4,7 +4,8 @@
 # checkout's files are copied into root's home there (/root, mode 0700, as a clone in root's home would be); the
 # test command's own install step gets the packages it needs. Then the test command runs with no network, in private
 # mount, network and process namespaces, so that its X servers, system bus and polkitd never meet the machine's own
-# displays or services, and nothing it starts outlives it. The root is removed at the end, on a failure too.
+# displays or services, and nothing it starts outlives it. The package it makes there is kept in build-RELEASE/; the
+# root is removed at the end, on a failure too.
 #
 # Usage: bash tools/test-release.sh [RELEASE]     (as root; RELEASE is a Debian code name: trixie, bookworm, ...)
 set -euo pipefail
@@ -88,5 +89,11 @@ echo "=== Debian $release: the run command, then the test command ($((SECONDS - 
 # command's last line sums up the suite.
 status=0
 in_root none "cd $checkout && bash tools/run.sh && bash tools/test.sh" || status=$?
+# The package made there is the one for that release; it is kept in build-RELEASE/ of the checkout.
+kept=$root/build-$release
+mkdir -p "$kept"
+for deb in "$system$checkout"/build-package/bolvexa-create_*.deb; do
+    [[ -f $deb ]] && cp "$deb" "$kept/" && echo "The package for Debian $release: $kept/${deb##*/}"
+done
 echo "=== Debian $release: ended with status $status after $((SECONDS - start)) s in all"
 exit "$status"
