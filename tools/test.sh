@@ -39,9 +39,10 @@ plain_suite() {
 
 # The whole suite once more under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer, but for the tests
 # that mostly sit out a server's bounds (a stopped server, a held table): they ran above, and add waiting, not code.
+# The benchmark programs are built above and run by no test.
 sanitized_suite() {
-    build "$root/build-sanitize" all -DCMAKE_BUILD_TYPE=Debug -DBOLVEXA_SANITIZE=ON &&
-        run_tests "$root/build-sanitize" -E '^(BoundedWaits|HeldTable)\.|HeldByAnotherSession'
+    build "$root/build-sanitize" all -DCMAKE_BUILD_TYPE=Debug -DBOLVEXA_SANITIZE=ON -DBOLVEXA_BENCH=OFF &&
+        run_tests "$root/build-sanitize" -E '^(BoundedWaits|HeldTable)\.|HeldByAnotherSession|^desktop\.held_table$'
 }
 
 # The command-line tool needs no Qt: with Qt out of reach and the window switched off, it still configures and builds.
