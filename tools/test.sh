@@ -27,10 +27,10 @@ stage() {
     fi
 }
 
-# Most of a test's time is a server starting or a bound running out, not work: twice as many at once as there are
-# cores keeps the processors busy.
+# Most of a test's time is a bound running out, a timer or a window, not work: the plain pass keeps the processors
+# busy less than a fifth of its time at four tests per core, and takes half the time it took at two.
 run_tests() {
-    ctest --test-dir "$1" -j"$(($(nproc) * 2))" --output-on-failure "${@:2}" | tee -a "$results"
+    ctest --test-dir "$1" -j"$(($(nproc) * 4))" --output-on-failure "${@:2}" | tee -a "$results"
 }
 
 plain_suite() {
