@@ -27,8 +27,8 @@ stage() {
     fi
 }
 
-# Most of a test's time is a bound running out, a timer or a window, not work: the plain pass keeps the processors
-# busy less than a fifth of its time at four tests per core, and takes half the time it took at two.
+# Most of a test's time is a bound running out, a timer or a window, not work: at two tests per core the plain pass
+# kept the processors busy a sixth of its time; at four it kept them busy a third and took half as long.
 run_tests() {
     ctest --test-dir "$1" -j"$(($(nproc) * 4))" --output-on-failure "${@:2}" | tee -a "$results"
 }
