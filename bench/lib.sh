@@ -68,16 +68,18 @@ stop_server() {
 # --- Display ----------------------------------------------------------------------------------------------------
 
 # An Xvfb display of the caller's own, the first free number; sets xvfb_pid and exports DISPLAY.
+# -noreset: by default the server resets when its last client disconnects, and a client connecting meanwhile is
+# dropped; a look at the display (xprop, xdotool) that ended just as the window manager or the program connected made
+# it fail to open the display, now and then, when many tests ran at once.
 start_xvfb() {
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    local number=''
+    mkfifo "$work/display"
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    local _
-    for _ in $(seq 1 100); do
-        [[ -s $work/display ]] && break
-        sleep 0.1
-    done
-    [[ -s $work/display ]] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; return 1; }
-    DISPLAY=":$(head -n 1 "$work/display")"
+    # The server writes its display number once it takes connections; it closes the pipe unwritten if it fails.
+    read -r number <"$work/display" || true
+    [[ -n $number ]] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; return 1; }
+    DISPLAY=":$number"
     export DISPLAY
 }
 

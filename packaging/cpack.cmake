@@ -1,7 +1,17 @@
 # The Debian package, made by CPack's DEB generator: bolvexa-create_<version>_<arch>.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bolvexa-create)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# A package depends on the Qt and client libraries of the release it is built on (Debian 13 renamed Qt's core library
+# package), so its version names that release: 7.0~deb12 on Debian 12, 7.0~deb13 on Debian 13.
+file(STRINGS /etc/os-release BOLVEXA_OS_ID REGEX "^ID=")
+file(STRINGS /etc/os-release BOLVEXA_OS_VERSION_ID REGEX "^VERSION_ID=")
+string(REGEX REPLACE "^VERSION_ID=\"?([0-9]+).*" "\\1" BOLVEXA_OS_VERSION_ID "${BOLVEXA_OS_VERSION_ID}")
+if(BOLVEXA_OS_ID STREQUAL "ID=debian" AND BOLVEXA_OS_VERSION_ID MATCHES "^[0-9]+$")
+    set(BOLVEXA_PACKAGE_VERSION ${PROJECT_VERSION}~deb${BOLVEXA_OS_VERSION_ID})
+else()
+    set(BOLVEXA_PACKAGE_VERSION ${PROJECT_VERSION})
+endif()
+set(CPACK_PACKAGE_VERSION ${BOLVEXA_PACKAGE_VERSION})
 # The project has no public address yet; the reserved .invalid domain says so rather than invent one.
 set(BOLVEXA_PACKAGE_CONTACT "Bolvexa_Create developers <bolvexa-create@example.invalid>")
 set(CPACK_PACKAGE_CONTACT ${BOLVEXA_PACKAGE_CONTACT})

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Shared by the project's scripts: installs what a fresh Debian 12 machine lacks and builds the project.
+# Shared by the project's scripts: installs what a fresh Debian 12 or 13 machine lacks and builds the project.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -13,6 +13,8 @@ packages=(
     mariadb-client-core
     googletest libgtest-dev
     fonts-dejavu-core
+    # localedef's character maps, for the test of a terminal in Latin-2.
+    locales
     xvfb openbox xdotool x11-utils
     # The desktop tests on Wayland: weston, and Qt's Wayland platform, with which the window also runs natively on a
     # Wayland desktop.
@@ -23,6 +25,14 @@ packages=(
     # The set-up through polkit: pkexec, and for its tests a system bus and polkitd of their own.
     pkexec polkitd dbus-daemon
 )
+
+# What making the Debian package needs besides (tools/package.sh), and what checking it needs (tools/test.sh).
+# dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: CPack finds the programs to scan with it; librsvg2-bin: the
+# icon's bitmaps. lintian, desktop-file-utils and appstream check the package.
+# shellcheck disable=SC2034 # used by the scripts that source this file
+package_tools=(dpkg-dev file librsvg2-bin)
+# shellcheck disable=SC2034
+package_check_tools=(lintian desktop-file-utils appstream)
 
 install_missing() {
     local wanted=("${packages[@]}" "$@") missing=() package
@@ -41,6 +51,6 @@ install_missing() {
 build() {
     local dir=$1 target=${2:-all}
     shift $(($# < 2 ? $# : 2))
-    cmake -S "$root" -B "$dir" -DBOLVEXA_WERROR=ON "$@"
-    cmake --build "$dir" -j"$(nproc)" --target "$target"
+    cmake -S "$root" -B "$dir" -DBOLVEXA_WERROR=ON "$@" &&
+        cmake --build "$dir" -j"$(nproc)" --target "$target"
 }

@@ -5,9 +5,7 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: CPack finds the programs to scan with it; librsvg2-bin: the
-# icon's bitmaps.
-install_missing dpkg-dev file librsvg2-bin
+install_missing "${package_tools[@]}"
 
 # Debian's hardening flags, as its own packages are built with; CPack strips the programs.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

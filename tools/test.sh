@@ -1,38 +1,75 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project and runs every test, in a plain build and again in a build with
 # sanitizers, then makes the Debian package and checks it. Each test starts a database server of its own in a
-# temporary folder; the machine's own server is never touched. The last line sums up every test that ran.
+# temporary folder; the machine's own server is never touched. A stage that fails does not stop the ones after it:
+# each reports, the last line sums up every test that ran and every stage that failed, and the status is 1 when
+# anything failed.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-# Most of a test's time is a server starting or a bound running out, not work: twice as many at once as there are
-# cores keeps the processors busy.
-run_tests() {
-    ctest --test-dir "$1" -j"$(($(nproc) * 2))" --output-on-failure "${@:2}" | tee -a "$results"
+failed_stages=()
+
+# stage NAME COMMAND...: runs one stage, says how long it took and whether it passed, and goes on either way.
+# The stages' commands chain their steps with && (errexit is off inside a condition).
+stage() {
+    local name=$1 start=$SECONDS status=0
+    shift
+    echo "=== stage: $name"
+    "$@" || status=$?
+    if ((status)); then
+        failed_stages+=("$name")
+        echo "=== stage failed: $name (status $status, $((SECONDS - start)) s)"
+    else
+        echo "=== stage passed: $name ($((SECONDS - start)) s)"
+    fi
 }
 
-# lintian, desktop-file-utils and appstream check the package; tools/package.sh installs what building it needs.
-install_missing lintian desktop-file-utils appstream
-build "$root/build"
-run_tests "$root/build"
+# Most of a test's time is a bound running out, a timer or a window, not work: at two tests per core the plain pass
+# kept the processors busy a sixth of its time; at four it kept them busy a third and took half as long.
+run_tests() {
+    ctest --test-dir "$1" -j"$(($(nproc) * 4))" --output-on-failure "${@:2}" | tee -a "$results"
+}
+
+plain_suite() {
+    build "$root/build" && run_tests "$root/build"
+}
 
 # The whole suite once more under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer, but for the tests
 # that mostly sit out a server's bounds (a stopped server, a held table): they ran above, and add waiting, not code.
-build "$root/build-sanitize" all -DCMAKE_BUILD_TYPE=Debug -DBOLVEXA_SANITIZE=ON
-run_tests "$root/build-sanitize" -E '^(BoundedWaits|HeldTable)\.|HeldByAnotherSession'
+# The benchmark programs are built above and run by no test.
+sanitized_suite() {
+    build "$root/build-sanitize" all -DCMAKE_BUILD_TYPE=Debug -DBOLVEXA_SANITIZE=ON -DBOLVEXA_BENCH=OFF &&
+        run_tests "$root/build-sanitize" -E '^(BoundedWaits|HeldTable)\.|HeldByAnotherSession|^desktop\.held_table$'
+}
 
 # The command-line tool needs no Qt: with Qt out of reach and the window switched off, it still configures and builds.
-build "$root/build-cli" bolvexa-create-cli -DBOLVEXA_GUI=OFF -DBOLVEXA_TESTS=OFF -DBOLVEXA_BENCH=OFF \
-    -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+cli_without_qt() {
+    build "$root/build-cli" bolvexa-create-cli -DBOLVEXA_GUI=OFF -DBOLVEXA_TESTS=OFF -DBOLVEXA_BENCH=OFF \
+        -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+}
 
 # The Debian package, made by the README's package command and checked from its own extracted files.
-bash "$root/tools/package.sh"
-bash "$root/tests/package/check.sh" "$root"/build-package/bolvexa-create_*.deb | tee -a "$results"
+package_and_check() {
+    bash "$root/tools/package.sh" &&
+        bash "$root/tests/package/check.sh" "$root"/build-package/bolvexa-create_*.deb | tee -a "$results"
+}
+
+install_missing "${package_check_tools[@]}" "${package_tools[@]}"
+stage "plain build and tests" plain_suite
+stage "sanitized build and tests" sanitized_suite
+stage "command-line tool without Qt" cli_without_qt
+stage "Debian package and its check" package_and_check
 
 # ctest says "N% tests passed, F tests failed out of T"; the package check "package: P passed, F failed".
-awk '/tests passed, [0-9]+ tests failed out of/ { passed += $NF - $4; failed += $4 }
+summary=$(awk '/tests passed, [0-9]+ tests failed out of/ { passed += $NF - $4; failed += $4 }
      /^package: [0-9]+ passed, [0-9]+ failed$/ { passed += $2; failed += $4 }
-     END { printf "suite: %d passed, %d failed\n", passed, failed }' "$results"
+     END { printf "suite: %d passed, %d failed", passed, failed }' "$results")
+if ((${#failed_stages[@]})); then
+    list=$(printf '%s, ' "${failed_stages[@]}")
+    echo "$summary; stages failed: ${list%, }"
+    exit 1
+fi
+echo "$summary; every stage passed"

@@ -156,8 +156,9 @@ CliResult withHome(const std::string& home, const std::vector<std::string>& argu
 // The program as the unprivileged login nobody (root reads every file), with HOME pointing at the test's folder.
 CliResult asNobody(const std::string& home, const std::string& arguments) {
     const std::string err = home + "/err";
+    const testing::ProgramCopy cli(BOLVEXA_CLI);
     const std::string command = "HOME='" + home + "' setpriv --reuid=nobody --regid=nogroup --clear-groups \"" +
-                                BOLVEXA_CLI + "\" " + arguments + " </dev/null 2>'" + err + "'";
+                                cli.path() + "\" " + arguments + " </dev/null 2>'" + err + "'";
     const int status = std::system(command.c_str());
     CliResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -4,6 +4,7 @@
 #include "tests/support/process.h"
 #include "tests/support/test_server.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -123,8 +124,9 @@ TEST(RefusedCommandLineLogin, NamesTheSetUpHelperRootAndAnotherAccount) {
             envp.push_back(entry.data());
         }
         envp.push_back(nullptr);
+        const testing::ProgramCopy cli(BOLVEXA_CLI);
         const pid_t pid = testing::startProcess({.arguments = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                                               "--clear-groups", BOLVEXA_CLI, "--no-defaults", command},
+                                                               "--clear-groups", cli.path(), "--no-defaults", command},
                                                  .input = testing::Stream::readFrom(folder + "/in"),
                                                  .error = testing::Stream::replace(folder + "/err"),
                                                  .environment = envp.data()});

@@ -42,11 +42,13 @@ cleanup() {
 start_test() {
     # The program draws on the test's display, whatever platform the calling environment names.
     export QT_QPA_PLATFORM=xcb
-    # A program built with the sanitizers checks for leaks at its end, where the status counts.
-    LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-    export LSAN_OPTIONS
     work=$(mktemp -d)
     trap cleanup EXIT
+    # A program built with the sanitizers checks for leaks at its end, where the status counts. The suppressions are
+    # copied beside the test's other files, where a program run as another login reads them too.
+    install -m 644 "$(dirname "${BASH_SOURCE[0]}")/leaks.supp" "$work/leaks.supp"
+    LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export LSAN_OPTIONS
     start_desktop || give_up "the desktop did not start"
 }
 

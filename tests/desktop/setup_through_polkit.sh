@@ -46,9 +46,24 @@ writable() {
 start_test
 trap 'end_app; stop_polkit; stop_desktop; stop_server; rm -rf "$work"' EXIT
 chmod 711 "$work"
+# The program runs as the login: a copy where the login may reach it, whoever may enter the build folder.
+mkdir -m 755 "$work/bin"
+install -m 755 "$app" "$work/bin/"
+app=$work/bin/$(basename "$app")
 start_server || give_up "the database server did not start"
 # As a distribution ships it: no anonymous accounts, which would let the login in.
 admin -e "DELETE FROM mysql.global_priv WHERE User = ''; DROP DATABASE test; FLUSH PRIVILEGES"
+
+# The folders the test mounts on: a machine that never ran the server or a system bus lacks them (a fresh root has
+# neither), and then they are made in this namespace only, over a writable layer of /run.
+missing=()
+for dir in /run/mysqld /run/dbus; do
+    [[ -d $dir ]] || missing+=("$dir")
+done
+if ((${#missing[@]})); then
+    writable /run
+    mkdir "${missing[@]}"
+fi
 
 # The distribution's socket path leads to the test's server.
 mount -t tmpfs tmpfs /run/mysqld

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace bolvexa::testing {

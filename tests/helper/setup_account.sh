@@ -20,6 +20,10 @@ fi
 source "$(dirname "${BASH_SOURCE[0]}")/../../bench/lib.sh"
 
 work=$(mktemp -d)
+# The helper is run as a login too: a copy where that login may reach it, whoever may enter the build folder.
+chmod 711 "$work"
+install -m 755 "$helper" "$work/bolvexa-create-setup"
+helper=$work/bolvexa-create-setup
 cleanup() {
     stop_server
     umount /etc/passwd /etc/login.defs /run/mysqld/mysqld.sock /run/mysqld 2>/dev/null || true

@@ -74,6 +74,16 @@ dependencies_name_the_client_library_and_recommend_the_server() {
         [[ $recommends == "mariadb-server | default-mysql-server, pkexec" ]]
 }
 
+# Qt's library packages are named differently on Debian 12 and 13, so a package installs only on the release it
+# was built on, and its version and file name say which.
+package_names_the_release_it_was_built_for() {
+    local version release
+    version=$(dpkg-deb -f "$deb" Version)
+    release=$(. /etc/os-release && echo "$VERSION_ID")
+    echo "Version: $version; built on Debian $release; file: ${deb##*/}"
+    [[ $version == *"~deb$release" && ${deb##*/} == "bolvexa-create_${version}_$(dpkg-deb -f "$deb" Architecture).deb" ]]
+}
+
 # The polkit action lets pkexec start the packaged helper and nothing else, for an active session's administrator
 # only; both programs start the helper by the path the action names.
 polkit_action_pins_the_helper() {
@@ -112,7 +122,8 @@ cli_says_the_package_version() {
     version=$(cli --version) || return 1
     echo "$version"
     # The first line is the version; the second names the client library the program loaded.
-    [[ ${version%%$'\n'*} == "bolvexa-create-cli $(dpkg-deb -f "$deb" Version)" ]] || return 1
+    # The package's version is the program's with the Debian release it was built for: 7.0~deb12.
+    [[ ${version%%$'\n'*} == "bolvexa-create-cli $(dpkg-deb -f "$deb" Version | sed 's/~deb[0-9]*$//')" ]] || return 1
     [[ $version == *$'\n'"client library: /"*libmariadb.so.3 ]]
 }
 
@@ -173,6 +184,7 @@ check "lintian finds no error" lintian_finds_no_error
 check "the package holds both programs, menu entry, metadata, icons, manual pages" package_holds_its_files
 check "dependencies name libmariadb3 and Qt, the server and pkexec are recommended" \
     dependencies_name_the_client_library_and_recommend_the_server
+check "the version and the file name name the Debian release it was built on" package_names_the_release_it_was_built_for
 check "the polkit action names the packaged set-up helper, which both programs start" polkit_action_pins_the_helper
 check "the set-up helper refuses a caller that did not come through pkexec" helper_refuses_a_caller_outside_pkexec
 check "desktop-file-validate accepts the menu entry" menu_entry_is_valid

@@ -8,6 +8,7 @@
 #include "tests/support/process.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <regex>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -112,6 +114,17 @@ TestServer::~TestServer() {
 void TestServer::install() {
     // Servers of parallel tests must not share a folder for temporary tables.
     std::filesystem::create_directory(directory_ + "/tmp");
+    // Under ctest a data directory that mariadb-install-db made before the tests is copied: a tenth of a second
+    // instead of a bootstrap of over a second per server. The case of table names is fixed when the directory is
+    // made, so a server with its own makes its own.
+    const char* made = std::getenv("BOLVEXA_TEST_DATA_TEMPLATE");
+    const bool ownCase =
+        std::any_of(options_.arguments.begin(), options_.arguments.end(),
+                    [](const std::string& argument) { return argument.starts_with("--lower-case-table-names"); });
+    if (made != nullptr && std::filesystem::is_directory(made) && !ownCase) {
+        std::filesystem::copy(made, directory_ + "/data", std::filesystem::copy_options::recursive);
+        return;
+    }
     const pid_t pid = startProcess(
         {.arguments = {findProgram("mariadb-install-db"), "--no-defaults", "--datadir=" + directory_ + "/data",
                        "--tmpdir=" + directory_ + "/tmp", "--user=root", "--auth-root-authentication-method=socket"},
@@ -386,6 +399,15 @@ void pointClientsAtNoServer() {
 
 void TestServer::pause() const {
     ::kill(pid_, SIGSTOP);
+    // The signal only starts the stop: each of the server's threads stops when it next runs, and on a busy machine a
+    // connection's thread may answer a few more statements first. The stop is complete when the kernel reports it.
+    int status = 0;
+    pid_t waited = 0;
+    while ((waited = waitpid(pid_, &status, WUNTRACED)) < 0 && errno == EINTR) {
+    }
+    if (waited != pid_ || !WIFSTOPPED(status)) {
+        throw std::runtime_error("mariadbd did not stop:\n" + fileText(directory_ + "/error.log"));
+    }
 }
 
 void TestServer::resume() const {
