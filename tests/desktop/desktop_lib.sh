@@ -182,11 +182,23 @@ count_hints() {
 
 # --- Driving ---------------------------------------------------------------------------------------------------
 
+# activate WINDOW: makes the window the one that takes the keys, and waits until the window manager says it is, within
+# 10 s; false where it never does.
+activate() {
+    local id=$1 _
+    for _ in $(seq 1 50); do
+        timeout 2 xdotool windowactivate "$id" 2>/dev/null || true
+        [[ $(xdotool getactivewindow 2>/dev/null) == "$id" ]] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # close_window WAY WINDOW: closes the window as a user does, through the window manager: WAY is alt-f4 (the key,
 # with the window active) or close-button (a click on the close button at the right end of the title bar).
 close_window() {
     local way=$1 id=$2
-    timeout 5 xdotool windowactivate --sync "$id" || true
+    activate "$id" || give_up "the window $id did not become the active window, so the keys would go elsewhere"
     case $way in
     alt-f4)
         xdotool key alt+F4

@@ -23,7 +23,7 @@ start_server || give_up "the database server did not start"
 
 # password_and_run MAIN: "Létrehoz", the same password twice and Enter in the password dialog.
 password_and_run() {
-    timeout 5 xdotool windowactivate --sync "$1" || true
+    activate "$1" || give_up "the window $1 did not become the active window"
     xdotool mousemove --window "$1" 110 84 click 1
     wait_window '^Bolvexa_create$' || give_up "no password dialog"
     password_dialog=$window
@@ -105,7 +105,7 @@ check_centred "error display" "$error_box"
 
 # The table is free again; the click on the drop button during the run has started nothing.
 end_holder
-timeout 5 xdotool windowactivate --sync "$error_box" || true
+activate "$error_box" || give_up "the window $error_box did not become the active window"
 xdotool key Return
 gone "$error_box" || fail "the error display did not close"
 sleep 2

@@ -15,7 +15,7 @@ launch "$socket"
 
 wait_window 'Kelvarin Számitástechnika' || give_up "no main window"
 main=$window
-timeout 5 xdotool windowactivate --sync "$main" || true
+activate "$main" || give_up "the window $main did not become the active window"
 
 # X11 desktops find the window's menu entry by its class, which the entry names as StartupWMClass.
 entry_class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "${BASH_SOURCE[0]}")/../../packaging/hu.bolvexa.Create.desktop")

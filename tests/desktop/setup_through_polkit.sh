@@ -127,7 +127,7 @@ dialog=$window
 [[ -z $(xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null) ]] || fail "the start-up dialog showed"
 check_dialog_frame "access dialog" "$dialog"
 check_centred "access dialog" "$dialog"
-timeout 5 xdotool windowactivate --sync "$dialog" || true
+activate "$dialog" || give_up "the window $dialog did not become the active window"
 xdotool key Return
 
 if [[ $decision == no ]]; then
@@ -149,15 +149,15 @@ if [[ $decision == no ]]; then
     # Refused, the set-up is no longer the default: Enter opens the log-in with another account, and polkit is not
     # asked again.
     rm -f "$work/marks/asked"
-    timeout 5 xdotool windowactivate --sync "$dialog" || true
+    activate "$dialog" || give_up "the window $dialog did not become the active window"
     xdotool key Return
     wait_window '^Bolvexa_create$' "$dialog" || give_up "Enter after the refusal did not open the account dialog"
     account_dialog=$window
     [[ -e $work/marks/asked ]] && fail "Enter after the refusal asked polkit again"
-    timeout 5 xdotool windowactivate --sync "$account_dialog" || true
+    activate "$account_dialog" || give_up "the window $account_dialog did not become the active window"
     xdotool key Escape
     gone "$account_dialog" || give_up "the account dialog did not close on Esc"
-    timeout 5 xdotool windowactivate --sync "$dialog" || true
+    activate "$dialog" || give_up "the window $dialog did not become the active window"
     xdotool key Escape
     if program_ends; then
         ((app_status == 0)) || fail "the program ended with status $app_status"
@@ -170,7 +170,7 @@ fi
 wait_window 'Kelvarin Számitástechnika' || give_up "no main window after the set-up"
 main=$window
 [[ -e $work/marks/asked ]] || fail "the set-up went on without asking polkit"
-timeout 5 xdotool windowactivate --sync "$main" || true
+activate "$main" || give_up "the window $main did not become the active window"
 xdotool key Return
 wait_window '^Bolvexa_create$' || give_up "no password dialog"
 password_dialog=$window
@@ -179,7 +179,7 @@ xdotool key Tab
 xdotool type --delay 20 'jelszo-17'
 xdotool key Return
 wait_window '^Bolvexa_create$' "$password_dialog" || give_up "no completion message"
-timeout 5 xdotool windowactivate --sync "$window" || true
+activate "$window" || give_up "the window $window did not become the active window"
 xdotool key Return
 if program_ends; then
     ((app_status == 0)) || fail "the program ended with status $app_status"
