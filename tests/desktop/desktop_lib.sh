@@ -198,9 +198,9 @@ activate() {
 # with the window active) or close-button (a click on the close button at the right end of the title bar).
 close_window() {
     local way=$1 id=$2
-    activate "$id" || give_up "the window $id did not become the active window, so the keys would go elsewhere"
     case $way in
     alt-f4)
+        activate "$id" || give_up "the window $id did not become the active window, so Alt+F4 would go elsewhere"
         xdotool key alt+F4
         ;;
     close-button)

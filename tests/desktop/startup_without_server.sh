@@ -73,8 +73,12 @@ sleep 0.3
 read_geometry "$password"
 [[ "${win_w}x$win_h" == "$size_before" ]] ||
     fail "the password dialog changed from $size_before to ${win_w}x$win_h while an accented password was typed"
+# xdotool types a letter outside the keyboard's map by mapping a spare key for it, which a busy program may read
+# before the new map: the two fields get passwords without accents, so that they surely agree.
+xdotool key ctrl+a BackSpace
+xdotool type --delay 20 'jelszo-1'
 xdotool key Tab
-xdotool type --delay 20 'jelszó-1'
+xdotool type --delay 20 'jelszo-1'
 xdotool key Return
 # The error display has the password dialog's title: on a busy machine the closing password dialog may still be
 # listed when the search begins.
