@@ -21,10 +21,6 @@ std::string expectedName(std::string_view table) {
     return "expected#" + std::string(table);
 }
 
-std::string quoted(std::string_view name) {
-    return "`" + std::string(name) + "`";
-}
-
 std::string shown(const std::optional<std::string>& value) {
     return value ? "'" + fromWindows1250(*value) + "'" : "NULL";
 }
@@ -40,12 +36,12 @@ std::vector<ResultRow> rowsOf(Connection& connection, const std::string& text) {
 
 // The statement text with its table, where it first names it, written under another name.
 std::string renamed(std::string_view text, std::string_view table, std::string_view name) {
-    const std::string mention = quoted(table);
+    const std::string mention = quotedIdentifier(table);
     const std::size_t at = text.find(mention);
     if (at == std::string_view::npos) {
         throw std::logic_error("the statement text does not name its table " + mention);
     }
-    return std::string(text.substr(0, at)) + quoted(name) + std::string(text.substr(at + mention.size()));
+    return std::string(text.substr(0, at)) + quotedIdentifier(name) + std::string(text.substr(at + mention.size()));
 }
 
 // The table's definition as a temporary table of the session under its expectation's name.
@@ -70,7 +66,7 @@ void declaredTableFacts(Connection& connection, std::string_view table, Facts& f
     static const std::regex charset(R"(CHARSET=(\w+))");
     static const std::regex collation(R"(COLLATE=(\w+))");
     const std::string text =
-        fromWindows1250(rowsOf(connection, "SHOW CREATE TABLE " + quoted(table)).at(0).at(1).value());
+        fromWindows1250(rowsOf(connection, "SHOW CREATE TABLE " + quotedIdentifier(table)).at(0).at(1).value());
     const std::string options = text.substr(text.rfind('\n') + 1);
     std::smatch match;
     facts.emplace_back("engine", std::regex_search(options, match, engine) ? match[1].str() : "");
@@ -100,7 +96,7 @@ void storedTableFacts(Connection& connection, std::string_view table, Facts& fac
 // names the character set), nullability, default, auto-increment; each key's columns in order and uniqueness.
 void columnAndKeyFacts(Connection& connection, std::string_view table, Facts& facts) {
     int position = 0;
-    for (const auto& row : rowsOf(connection, "SHOW FULL COLUMNS FROM " + quoted(table))) {
+    for (const auto& row : rowsOf(connection, "SHOW FULL COLUMNS FROM " + quotedIdentifier(table))) {
         const std::string column = "column `" + fromWindows1250(row.at(0).value()) + "`";
         facts.emplace_back(column + ": position", std::to_string(++position));
         facts.emplace_back(column + ": type", fromWindows1250(row.at(1).value_or("")));
@@ -110,7 +106,7 @@ void columnAndKeyFacts(Connection& connection, std::string_view table, Facts& fa
         facts.emplace_back(column + ": extra", fromWindows1250(row.at(6).value_or("")));
     }
     std::map<std::string, std::string> keys;
-    for (const auto& row : rowsOf(connection, "SHOW INDEX FROM " + quoted(table))) {
+    for (const auto& row : rowsOf(connection, "SHOW INDEX FROM " + quotedIdentifier(table))) {
         std::string& key = keys["key " + fromWindows1250(row.at(2).value())];
         if (key.empty()) {
             key = std::string(row.at(1).value_or("") == "0" ? "unique" : "non-unique") + " " +
@@ -153,7 +149,7 @@ struct TableCheck {
 };
 
 std::size_t rowCount(Connection& connection, std::string_view table) {
-    return std::stoul(rowsOf(connection, "SELECT COUNT(*) FROM " + quoted(table)).at(0).at(0).value());
+    return std::stoul(rowsOf(connection, "SELECT COUNT(*) FROM " + quotedIdentifier(table)).at(0).at(0).value());
 }
 
 // The table's row count where the engine keeps it (MyISAM, Aria); elsewhere rows are counted one by one, so only up
@@ -166,7 +162,7 @@ std::string cheapRowCount(Connection& connection, std::string_view table, const 
     }
     constexpr std::size_t bound = 1000;
     const std::size_t counted =
-        std::stoul(rowsOf(connection, "SELECT COUNT(*) FROM (SELECT 1 FROM " + quoted(table) + " LIMIT " +
+        std::stoul(rowsOf(connection, "SELECT COUNT(*) FROM (SELECT 1 FROM " + quotedIdentifier(table) + " LIMIT " +
                                           std::to_string(bound + 1) + ") AS `first`")
                        .at(0)
                        .at(0)
@@ -177,12 +173,12 @@ std::string cheapRowCount(Connection& connection, std::string_view table, const 
 // Fills the expectation with the seed rows and looks for each of them, by its identifier, in the table. Other rows
 // are the application's own data.
 void compareSeedRows(Connection& connection, const sql::TableStep& step, TableCheck& check) {
-    const std::string expected = quoted(expectedName(step.table));
-    const std::string table = quoted(step.table);
+    const std::string expected = quotedIdentifier(expectedName(step.table));
+    const std::string table = quotedIdentifier(step.table);
     connection.execute(statementText(renamed(step.seed, step.table, expectedName(step.table))));
     std::vector<std::string> columns;
     for (const auto& row : rowsOf(connection, "SHOW COLUMNS FROM " + expected)) {
-        columns.push_back(quoted(fromWindows1250(row.at(0).value())));
+        columns.push_back(quotedIdentifier(fromWindows1250(row.at(0).value())));
     }
     const std::string& key = columns.at(0);
     const auto seedRows = rowsOf(connection, "SELECT * FROM " + expected + " ORDER BY " + key);
@@ -210,7 +206,7 @@ void compareSeedRows(Connection& connection, const sql::TableStep& step, TableCh
 }
 
 void dropExpectation(Connection& connection, const sql::TableStep& step) {
-    connection.execute("DROP TEMPORARY TABLE IF EXISTS " + quoted(expectedName(step.table)));
+    connection.execute("DROP TEMPORARY TABLE IF EXISTS " + quotedIdentifier(expectedName(step.table)));
 }
 
 TableCheck checkTable(Connection& connection, const sql::TableStep& step) {
