@@ -11,6 +11,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../bench/lib.sh"
 
 failures=0 wm_pid='' weston_pid=''
 
+# The scripts name windows and type text in UTF-8: xdotool and the text tools read it so whatever locale the caller
+# has (a fresh root has none but C).
+export LC_ALL=C.UTF-8
+
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
@@ -273,12 +277,14 @@ start_wayland_desktop() {
 # handed out again once freed, so they are followed through the log in its order.
 wayland_windows() {
     awk '
-        function id(text, name) { return match(text, name "@[0-9]+") ? substr(text, RSTART, RLENGTH) : "" }
-        / -> xdg_wm_base@[0-9]+\.get_xdg_surface\(/ {
+        # Objects are written name@N by libwayland 1.21 (Debian 12) and name#N by 1.23 (Debian 13), which also puts
+        # the queue in braces before each message.
+        function id(text, name) { return match(text, name "[@#][0-9]+") ? substr(text, RSTART, RLENGTH) : "" }
+        / -> xdg_wm_base[@#][0-9]+\.get_xdg_surface\(/ {
             split($0, parts, "new id ")
             xdg_surface_of[id(parts[2], "xdg_surface")] = id(parts[2], "wl_surface")
         }
-        / -> xdg_surface@[0-9]+\.get_toplevel\(/ {
+        / -> xdg_surface[@#][0-9]+\.get_toplevel\(/ {
             split($0, parts, "new id ")
             toplevel = id(parts[2], "xdg_toplevel")
             count++
@@ -286,15 +292,15 @@ wayland_windows() {
             surface[count] = xdg_surface_of[id(parts[1], "xdg_surface")]
             state[count] = "open"
         }
-        / -> xdg_toplevel@[0-9]+\.set_title\(/ {
+        / -> xdg_toplevel[@#][0-9]+\.set_title\(/ {
             title[number[id($0, "xdg_toplevel")]] = substr($0, index($0, "(\"") + 2, length($0) - index($0, "(\"") - 3)
         }
-        / -> xdg_toplevel@[0-9]+\.destroy\(/ { n = number[id($0, "xdg_toplevel")]; if (n) state[n] = "closed" }
+        / -> xdg_toplevel[@#][0-9]+\.destroy\(/ { n = number[id($0, "xdg_toplevel")]; if (n) state[n] = "closed" }
         # Events carry no arrow; their time stamp is padded with blanks.
-        /^\[ *[0-9.]+\] wl_keyboard@[0-9]+\.enter\(/ { focused = id($0, "wl_surface") }
-        /^\[ *[0-9.]+\] wl_keyboard@[0-9]+\.leave\(/ { focused = "" }
+        /^\[ *[0-9.]+\] (\{[^}]*\} +)?wl_keyboard[@#][0-9]+\.enter\(/ { focused = id($0, "wl_surface") }
+        /^\[ *[0-9.]+\] (\{[^}]*\} +)?wl_keyboard[@#][0-9]+\.leave\(/ { focused = "" }
         # A surface destroyed while it has the keyboard gets no leave; its id may soon name the next window.
-        / -> wl_surface@[0-9]+\.destroy\(/ { if (id($0, "wl_surface") == focused) { focused = "" } }
+        / -> wl_surface[@#][0-9]+\.destroy\(/ { if (id($0, "wl_surface") == focused) { focused = "" } }
         END {
             for (n = 1; n <= count; n++) {
                 shown = state[n]

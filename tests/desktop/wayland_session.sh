@@ -40,7 +40,7 @@ xdotool key Return
 # not begun its teardown, fails.
 if program_ends; then
     ((app_status == 0)) || fail "the program ended with status $app_status"
-elif grep -q ' -> xdg_wm_base@[0-9]*\.destroy()' "$work/app.log" &&
+elif grep -q ' -> xdg_wm_base[@#][0-9]*\.destroy()' "$work/app.log" &&
     ! wayland_windows | grep -q ' open \| focused '; then
     echo "NOTE: the program hung in Qt's Wayland teardown after leaving its event loop; ended by the test." >&2
     end_app
@@ -55,9 +55,9 @@ admin -u bolvexa -p"$password" -N -e 'SELECT 1' >/dev/null 2>&1 ||
     fail "the account does not log in with the password typed at the keyboard"
 
 # The text input was on for the password fields, so the input method could have been told what they hold.
-grep -q ' -> zwp_text_input_v1@[0-9]*\.activate(' "$work/app.log" ||
+grep -q -E ' -> zwp_text_input_v[0-9]+[@#][0-9]*\.(activate|enable)\(' "$work/app.log" ||
     fail "the program never activated the text input: the log cannot tell whether the password would have leaked"
-grep -q ' -> zwp_text_input_v1@[0-9]*\.set_surrounding_text(' "$work/app.log" ||
+grep -q -E ' -> zwp_text_input_v[0-9]+[@#][0-9]*\.set_surrounding_text\(' "$work/app.log" ||
     fail "the program never sent the text around the cursor: the log cannot tell what it would have held"
 for log in app.log weston.log; do
     if grep -qF "${password:3:5}" "$work/$log"; then
@@ -68,8 +68,8 @@ done
 
 # The app_id of every window is the menu entry's name.
 toplevels=$(wayland_windows | wc -l)
-app_ids=$(grep -c ' -> xdg_toplevel@[0-9]*\.set_app_id("hu\.bolvexa\.Create")' "$work/app.log" || true)
-others=$(grep ' -> xdg_toplevel@[0-9]*\.set_app_id(' "$work/app.log" | grep -v '"hu\.bolvexa\.Create"' || true)
+app_ids=$(grep -c ' -> xdg_toplevel[@#][0-9]*\.set_app_id("hu\.bolvexa\.Create")' "$work/app.log" || true)
+others=$(grep ' -> xdg_toplevel[@#][0-9]*\.set_app_id(' "$work/app.log" | grep -v '"hu\.bolvexa\.Create"' || true)
 ((toplevels >= 4)) || fail "only $toplevels windows were seen (splash, main window, password dialog, message)"
 ((app_ids == toplevels)) || fail "$app_ids of $toplevels windows gave the app_id hu.bolvexa.Create"
 [[ -z $others ]] || fail "a window gave another app_id: $others"
