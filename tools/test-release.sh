@@ -17,10 +17,12 @@ if ((EUID != 0)); then
     echo "tools/test-release.sh makes a Debian root and mounts into it: run it as root." >&2
     exit 2
 fi
-if ! command -v mmdebstrap >/dev/null; then
+# mmdebstrap makes the root; ip (iproute2, which a minimal machine may lack) brings up the loopback of the root's
+# private network.
+if ! command -v mmdebstrap >/dev/null || ! command -v ip >/dev/null; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
-    apt-get install -y -q --no-install-recommends mmdebstrap
+    apt-get install -y -q --no-install-recommends mmdebstrap iproute2
 fi
 
 # The machine's own Debian mirror (the first one its sources name), else Debian's.
