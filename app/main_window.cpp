@@ -90,7 +90,7 @@ QString namedTable(const QString& table) {
 
 // A table's name as the server gives it (Windows-1250 bytes, any characters), made harmless for showing.
 QString shownTableName(const std::string& bytes) {
-    return QString::fromStdString(bolvexa::harmless(bolvexa::fromWindows1250(bytes)));
+    return QString::fromStdString(bolvexa::shownFromServer(bytes));
 }
 
 // Says which tables hold how many records that the run would clear, that they cannot be brought back in the new
@@ -130,7 +130,7 @@ QString keptSentence(const bolvexa::KeptRecords& kept) {
                                  "Visszaállítása a parancssorból: bolvexa-create-cli restore %1")
                 : QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a %1 adatbázisban: %2. "
                                  "Visszaállításuk a parancssorból: bolvexa-create-cli restore %1"))
-        .arg(QString::fromStdString(kept.database), tables.join(QStringLiteral(", "))) +
+               .arg(QString::fromStdString(kept.database), tables.join(QStringLiteral(", "))) +
            (kept.notAllLookedAt ? QStringLiteral(" (Egy mentés miatt nem minden tábla tartalmát lehetett megvizsgálni, "
                                                  "ezért lehet köztük olyan is, amely csak mintaadatokat tartalmaz.)")
                                 : QString());
@@ -400,7 +400,7 @@ void MainWindow::showWait() {
     if (const std::string held = clock_.knownHeldTable();
         !held.empty() && !waitLook_.valid() && (!waitSubject_ || !waitSubject_->heldTable())) {
         bolvexa::WaitSubject known;
-        known.table = bolvexa::harmless(bolvexa::fromWindows1250(held));
+        known.table = bolvexa::shownFromServer(held);
         waitSubject_ = std::move(known);
     }
     if (!waitSubject_ && waited < kLookGivesUpAfter) {

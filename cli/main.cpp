@@ -149,8 +149,8 @@ void printExistingData(const ExistingData& data) {
     std::cerr << "The database bolvexa holds records of its own (not the demo rows) in the tables the create run "
                  "clears:\n";
     for (const auto& table : data.tables) {
-        std::cerr << "  " << harmless(fromWindows1250(table.name)) << ": " << (table.moreThan ? "more than " : "")
-                  << table.rows << (table.rows == 1 && !table.moreThan ? " row\n" : " rows\n");
+        std::cerr << "  " << shownFromServer(table.name) << ": " << (table.moreThan ? "more than " : "") << table.rows
+                  << (table.rows == 1 && !table.moreThan ? " row\n" : " rows\n");
     }
     std::cerr << "The run would empty these tables; the " << (data.moreThan() ? "more than " : "") << data.rows()
               << " rows cannot be restored in bolvexa afterwards.\n";
@@ -165,10 +165,9 @@ void printKept(const KeptRecords& kept) {
                       ? "Kept the earlier tables in the database " + kept.database +
                             " (a backup lock kept the tool from looking into all of them, so some may hold only demo "
                             "rows):"
-                      : "Kept the tables with records other than the demo rows in the database " + kept.database +
-                            ":");
+                      : "Kept the tables with records other than the demo rows in the database " + kept.database + ":");
     for (const auto& table : kept.tables) {
-        std::cout << ' ' << harmless(fromWindows1250(table));
+        std::cout << ' ' << shownFromServer(table);
     }
     std::cout << '\n';
 }
@@ -405,7 +404,7 @@ int listCopies(const ClientArguments& arguments) {
         for (const auto& copy : copies) {
             std::cout << copy.database << (copy.made.empty() ? "" : " (made " + copy.made + ")") << ":\n";
             for (const auto& table : copy.tables) {
-                std::cout << "  " << harmless(fromWindows1250(table.name)) << ": " << table.rows
+                std::cout << "  " << shownFromServer(table.name) << ": " << table.rows
                           << (table.rows == "1" ? " row\n" : " rows\n");
             }
         }

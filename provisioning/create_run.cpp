@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <errmsg.h>
 #include <mysqld_error.h>
+#include <optional>
 
 namespace bolvexa {
 
@@ -30,11 +31,6 @@ void StatementPlan::add(std::string_view utf8Text, const sql::TableStep* complet
 }
 
 namespace {
-
-// The held table as a message names it (read from the server in Windows-1250), or the database where none was found.
-std::string heldName(const TableLockWait& wait) {
-    return wait.table().empty() ? std::string("bolvexa") : fromWindows1250(wait.table());
-}
 
 // An account statement with the password literal in place of its mark. Reserved whole first, so that no copy of the
 // password is left behind by growing the buffer.
@@ -174,7 +170,7 @@ std::vector<std::string> passwordValidators(Connection& connection) {
     std::vector<std::string> plugins;
     try {
         for (const auto& row : connection.select(statementText(sql::kPasswordValidation))) {
-            plugins.push_back(harmless(fromWindows1250(row.at(0).value_or(""))));
+            plugins.push_back(shownFromServer(row.at(0).value_or("")));
         }
     } catch (const DatabaseError&) {
     }
@@ -188,7 +184,7 @@ DatabaseError passwordPolicyError(Connection& connection, const DatabaseError& e
     std::string reasons;
     try {
         for (const auto& row : connection.select(statementText(sql::kWarnings))) {
-            reasons += "\n  " + harmless(fromWindows1250(row.at(2).value_or("")));
+            reasons += "\n  " + shownFromServer(row.at(2).value_or(""));
         }
     } catch (const DatabaseError&) {
     }
@@ -267,11 +263,11 @@ public:
 
     // Makes bolvexa ready: where it is, its defaults are remembered first.
     void takeOver(const std::vector<std::string>& present) {
-        const auto before = connection_.select(statementText(sql::kDatabaseDefaults));
-        existed_ = !before.empty();
-        if (existed_) {
-            charset_ = before.front().at(0).value_or("");
-            collation_ = before.front().at(1).value_or("");
+        const std::optional<std::string> before = databaseDefaults();
+        existed_ = before.has_value();
+        if (before) {
+            charset_ = before->substr(0, before->find('/'));
+            collation_ = before->substr(before->find('/') + 1);
         }
         tookOver_ = true;
         // Each of them locks the database's name against every session that changes a table's definition in it, so
@@ -281,27 +277,33 @@ public:
         const auto send = [&](const std::string& text) {
             sendWithShortWaits(connection_, watch_, {[text] { return text; }, [present] { return present; }, {}});
         };
-        if (!existed_) {
-            send(takeOver.at(0));
-        }
-        const auto defaults = connection_.select(statementText(sql::kDatabaseDefaults));
-        if (defaults.empty() || defaults.front().at(0).value_or("") != "latin2" ||
-            defaults.front().at(1).value_or("") != "latin2_hungarian_ci") {
-            send(takeOver.at(1));
-        }
-        const auto made = connection_.select(statementText(sql::kDatabaseDefaults));
         const std::string declared = "latin2/latin2_hungarian_ci";
-        const std::string found = made.empty()
-                                      ? std::string("none")
-                                      : made.front().at(0).value_or("") + "/" + made.front().at(1).value_or("");
-        if (found != declared) {
-            throw DatabaseError("The server gave the database bolvexa the defaults " + harmless(found) +
+        std::optional<std::string> now = before;
+        if (!now) {
+            send(takeOver.at(0));
+            now = databaseDefaults();
+        }
+        if (now != declared) {
+            send(takeOver.at(1));
+            now = databaseDefaults();
+        }
+        if (now != declared) {
+            throw DatabaseError("The server gave the database bolvexa the defaults " + harmless(now.value_or("none")) +
                                 " where the create run sets " + declared);
         }
     }
     void exchanged() { done_ = true; }
 
 private:
+    // bolvexa's default character set and collation ("latin2/latin2_hungarian_ci"); nothing where it does not exist.
+    std::optional<std::string> databaseDefaults() {
+        const auto rows = connection_.select(statementText(sql::kDatabaseDefaults));
+        if (rows.empty()) {
+            return std::nullopt;
+        }
+        return rows.front().at(0).value_or("") + "/" + rows.front().at(1).value_or("");
+    }
+
     void takeBack() noexcept {
         try {
             if (!build.empty()) {
@@ -342,14 +344,6 @@ private:
     std::string charset_;
     std::string collation_;
 };
-
-std::vector<std::string> namesOf(const std::vector<PresentTable>& tables) {
-    std::vector<std::string> names;
-    for (const auto& table : tables) {
-        names.push_back(table.name);
-    }
-    return names;
-}
 
 // The exchange, tried with short waits; the tables under the clearing names are read again before each try, so that
 // one made or dropped meanwhile goes with the others or is no longer asked for. Returns the tables moved into the
@@ -399,7 +393,7 @@ DatabaseError unchanged(const DatabaseError& error) {
 std::string keptSentence(const KeptRecords& kept) {
     return kept.empty() ? std::string()
                         : " The earlier tables with records are kept in the database " + kept.database + " (" +
-                              harmless(fromWindows1250(joined(kept.tables))) + ").";
+                              shownFromServer(joined(kept.tables)) + ").";
 }
 
 } // namespace
@@ -430,7 +424,7 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
             }
         }
     } catch (const TableLockWait& wait) {
-        throw lockWaitError(connection, heldName(wait));
+        throw lockWaitError(connection, heldTableName(wait));
     }
 
     const std::vector<std::string> validators = passwordValidators(connection);
@@ -450,7 +444,7 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
         moved = exchange(connection, watch, run, copyName);
         run.exchanged();
     } catch (const TableLockWait& wait) {
-        throw unchanged(lockWaitError(connection, heldName(wait)));
+        throw unchanged(lockWaitError(connection, heldTableName(wait)));
     } catch (const DatabaseError& error) {
         if (exchanging && !run.copy.empty() &&
             (error.errorNumber() == CR_SERVER_LOST || error.errorNumber() == CR_SERVER_GONE_ERROR)) {

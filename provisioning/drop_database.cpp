@@ -19,11 +19,6 @@
 namespace bolvexa {
 namespace {
 
-// The held table as a message names it (read from the server in Windows-1250), or the database where none was found.
-std::string heldName(const TableLockWait& wait) {
-    return wait.table().empty() ? std::string("bolvexa") : fromWindows1250(wait.table());
-}
-
 // The server dropped every table but could not remove the database's folder: a file it does not know as a table's
 // is left in it, such as the backup a repair of a MyISAM table leaves.
 DatabaseError leftFolderError(Connection& connection, const DatabaseError& error, const KeptRecords& kept) {
@@ -95,10 +90,6 @@ const ShownDefinition* shownDefinition(std::string_view kind) {
     return found == std::end(kShownDefinitions) ? nullptr : found;
 }
 
-std::string shownName(std::string_view name) {
-    return harmless(fromWindows1250(name));
-}
-
 // What the drop has put aside so far, and how it takes it back where the drop stops before the database is gone.
 class Aside {
 public:
@@ -127,8 +118,8 @@ public:
                 } else if (shownDefinition(found.kind) != nullptr) {
                     newDefinitions.push_back(found);
                 } else {
-                    throw DatabaseError("The database bolvexa holds " + shownName(found.kind) + " " +
-                                        shownName(found.name) +
+                    throw DatabaseError("The database bolvexa holds " + shownFromServer(found.kind) + " " +
+                                        shownFromServer(found.name) +
                                         ", which the drop can neither move nor keep as its definition. Nothing was "
                                         "changed. Save and drop it, then drop again");
                 }
@@ -198,13 +189,10 @@ public:
     }
 
 private:
-    // The definition, read and written on a connection of its own in utf8mb4, so that no character of it is lost.
+    // Keeps the object's definition in the copy's definitions table, which is made with the first of them.
     void keepDefinition(const Found& found) {
         if (!definitionConnection_) {
-            ConnectionSettings settings = connection_.settings();
-            settings.characterSet = "utf8mb4";
-            definitionConnection_ = std::make_unique<Connection>(std::move(settings));
-            wipe(settings.password);
+            definitionConnection_ = definitionsConnection(connection_);
         }
         Connection& utf8 = *definitionConnection_;
         const ShownDefinition& shown = *shownDefinition(found.kind);
@@ -239,6 +227,14 @@ private:
 
 } // namespace
 
+std::unique_ptr<Connection> definitionsConnection(const Connection& connection) {
+    ConnectionSettings settings = connection.settings();
+    settings.characterSet = "utf8mb4";
+    auto utf8 = std::make_unique<Connection>(std::move(settings));
+    wipe(settings.password);
+    return utf8;
+}
+
 KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
     connection.openForAction();
     refuseUnsuitableServer(connection, "the drop");
@@ -246,18 +242,12 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
     StatementWatch watch(connection.settings(), connection.sessionId());
     removeLeftovers(connection, watch);
     const std::string drop = statementText(sql::kDropDatabase);
-    const auto presentNames = [&connection] {
-        std::vector<std::string> names;
-        for (const auto& table : presentTables(connection)) {
-            names.push_back(table.name);
-        }
-        return names;
-    };
+    const auto presentNames = [&connection] { return namesOf(presentTables(connection)); };
     if (discardRecords) {
         try {
             sendWithShortWaits(connection, watch, {[&] { return drop; }, presentNames, {}});
         } catch (const TableLockWait& wait) {
-            throw lockWaitError(connection, heldName(wait));
+            throw lockWaitError(connection, heldTableName(wait));
         } catch (const DatabaseError& error) {
             if (error.errorNumber() != ER_DB_DROP_RMDIR) {
                 throw;
@@ -284,7 +274,7 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
         const bool tookBack = aside.takeBack();
         std::string message = std::string(error.what());
         if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
-            message = lockWaitError(connection, heldName(*wait)).what();
+            message = lockWaitError(connection, heldTableName(*wait)).what();
         }
         throw DatabaseError(message + (tookBack ? ". The database bolvexa was not changed"
                                                 : ". The tables of bolvexa are in the database " + aside.copy +

@@ -3,6 +3,9 @@
 #include "provisioning/connection.h"
 #include "provisioning/existing_data.h"
 
+#include <memory>
+#include <string_view>
+
 namespace bolvexa {
 
 // The drop of the application database. Either it completes, or bolvexa is left as it was:
@@ -21,5 +24,9 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords = false);
 
 // The table of a copy that holds the definitions the drop kept: kind, name and the statement that makes it again.
 inline constexpr std::string_view kDefinitionsTable = "mentett_definiciok";
+
+// A connection of its own, with the connection's settings but utf8mb4, on which the definitions are read and written
+// (and made again), so that no character of them is lost in Windows-1250.
+std::unique_ptr<Connection> definitionsConnection(const Connection& connection);
 
 } // namespace bolvexa

@@ -114,9 +114,6 @@ bool keepsRowCount(std::string_view engine) {
     return engine == "MyISAM" || engine == "Aria";
 }
 
-// Beyond this many rows of its own, a table whose engine counts row by row is only said to hold "more than".
-constexpr std::size_t kCountedRows = 1000;
-
 // The rows of a table other than the demo rows: each demo row, found unchanged among the first rows, is taken once.
 // Reads at most one row more than the demo rows; with count, also the row count where the engine keeps it, or a
 // count that stops after a bound. A catalogue table whose columns are not the run's own (a column added, invisible
@@ -200,6 +197,10 @@ bool isCatalogueTable(std::string_view name) {
 
 } // namespace
 
+std::string heldTableName(const TableLockWait& wait) {
+    return wait.table().empty() ? std::string("bolvexa") : fromWindows1250(wait.table());
+}
+
 std::size_t ExistingData::rows() const noexcept {
     std::size_t total = 0;
     for (const auto& table : tables) {
@@ -218,6 +219,14 @@ std::vector<PresentTable> presentTables(Connection& connection) {
         present.push_back({row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or("")});
     }
     return present;
+}
+
+std::vector<std::string> namesOf(const std::vector<PresentTable>& tables) {
+    std::vector<std::string> names;
+    for (const auto& table : tables) {
+        names.push_back(table.name);
+    }
+    return names;
 }
 
 std::vector<PresentTable> clearingTables(const std::vector<PresentTable>& present) {
@@ -361,11 +370,11 @@ void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable
     if (scope == MoveScope::clearingNames) {
         for (const auto& table : clearingTables(present)) {
             if (table.type == "VIEW") {
-                throw DatabaseError("The database bolvexa holds a view named " + harmless(fromWindows1250(table.name)) +
+                throw DatabaseError("The database bolvexa holds a view named " + shownFromServer(table.name) +
                                     " where the create run makes a table: the run would write its demo rows through "
                                     "it into the table behind it. Nothing was changed. Drop the view (DROP VIEW "
                                     "bolvexa." +
-                                    harmless(fromWindows1250(table.name)) + ") or rename it, then run again");
+                                    shownFromServer(table.name) + ") or rename it, then run again");
             }
         }
     }
@@ -375,8 +384,8 @@ void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable
     for (const auto& row : connection.select(statementText(sql::kTriggers))) {
         const std::string table = row.at(1).value_or("");
         if (contains(moved, table)) {
-            const std::string trigger = harmless(fromWindows1250(row.at(0).value_or("")));
-            const std::string shownTable = harmless(fromWindows1250(table));
+            const std::string trigger = shownFromServer(row.at(0).value_or(""));
+            const std::string shownTable = shownFromServer(table);
             throw DatabaseError("The table " + shownTable + " of the database bolvexa has the trigger " + trigger +
                                 ", and a table with a trigger cannot be moved into another database to keep its "
                                 "records. Nothing was changed. Save the trigger's definition (SHOW CREATE TRIGGER "
@@ -390,7 +399,7 @@ void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable
         const std::string to = row.at(3).value_or("");
         if (contains(moved, to) && (schema != "bolvexa" || !contains(moved, from))) {
             const auto shown = [](const std::optional<std::string>& name) {
-                return harmless(fromWindows1250(name.value_or("")));
+                return shownFromServer(name.value_or(""));
             };
             throw DatabaseError("The table " + shown(row.at(0)) + "." + shown(row.at(1)) + " refers to the table " +
                                 shown(row.at(3)) + " of the database bolvexa with the foreign key " + shown(row.at(2)) +
@@ -417,6 +426,15 @@ std::string movesOf(std::string_view move, const std::vector<std::string>& table
 KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const std::string& copy,
                             const std::vector<PresentTable>& moved) {
     KeptRecords kept{copy, {}};
+    // Where the copy cannot be looked into or changed any more, the tables from the first on not yet looked at stay
+    // in it whole.
+    const auto keptWhole = [&](std::size_t first) {
+        for (std::size_t rest = first; rest < moved.size(); ++rest) {
+            kept.tables.push_back(moved[rest].name);
+        }
+        kept.notAllLookedAt = true;
+        return kept;
+    };
     for (std::size_t i = 0; i < moved.size(); ++i) {
         const PresentTable& table = moved[i];
         // A sequence, or a table that keeps a history of its rows, is a record whatever it holds.
@@ -425,11 +443,7 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
             demoOnly = table.type == "BASE TABLE" && ownRows(connection, copy, table, false).rows == 0;
         } catch (const DatabaseError&) {
             // The copy cannot be looked into now (a backup lock, a lost connection): it stays whole.
-            for (std::size_t rest = i; rest < moved.size(); ++rest) {
-                kept.tables.push_back(moved[rest].name);
-            }
-            kept.notAllLookedAt = true;
-            return kept;
+            return keptWhole(i);
         }
         if (!demoOnly) {
             kept.tables.push_back(table.name);
@@ -446,11 +460,7 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
                 continue;
             }
             // A backup lock: the rest stays in the copy as it is, nothing of it lost.
-            for (std::size_t rest = i; rest < moved.size(); ++rest) {
-                kept.tables.push_back(moved[rest].name);
-            }
-            kept.notAllLookedAt = true;
-            return kept;
+            return keptWhole(i);
         }
     }
     if (kept.tables.empty() && holdsNothing(connection, copy)) {

@@ -23,9 +23,16 @@ private:
     std::string table_;
 };
 
+// The table a move or exchange found held, as a message names it (read from the server in Windows-1250), or the
+// database where no single table was found.
+std::string heldTableName(const TableLockWait& wait);
+
 // The application's own records in the tables a create run clears: the rows other than the demo rows the run puts
 // back, table by table. Counted exactly where that is cheap (MyISAM and Aria keep their row count, a table of a few
 // rows is read whole); elsewhere only a lower bound is known.
+// Beyond this many rows, a table whose engine counts row by row is only said to hold "more than".
+inline constexpr std::size_t kCountedRows = 1000;
+
 struct ExistingData {
     struct Table {
         std::string name;
@@ -52,6 +59,9 @@ struct PresentTable {
 // Every table, view and sequence of bolvexa, read from the information schema (so that a server with
 // case-insensitive names lists each once).
 std::vector<PresentTable> presentTables(Connection& connection);
+
+// Their names, in the same order.
+std::vector<std::string> namesOf(const std::vector<PresentTable>& tables);
 
 // Of those, the ones under the names the create run clears, in the order of the clearing drops.
 std::vector<PresentTable> clearingTables(const std::vector<PresentTable>& present);

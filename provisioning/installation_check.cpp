@@ -1,8 +1,8 @@
 #include "provisioning/installation_check.h"
 
-#include "provisioning/create_run.h"
 #include "provisioning/database_error.h"
 #include "provisioning/shown_text.h"
+#include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
@@ -160,7 +160,7 @@ std::string cheapRowCount(Connection& connection, std::string_view table, const 
     if (engine != found.end() && (engine->second == "MyISAM" || engine->second == "Aria")) {
         return std::to_string(rowCount(connection, table));
     }
-    constexpr std::size_t bound = 1000;
+    constexpr std::size_t bound = kCountedRows;
     const std::size_t counted =
         std::stoul(rowsOf(connection, "SELECT COUNT(*) FROM (SELECT 1 FROM " + quotedIdentifier(table) + " LIMIT " +
                                           std::to_string(bound + 1) + ") AS `first`")
@@ -261,7 +261,7 @@ void checkDatabase(Connection& connection, const std::string& database, Installa
     };
     for (const auto& [kind, text] : others) {
         for (const auto& row : rowsOf(connection, text)) {
-            report.extras.push_back(std::string(kind) + " " + harmless(fromWindows1250(row.at(0).value_or(""))) +
+            report.extras.push_back(std::string(kind) + " " + shownFromServer(row.at(0).value_or("")) +
                                     ": not made by the create run");
         }
     }
@@ -394,7 +394,7 @@ void checkAccountLogsIn(const ConnectionSettings& runSettings, const Secret& pas
     if (!holdsEveryPrivilege(grants)) {
         std::string shown;
         for (const auto& row : grants) {
-            shown += "\n  " + harmless(fromWindows1250(row.at(0).value_or("")));
+            shown += "\n  " + shownFromServer(row.at(0).value_or(""));
         }
         throw DatabaseError(failed + "it does not hold every privilege on every database; the server lists:" + shown);
     }
@@ -472,8 +472,8 @@ void printReport(const InstallationReport& report, std::ostream& out) {
     if (!report.ownRecords.empty()) {
         out << "A create run asks before it clears these rows of the application's own:";
         for (const auto& table : report.ownRecords.tables) {
-            out << ' ' << harmless(fromWindows1250(table.name)) << " (" << (table.moreThan ? "more than " : "")
-                << table.rows << ')';
+            out << ' ' << shownFromServer(table.name) << " (" << (table.moreThan ? "more than " : "") << table.rows
+                << ')';
         }
         out << '\n';
     }

@@ -20,9 +20,6 @@
 namespace bolvexa {
 namespace {
 
-// Beyond this many rows, a table whose engine counts row by row is listed as holding "more than".
-constexpr std::size_t kCountedRows = 1000;
-
 std::string literal(Connection& connection, std::string_view bytes) {
     return std::string(connection.quoteString(bytes).view());
 }
@@ -54,29 +51,12 @@ std::string rowsOf(Connection& connection, const std::string& copy, const Result
     return std::stoul(counted) > kCountedRows ? "more than " + std::to_string(kCountedRows) : counted;
 }
 
-std::vector<std::string> namesOf(const std::vector<PresentTable>& tables) {
-    std::vector<std::string> names;
-    for (const auto& table : tables) {
-        names.push_back(table.name);
-    }
-    return names;
-}
-
 // A definition a drop kept: kind, name (UTF-8) and the statement that makes it again.
 struct Definition {
     std::string kind;
     std::string name;
     std::string text;
 };
-
-// The definitions are read and made again on a connection of their own in utf8mb4, as the drop read them.
-std::unique_ptr<Connection> utf8Connection(const Connection& connection) {
-    ConnectionSettings settings = connection.settings();
-    settings.characterSet = "utf8mb4";
-    auto utf8 = std::make_unique<Connection>(std::move(settings));
-    wipe(settings.password);
-    return utf8;
-}
 
 } // namespace
 
@@ -111,7 +91,7 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
 
     const std::vector<std::string> inCopy = tablesOf(connection, copy);
     if (!copy.starts_with(kCopyPrefix) || (inCopy.empty() && holdsNothing(connection, copy))) {
-        throw DatabaseError("There is no copy named " + harmless(fromWindows1250(copy)) +
+        throw DatabaseError("There is no copy named " + shownFromServer(copy) +
                             " that holds anything (bolvexa-create-cli copies lists them). Nothing was changed");
     }
     std::vector<std::string> backIn;
@@ -187,9 +167,7 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
         }
         std::string message = error.what();
         if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
-            message = lockWaitError(connection,
-                                    wait->table().empty() ? std::string("bolvexa") : fromWindows1250(wait->table()))
-                          .what();
+            message = lockWaitError(connection, heldTableName(*wait)).what();
         }
         throw DatabaseError(message + ". The database bolvexa was not changed; the copy " + copy + " is as it was",
                             error.errorNumber());
@@ -205,7 +183,7 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     }
     std::vector<std::string> notMade;
     if (definitionsKept) {
-        const auto utf8 = utf8Connection(connection);
+        const auto utf8 = definitionsConnection(connection);
         std::vector<Definition> definitions;
         for (const auto& row : utf8->select(
                  filledUtf8Statement(sql::kKeptDefinitions, {{"{copy}", quotedIdentifier(copy)},

@@ -1,9 +1,9 @@
 #include "provisioning/server_role.h"
 
-#include "provisioning/create_run.h"
 #include "provisioning/database_error.h"
 #include "provisioning/joined.h"
 #include "provisioning/shown_text.h"
+#include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
@@ -54,9 +54,8 @@ std::vector<std::string> replicationSources(Connection& connection) {
         if (row.size() <= port) {
             continue;
         }
-        std::string source =
-            harmless(fromWindows1250(row[host].value_or(""))) + ":" + harmless(fromWindows1250(row[port].value_or("")));
-        const std::string connectionName = named ? harmless(fromWindows1250(row[name].value_or(""))) : "";
+        std::string source = shownFromServer(row[host].value_or("")) + ":" + shownFromServer(row[port].value_or(""));
+        const std::string connectionName = named ? shownFromServer(row[name].value_or("")) : "";
         if (!connectionName.empty()) {
             source += " (replication connection '" + connectionName + "')";
         }

@@ -1,5 +1,7 @@
 #include "provisioning/shown_text.h"
 
+#include "provisioning/windows1250.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -198,6 +200,10 @@ std::string harmless(std::string_view utf8, std::size_t maxCharacters) {
 
 std::string shownStatement(std::string_view utf8Statement) {
     return harmless(maskedPasswords(utf8Statement));
+}
+
+std::string shownFromServer(std::string_view windows1250) {
+    return harmless(fromWindows1250(windows1250));
 }
 
 } // namespace bolvexa

@@ -19,6 +19,10 @@ std::string maskedPasswords(std::string_view statement);
 // at most maxCharacters characters, the last of them an ellipsis, where it is longer.
 std::string harmless(std::string_view utf8, std::size_t maxCharacters = 200);
 
+// A name or text as the server sends it on the tool's connections (Windows-1250 bytes), made harmless: tables,
+// triggers, routines, hosts and the server's own reasons.
+std::string shownFromServer(std::string_view windows1250);
+
 // Another session's statement text as a message shows it: passwords masked, then made harmless.
 std::string shownStatement(std::string_view utf8Statement);
 

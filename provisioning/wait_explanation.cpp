@@ -1,7 +1,7 @@
 #include "provisioning/wait_explanation.h"
 
-#include "provisioning/create_run.h"
 #include "provisioning/shown_text.h"
+#include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
@@ -11,7 +11,7 @@ namespace bolvexa {
 namespace {
 
 std::string shown(const std::optional<std::string>& windows1250) {
-    return harmless(fromWindows1250(windows1250.value_or("")));
+    return shownFromServer(windows1250.value_or(""));
 }
 
 // One row of the process list (id, user, host, command, ..., running text last) as a message line.

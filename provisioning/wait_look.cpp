@@ -1,7 +1,7 @@
 #include "provisioning/wait_look.h"
 
-#include "provisioning/create_run.h"
 #include "provisioning/shown_text.h"
+#include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
@@ -53,7 +53,7 @@ WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSess
     try {
         Connection look(settings);
         if (!heldTable.empty()) {
-            subject.table = harmless(fromWindows1250(heldTable));
+            subject.table = shownFromServer(heldTable);
         } else {
             std::string text(sql::kSessionWait);
             text.replace(text.find("{session}"), 9, std::to_string(runSession));
@@ -61,7 +61,7 @@ WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSess
             if (rows.empty() || !waitsForTable(rows.front().at(0).value_or(""))) {
                 return subject;
             }
-            subject.table = harmless(fromWindows1250(tableNamedIn(rows.front().at(1).value_or(""))));
+            subject.table = shownFromServer(tableNamedIn(rows.front().at(1).value_or("")));
         }
         if (subject.table.empty()) {
             subject.table = "bolvexa";
