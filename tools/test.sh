@@ -63,10 +63,14 @@ stage "sanitized build and tests" sanitized_suite
 stage "command-line tool without Qt" cli_without_qt
 stage "Debian package and its check" package_and_check
 
-# ctest says "N% tests passed, F tests failed out of T"; the package check "package: P passed, F failed".
+# ctest says "N% tests passed, F tests failed out of T" and lists each failed test as "<tab>  12 - Name (Failed)";
+# the package check says "package: P passed, F failed" and each failed check as "FAILED: what". The summary names
+# every failed test, so that a log cut to its last lines still says what to look at.
 summary=$(awk '/tests passed, [0-9]+ tests failed out of/ { passed += $NF - $4; failed += $4 }
      /^package: [0-9]+ passed, [0-9]+ failed$/ { passed += $2; failed += $4 }
-     END { printf "suite: %d passed, %d failed", passed, failed }' "$results")
+     /^\t *[0-9]+ - / { sub(/^\t *[0-9]+ - /, ""); names = names (names ? ", " : "") $0 }
+     /^FAILED: / { sub(/^FAILED: /, ""); names = names (names ? ", " : "") "package: " $0 }
+     END { printf "suite: %d passed, %d failed", passed, failed; if (names) printf " (%s)", names }' "$results")
 if ((${#failed_stages[@]})); then
     list=$(printf '%s, ' "${failed_stages[@]}")
     echo "$summary; stages failed: ${list%, }"
