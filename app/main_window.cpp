@@ -3,8 +3,8 @@
 #include "app/message_boxes.h"
 #include "app/password_dialog.h"
 #include "provisioning/create_run.h"
-#include "provisioning/existing_data.h"
-#include "provisioning/shown_text.h"
+#include "provisioning/earlier_records.h"
+#include "provisioning/sanitiser.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "provisioning/connection.h"
-#include "provisioning/wait_look.h"
+#include "provisioning/wait_reports.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -24,7 +24,7 @@
 // Each process reaches the server the tool's way: through the client library's default socket, MYSQL_UNIX_PORT.
 
 #include "provisioning/create_run.h"
-#include "provisioning/existing_data.h"
+#include "provisioning/earlier_records.h"
 #include "provisioning/secret.h"
 #include "provisioning/statement_texts.h"
 #include "tests/support/general_log.h"

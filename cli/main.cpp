@@ -9,9 +9,11 @@
 #include "provisioning/installation_check.h"
 #include "provisioning/login_check.h"
 #include "provisioning/restore.h"
-#include "provisioning/shown_text.h"
+#include "provisioning/sanitiser.h"
+#include "provisioning/short_lock_waits.h"
+#include "provisioning/side_databases.h"
 #include "provisioning/statement_texts.h"
-#include "provisioning/wait_explanation.h"
+#include "provisioning/wait_reports.h"
 #include "provisioning/windows1250.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "provisioning/client_library.h"
 
 #include "provisioning/database_error.h"
-#include "provisioning/joined.h"
+#include "provisioning/sql_text.h"
 
 #include <dlfcn.h>
 #include <link.h>

@@ -1,6 +1,7 @@
 #include "provisioning/connection.h"
 
 #include "provisioning/database_error.h"
+#include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
@@ -69,10 +70,11 @@ void Connection::open() {
 }
 
 void Connection::setUpSession() {
+    const std::string seconds = std::to_string(sql::kLockWaitSeconds);
     for (const std::string_view statement : sql::sessionSetup()) {
-        execute(std::string(statement));
+        execute(filledStatement(statement, {{"{seconds}", seconds}}));
     }
-    const std::vector<ResultRow> mode = select(std::string(sql::kSessionSqlMode));
+    const std::vector<ResultRow> mode = select(statementText(sql::kSessionSqlMode));
     const std::string modes = "," + mode.at(0).at(0).value_or("") + ",";
     noBackslashEscapes_ = modes.find(",NO_BACKSLASH_ESCAPES,") != std::string::npos;
 }

@@ -3,14 +3,16 @@
 #include "provisioning/account_statements.h"
 #include "provisioning/database_error.h"
 #include "provisioning/installation_check.h"
-#include "provisioning/joined.h"
 #include "provisioning/password_hash.h"
 #include "provisioning/run_lock.h"
-#include "provisioning/server_role.h"
+#include "provisioning/sanitiser.h"
+#include "provisioning/server_kind.h"
 #include "provisioning/short_lock_waits.h"
-#include "provisioning/shown_text.h"
+#include "provisioning/side_databases.h"
+#include "provisioning/sql_text.h"
 #include "provisioning/statement_watch.h"
-#include "provisioning/wait_explanation.h"
+#include "provisioning/table_moves.h"
+#include "provisioning/wait_reports.h"
 #include "provisioning/windows1250.h"
 
 #include <algorithm>
@@ -114,7 +116,7 @@ void explainRefusedEngine(Connection& connection, const DatabaseError& error) {
     }
     std::optional<std::string> engine;
     try {
-        engine = connection.select(std::string(sql::kEnforcedStorageEngine)).at(0).at(0);
+        engine = connection.select(statementText(sql::kEnforcedStorageEngine)).at(0).at(0);
     } catch (const DatabaseError&) {
         return; // a server without the setting: its own text stands
     }
@@ -128,7 +130,7 @@ void explainRefusedEngine(Connection& connection, const DatabaseError& error) {
 std::string currentAccount(Connection& connection) {
     try {
         return harmless(
-            fromWindows1250(connection.select(std::string(sql::kAccountIdentity)).at(0).at(0).value_or("")));
+            fromWindows1250(connection.select(statementText(sql::kAccountIdentity)).at(0).at(0).value_or("")));
     } catch (const std::exception&) {
         return "the tool's login";
     }

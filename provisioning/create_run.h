@@ -2,7 +2,7 @@
 
 #include "provisioning/connection.h"
 #include "provisioning/drop_database.h"
-#include "provisioning/existing_data.h"
+#include "provisioning/earlier_records.h"
 #include "provisioning/secret.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"

@@ -1,13 +1,15 @@
 #include "provisioning/drop_database.h"
 
 #include "provisioning/run_lock.h"
-#include "provisioning/server_role.h"
+#include "provisioning/sanitiser.h"
+#include "provisioning/server_kind.h"
 #include "provisioning/short_lock_waits.h"
-#include "provisioning/shown_text.h"
+#include "provisioning/side_databases.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/statement_watch.h"
-#include "provisioning/wait_explanation.h"
+#include "provisioning/table_moves.h"
+#include "provisioning/wait_reports.h"
 #include "provisioning/windows1250.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "provisioning/connection.h"
-#include "provisioning/existing_data.h"
+#include "provisioning/earlier_records.h"
 
 #include <memory>
 #include <string_view>

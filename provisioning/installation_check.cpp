@@ -1,7 +1,8 @@
 #include "provisioning/installation_check.h"
 
 #include "provisioning/database_error.h"
-#include "provisioning/shown_text.h"
+#include "provisioning/sanitiser.h"
+#include "provisioning/short_lock_waits.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
@@ -25,34 +26,15 @@ std::string shown(const std::optional<std::string>& value) {
     return value ? "'" + fromWindows1250(*value) + "'" : "NULL";
 }
 
-// Runs a UTF-8 statement text that returns rows.
-std::vector<ResultRow> rowsOf(Connection& connection, const std::string& text) {
-    const std::optional<std::string> bytes = toWindows1250(text);
-    if (!bytes) {
-        throw std::logic_error("statement text outside Windows-1250");
-    }
-    return connection.select(*bytes);
-}
-
-// The statement text with its table, where it first names it, written under another name.
-std::string renamed(std::string_view text, std::string_view table, std::string_view name) {
-    const std::string mention = quotedIdentifier(table);
-    const std::size_t at = text.find(mention);
-    if (at == std::string_view::npos) {
-        throw std::logic_error("the statement text does not name its table " + mention);
-    }
-    return std::string(text.substr(0, at)) + quotedIdentifier(name) + std::string(text.substr(at + mention.size()));
+// The rows of a statement of the check, its marks filled in with bytes as sent.
+std::vector<ResultRow> rowsOf(Connection& connection, std::string_view text,
+                              std::initializer_list<std::pair<std::string_view, std::string_view>> values = {}) {
+    return connection.select(filledStatement(text, values));
 }
 
 // The table's definition as a temporary table of the session under its expectation's name.
 std::string temporaryDefinition(const sql::TableStep& step) {
-    std::string text = renamed(step.definition, step.table, expectedName(step.table));
-    const std::size_t at = text.find("CREATE TABLE");
-    if (at == std::string::npos) {
-        throw std::logic_error("the definition of " + std::string(step.table) + " is no CREATE TABLE");
-    }
-    text.insert(at + std::string_view("CREATE ").size(), "TEMPORARY ");
-    return text;
+    return forOtherTable(step.definition, step.table, quotedIdentifier(expectedName(step.table)), true);
 }
 
 // The facts of a table that no SQL mode hides, each under a name that says what it is about ("column `x`: type"),
@@ -65,17 +47,15 @@ void declaredTableFacts(Connection& connection, std::string_view table, Facts& f
     static const std::regex engine(R"(ENGINE=(\w+))");
     static const std::regex charset(R"(CHARSET=(\w+))");
     static const std::regex collation(R"(COLLATE=(\w+))");
-    const std::string text =
-        fromWindows1250(rowsOf(connection, "SHOW CREATE TABLE " + quotedIdentifier(table)).at(0).at(1).value());
+    const std::string text = fromWindows1250(
+        rowsOf(connection, sql::kShowCreateTable, {{"{table}", quotedIdentifier(table)}}).at(0).at(1).value());
     const std::string options = text.substr(text.rfind('\n') + 1);
     std::smatch match;
     facts.emplace_back("engine", std::regex_search(options, match, engine) ? match[1].str() : "");
     const std::string set = std::regex_search(options, match, charset) ? match[1].str() : "";
     std::string order = std::regex_search(options, match, collation) ? match[1].str() : "";
     if (order.empty() && !set.empty()) {
-        order = rowsOf(connection, "SELECT DEFAULT_COLLATE_NAME FROM information_schema.CHARACTER_SETS WHERE "
-                                   "CHARACTER_SET_NAME = '" +
-                                       set + "'")
+        order = rowsOf(connection, sql::kDefaultCollationOf, {{"{charset}", connection.quoteString(set).view()}})
                     .at(0)
                     .at(0)
                     .value_or("");
@@ -85,9 +65,7 @@ void declaredTableFacts(Connection& connection, std::string_view table, Facts& f
 
 // The same facts of a table of the database, from the information schema.
 void storedTableFacts(Connection& connection, std::string_view table, Facts& facts) {
-    const auto rows = rowsOf(connection, "SELECT ENGINE, TABLE_COLLATION FROM information_schema.TABLES WHERE "
-                                         "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '" +
-                                             std::string(table) + "'");
+    const auto rows = rowsOf(connection, sql::kStoredTableFacts, {{"{name}", connection.quoteString(table).view()}});
     facts.emplace_back("engine", fromWindows1250(rows.at(0).at(0).value_or("")));
     facts.emplace_back("table collation", fromWindows1250(rows.at(0).at(1).value_or("")));
 }
@@ -96,7 +74,7 @@ void storedTableFacts(Connection& connection, std::string_view table, Facts& fac
 // names the character set), nullability, default, auto-increment; each key's columns in order and uniqueness.
 void columnAndKeyFacts(Connection& connection, std::string_view table, Facts& facts) {
     int position = 0;
-    for (const auto& row : rowsOf(connection, "SHOW FULL COLUMNS FROM " + quotedIdentifier(table))) {
+    for (const auto& row : rowsOf(connection, sql::kFullColumns, {{"{table}", quotedIdentifier(table)}})) {
         const std::string column = "column `" + fromWindows1250(row.at(0).value()) + "`";
         facts.emplace_back(column + ": position", std::to_string(++position));
         facts.emplace_back(column + ": type", fromWindows1250(row.at(1).value_or("")));
@@ -106,7 +84,7 @@ void columnAndKeyFacts(Connection& connection, std::string_view table, Facts& fa
         facts.emplace_back(column + ": extra", fromWindows1250(row.at(6).value_or("")));
     }
     std::map<std::string, std::string> keys;
-    for (const auto& row : rowsOf(connection, "SHOW INDEX FROM " + quotedIdentifier(table))) {
+    for (const auto& row : rowsOf(connection, sql::kIndexes, {{"{table}", quotedIdentifier(table)}})) {
         std::string& key = keys["key " + fromWindows1250(row.at(2).value())];
         if (key.empty()) {
             key = std::string(row.at(1).value_or("") == "0" ? "unique" : "non-unique") + " " +
@@ -149,7 +127,7 @@ struct TableCheck {
 };
 
 std::size_t rowCount(Connection& connection, std::string_view table) {
-    return std::stoul(rowsOf(connection, "SELECT COUNT(*) FROM " + quotedIdentifier(table)).at(0).at(0).value());
+    return std::stoul(rowsOf(connection, sql::kRowCount, {{"{table}", quotedIdentifier(table)}}).at(0).at(0).value());
 }
 
 // The table's row count where the engine keeps it (MyISAM, Aria); elsewhere rows are counted one by one, so only up
@@ -162,8 +140,8 @@ std::string cheapRowCount(Connection& connection, std::string_view table, const 
     }
     constexpr std::size_t bound = kCountedRows;
     const std::size_t counted =
-        std::stoul(rowsOf(connection, "SELECT COUNT(*) FROM (SELECT 1 FROM " + quotedIdentifier(table) + " LIMIT " +
-                                          std::to_string(bound + 1) + ") AS `first`")
+        std::stoul(rowsOf(connection, sql::kRowCountUpTo,
+                          {{"{table}", quotedIdentifier(table)}, {"{limit}", std::to_string(bound + 1)}})
                        .at(0)
                        .at(0)
                        .value());
@@ -175,16 +153,20 @@ std::string cheapRowCount(Connection& connection, std::string_view table, const 
 void compareSeedRows(Connection& connection, const sql::TableStep& step, TableCheck& check) {
     const std::string expected = quotedIdentifier(expectedName(step.table));
     const std::string table = quotedIdentifier(step.table);
-    connection.execute(statementText(renamed(step.seed, step.table, expectedName(step.table))));
+    connection.execute(
+        statementText(forOtherTable(step.seed, step.table, quotedIdentifier(expectedName(step.table)), false)));
     std::vector<std::string> columns;
-    for (const auto& row : rowsOf(connection, "SHOW COLUMNS FROM " + expected)) {
+    std::vector<std::string> columnsAsSent;
+    for (const auto& row : rowsOf(connection, sql::kColumnNames, {{"{table}", expected}})) {
         columns.push_back(quotedIdentifier(fromWindows1250(row.at(0).value())));
+        columnsAsSent.push_back(quotedIdentifier(row.at(0).value()));
     }
     const std::string& key = columns.at(0);
-    const auto seedRows = rowsOf(connection, "SELECT * FROM " + expected + " ORDER BY " + key);
+    const std::string& keyAsSent = columnsAsSent.at(0);
+    const auto seedRows = rowsOf(connection, sql::kExpectedRows, {{"{expected}", expected}, {"{key}", keyAsSent}});
     std::map<std::optional<std::string>, ResultRow> kept;
-    for (auto& row : rowsOf(connection, "SELECT * FROM " + table + " WHERE " + key + " IN (SELECT " + key + " FROM " +
-                                            expected + ")")) {
+    for (auto& row : rowsOf(connection, sql::kRowsOfExpectedKeys,
+                            {{"{table}", table}, {"{key}", keyAsSent}, {"{expected}", expected}})) {
         kept.emplace(row.at(0), std::move(row));
     }
     for (const auto& seed : seedRows) {
@@ -206,7 +188,8 @@ void compareSeedRows(Connection& connection, const sql::TableStep& step, TableCh
 }
 
 void dropExpectation(Connection& connection, const sql::TableStep& step) {
-    connection.execute("DROP TEMPORARY TABLE IF EXISTS " + quotedIdentifier(expectedName(step.table)));
+    connection.execute(
+        filledStatement(sql::kDropExpectation, {{"{table}", quotedIdentifier(expectedName(step.table))}}));
 }
 
 TableCheck checkTable(Connection& connection, const sql::TableStep& step) {
@@ -240,9 +223,7 @@ void checkDatabase(Connection& connection, const std::string& database, Installa
     if (!std::regex_search(statement, declared, defaults)) {
         throw std::logic_error("the database's defaults are not in their statement text");
     }
-    const auto stored = rowsOf(connection, "SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM "
-                                           "information_schema.SCHEMATA WHERE SCHEMA_NAME = DATABASE()")
-                            .at(0);
+    const auto stored = rowsOf(connection, sql::kCurrentDatabaseDefaults).at(0);
     const std::pair<const char*, std::string> facts[] = {{"default character set", stored.at(0).value_or("")},
                                                          {"default collation", stored.at(1).value_or("")}};
     for (std::size_t i = 0; i < std::size(facts); ++i) {
@@ -252,12 +233,10 @@ void checkDatabase(Connection& connection, const std::string& database, Installa
                                                  ", the database has " + facts[i].second);
         }
     }
-    const std::pair<const char*, const char*> others[] = {
-        {"trigger", "SELECT CONCAT(TRIGGER_NAME, ' on ', EVENT_OBJECT_TABLE) FROM information_schema.TRIGGERS WHERE "
-                    "TRIGGER_SCHEMA = DATABASE() ORDER BY 1"},
-        {"routine", "SELECT CONCAT(ROUTINE_TYPE, ' ', ROUTINE_NAME) FROM information_schema.ROUTINES WHERE "
-                    "ROUTINE_SCHEMA = DATABASE() ORDER BY 1"},
-        {"event", "SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE() ORDER BY 1"},
+    const std::pair<const char*, std::string_view> others[] = {
+        {"trigger", sql::kTriggersHere},
+        {"routine", sql::kRoutinesHere},
+        {"event", sql::kEventsHere},
     };
     for (const auto& [kind, text] : others) {
         for (const auto& row : rowsOf(connection, text)) {
@@ -300,7 +279,7 @@ InstallationReport checkMadeAsAsked(Connection& connection, const std::string& d
     checkDatabase(connection, database, report);
     // Read before any expectation is made, so that only the database's own tables are listed.
     std::map<std::string, std::string> tables; // name, kind
-    for (const auto& row : rowsOf(connection, "SHOW FULL TABLES")) {
+    for (const auto& row : rowsOf(connection, sql::kFullTables)) {
         tables.emplace(fromWindows1250(row.at(0).value()), row.at(1).value_or(""));
     }
     for (const auto& step : sql::tableSteps()) {
@@ -382,8 +361,8 @@ void checkAccountLogsIn(const ConnectionSettings& runSettings, const Secret& pas
     std::vector<ResultRow> identity;
     std::vector<ResultRow> grants;
     try {
-        identity = login.select(std::string(sql::kAccountIdentity));
-        grants = login.select(std::string(sql::kAccountGrants));
+        identity = login.select(statementText(sql::kAccountIdentity));
+        grants = login.select(statementText(sql::kAccountGrants));
     } catch (const DatabaseError& error) {
         throw DatabaseError(failed + error.what(), error.errorNumber());
     }

@@ -1,6 +1,7 @@
 #include "provisioning/login_check.h"
 
 #include "provisioning/account_statements.h"
+#include "provisioning/sql_text.h"
 
 #include <errmsg.h>
 #include <mysqld_error.h>
@@ -52,7 +53,7 @@ LoginState openAndCheckLogin(Connection& connection) {
 }
 
 bool holdsEveryPrivilege(Connection& connection) {
-    for (const ResultRow& row : connection.select(std::string(sql::kOwnGrants))) {
+    for (const ResultRow& row : connection.select(statementText(sql::kOwnGrants))) {
         if (!row.empty() && row.front() && grantsEverything(*row.front())) {
             return true;
         }

@@ -1,15 +1,16 @@
 #include "provisioning/restore.h"
 
 #include "provisioning/drop_database.h"
-#include "provisioning/joined.h"
 #include "provisioning/run_lock.h"
-#include "provisioning/server_role.h"
+#include "provisioning/sanitiser.h"
+#include "provisioning/server_kind.h"
 #include "provisioning/short_lock_waits.h"
-#include "provisioning/shown_text.h"
+#include "provisioning/side_databases.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/statement_watch.h"
-#include "provisioning/wait_explanation.h"
+#include "provisioning/table_moves.h"
+#include "provisioning/wait_reports.h"
 #include "provisioning/windows1250.h"
 
 #include <algorithm>

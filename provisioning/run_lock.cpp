@@ -2,7 +2,7 @@
 
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
-#include "provisioning/wait_explanation.h"
+#include "provisioning/wait_reports.h"
 
 namespace bolvexa {
 

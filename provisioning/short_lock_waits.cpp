@@ -1,9 +1,10 @@
 #include "provisioning/short_lock_waits.h"
 
-#include "provisioning/existing_data.h"
+#include "provisioning/sanitiser.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
-#include "provisioning/wait_explanation.h"
+#include "provisioning/wait_reports.h"
+#include "provisioning/windows1250.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,7 +34,8 @@ public:
         }
         // A lost connection sets up its session anew when it opens again.
         try {
-            connection_.execute(statementText(sql::kRunLockWait));
+            connection_.execute(
+                filledStatement(sql::kRunLockWait, {{"{seconds}", std::to_string(sql::kLockWaitSeconds)}}));
         } catch (const std::exception&) {
         }
     }
@@ -47,6 +49,10 @@ bool waitedForLock(const DatabaseError& error) {
 }
 
 } // namespace
+
+std::string heldTableName(const TableLockWait& wait) {
+    return wait.table().empty() ? std::string("bolvexa") : fromWindows1250(wait.table());
+}
 
 std::string heldTable(const ConnectionSettings& settings, const std::vector<std::string>& tables) {
     try {
@@ -68,7 +74,7 @@ std::string heldTable(const ConnectionSettings& settings, const std::vector<std:
 
 void sendWithShortWaits(Connection& connection, StatementWatch& watch, const ExclusiveStatement& statement) {
     const ShortLockWait shortWait(connection);
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(sql::kLockWaitSeconds);
     std::string held;
     // A statement whose tables keep changing under it is given up after as many tries as the bound has seconds.
     unsigned changedTries = 0;
@@ -82,7 +88,7 @@ void sendWithShortWaits(Connection& connection, StatementWatch& watch, const Exc
             }
             const bool changed = std::find(statement.tablesChanged.begin(), statement.tablesChanged.end(),
                                            error.errorNumber()) != statement.tablesChanged.end();
-            if (!waitedForLock(error) && !(changed && ++changedTries <= kLockWaitSeconds)) {
+            if (!waitedForLock(error) && !(changed && ++changedTries <= sql::kLockWaitSeconds)) {
                 throw;
             }
             if (std::chrono::steady_clock::now() >= bound) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "provisioning/connection.h"
+#include "provisioning/database_error.h"
 #include "provisioning/statement_watch.h"
 
 #include <functional>
@@ -8,6 +9,22 @@
 #include <vector>
 
 namespace bolvexa {
+
+// A statement on one of bolvexa's tables waited the session's whole lock wait for it: another session holds it.
+class TableLockWait : public DatabaseError {
+public:
+    TableLockWait(const DatabaseError& error, std::string table)
+        : DatabaseError(error.what(), error.errorNumber()), table_(std::move(table)) {}
+    // Empty where no single table could be named.
+    const std::string& table() const noexcept { return table_; }
+
+private:
+    std::string table_;
+};
+
+// The table a move or exchange found held, as a message names it (read from the server in Windows-1250), or the
+// database where no single table was found.
+std::string heldTableName(const TableLockWait& wait);
 
 // A statement that takes an exclusive lock on the office's tables or on the database bolvexa (the exchange of the
 // tables, a move into a copy, the drop of the database). While it waits for a table another session holds, every

@@ -27,6 +27,27 @@ const std::string_view kPasswordMark = "{password}";
 const std::string_view kGrantPrivileges = R"sql(GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`)sql";
 
 // ---------------------------------------------------------------------------------------------------------------
+// The accounts of the people who run the tool: the grants of the session's own account, and the set-up that gives a
+// login an account of its own.
+// ---------------------------------------------------------------------------------------------------------------
+
+// The grants of the account the session logs in as, one statement a row.
+const std::string_view kOwnGrants = R"sql(SHOW GRANTS)sql";
+
+const std::string_view kNameMark = "{login}";
+
+// A login's account on the local machine: it logs in through the socket as the system's login of the same name, with
+// no password, and holds what a create run grants the application account, so every privilege with the grant option.
+// Every account of the login's name, at any host: one of them would take the login's place, or lose it to the new
+// account, so the set-up leaves them all as they are.
+const std::string_view kLoginAccountHosts = R"sql(SELECT Host FROM mysql.user WHERE User = {login} ORDER BY Host)sql";
+const std::string_view kCreateLoginAccount = R"sql(CREATE USER {login}@'localhost' IDENTIFIED VIA unix_socket)sql";
+const std::string_view kGrantLoginAccount =
+    R"sql(GRANT ALL PRIVILEGES ON *.* TO {login}@'localhost' WITH GRANT OPTION)sql";
+// Takes back an account the set-up has just made, when its grant failed.
+const std::string_view kDropLoginAccount = R"sql(DROP USER {login}@'localhost')sql";
+
+// ---------------------------------------------------------------------------------------------------------------
 // The session: set up right after every connect, before any other statement.
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -37,8 +58,9 @@ constexpr std::string_view kSessionSetup[] = {
     // delimit strings (no ANSI_QUOTES, no ORACLE), backslashes escape in literals, a refused storage engine is an
     // error instead of a silent substitute, and a value that does not fit is an error instead of a truncated row.
     R"sql(SET SESSION sql_mode = 'STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION')sql",
-    // The server's own lock wait is a whole day; this session waits at most ten seconds for a table another holds.
-    R"sql(SET SESSION lock_wait_timeout = 10)sql",
+    // The server's own lock wait is a whole day; this session waits at most kLockWaitSeconds for a table another
+    // holds ({seconds} is filled in as the session is set up).
+    R"sql(SET SESSION lock_wait_timeout = {seconds})sql",
 };
 
 } // namespace
@@ -184,7 +206,7 @@ ORDER BY 2, 1)sql";
 // Which table another session holds, tried on a short connection of its own with lock requests that never wait, and
 // the session's lock wait while a statement on the office's tables is tried with short waits, and after.
 const std::string_view kShortLockWait = R"sql(SET SESSION lock_wait_timeout = 1)sql";
-const std::string_view kRunLockWait = R"sql(SET SESSION lock_wait_timeout = 10)sql";
+const std::string_view kRunLockWait = R"sql(SET SESSION lock_wait_timeout = {seconds})sql";
 const std::string_view kTryTable = R"sql(LOCK TABLES `bolvexa`.{table} WRITE NOWAIT)sql";
 const std::string_view kUnlockTables = R"sql(UNLOCK TABLES)sql";
 
@@ -237,6 +259,33 @@ const std::string_view kOtherSessions =
 WHERE ID <> CONNECTION_ID() AND COMMAND NOT IN ('Daemon', 'Binlog Dump') ORDER BY ID)sql";
 const std::string_view kSessionWait =
     R"sql(SELECT STATE, INFO FROM information_schema.PROCESSLIST WHERE ID = {session})sql";
+
+// The check of an installation, in the database it checks (bolvexa, or the database a create run built in): the
+// expectation of each table is made as a temporary table of the session from the table's own statement texts, and
+// compared with the table as the server describes it.
+const std::string_view kShowCreateTable = R"sql(SHOW CREATE TABLE {table})sql";
+const std::string_view kDefaultCollationOf =
+    R"sql(SELECT DEFAULT_COLLATE_NAME FROM information_schema.CHARACTER_SETS WHERE CHARACTER_SET_NAME = {charset})sql";
+const std::string_view kStoredTableFacts = R"sql(SELECT ENGINE, TABLE_COLLATION FROM information_schema.TABLES
+WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = {name})sql";
+const std::string_view kFullColumns = R"sql(SHOW FULL COLUMNS FROM {table})sql";
+const std::string_view kIndexes = R"sql(SHOW INDEX FROM {table})sql";
+const std::string_view kColumnNames = R"sql(SHOW COLUMNS FROM {table})sql";
+const std::string_view kRowCount = R"sql(SELECT COUNT(*) FROM {table})sql";
+const std::string_view kRowCountUpTo = R"sql(SELECT COUNT(*) FROM (SELECT 1 FROM {table} LIMIT {limit}) AS `first`)sql";
+const std::string_view kExpectedRows = R"sql(SELECT * FROM {expected} ORDER BY {key})sql";
+const std::string_view kRowsOfExpectedKeys =
+    R"sql(SELECT * FROM {table} WHERE {key} IN (SELECT {key} FROM {expected}))sql";
+const std::string_view kDropExpectation = R"sql(DROP TEMPORARY TABLE IF EXISTS {table})sql";
+const std::string_view kFullTables = R"sql(SHOW FULL TABLES)sql";
+const std::string_view kCurrentDatabaseDefaults = R"sql(SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME
+FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = DATABASE())sql";
+const std::string_view kTriggersHere = R"sql(SELECT CONCAT(TRIGGER_NAME, ' on ', EVENT_OBJECT_TABLE)
+FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() ORDER BY 1)sql";
+const std::string_view kRoutinesHere = R"sql(SELECT CONCAT(ROUTINE_TYPE, ' ', ROUTINE_NAME)
+FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() ORDER BY 1)sql";
+const std::string_view kEventsHere =
+    R"sql(SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE() ORDER BY 1)sql";
 
 // ---------------------------------------------------------------------------------------------------------------
 // The twelve tables and their demo rows.

@@ -7,6 +7,18 @@
 // line feeds. The create run and the drop action turn them into Windows-1250 lines.
 namespace bolvexa::sql {
 
+// The session's own bound on waiting for a table another session holds, in seconds: the texts that set the session's
+// lock wait name it as {seconds}, and the messages of a wait that ran out say it.
+inline constexpr unsigned kLockWaitSeconds = 10;
+
+// The accounts of the people who run the tool; the login's name, checked, takes the place of kNameMark.
+extern const std::string_view kOwnGrants;
+extern const std::string_view kNameMark;
+extern const std::string_view kLoginAccountHosts;
+extern const std::string_view kCreateLoginAccount;
+extern const std::string_view kGrantLoginAccount;
+extern const std::string_view kDropLoginAccount;
+
 // The statements sent right after a connection opens, in this order, before any other.
 std::span<const std::string_view> sessionSetup();
 // Reads the session's SQL mode back once it is set up.
@@ -78,6 +90,23 @@ extern const std::string_view kWarnings;
 extern const std::string_view kAccountPasswordLifetime;
 extern const std::string_view kAccountIdentity;
 extern const std::string_view kAccountGrants;
+// The check of an installation; marks in braces are filled in as the texts are sent.
+extern const std::string_view kShowCreateTable;
+extern const std::string_view kDefaultCollationOf;
+extern const std::string_view kStoredTableFacts;
+extern const std::string_view kFullColumns;
+extern const std::string_view kIndexes;
+extern const std::string_view kColumnNames;
+extern const std::string_view kRowCount;
+extern const std::string_view kRowCountUpTo;
+extern const std::string_view kExpectedRows;
+extern const std::string_view kRowsOfExpectedKeys;
+extern const std::string_view kDropExpectation;
+extern const std::string_view kFullTables;
+extern const std::string_view kCurrentDatabaseDefaults;
+extern const std::string_view kTriggersHere;
+extern const std::string_view kRoutinesHere;
+extern const std::string_view kEventsHere;
 extern const std::string_view kRunLockHolder;
 extern const std::string_view kSessionState;
 extern const std::string_view kStopStatement;

@@ -1,7 +1,7 @@
 #include "provisioning/statement_watch.h"
 
 #include "provisioning/statement_texts.h"
-#include "provisioning/wait_explanation.h"
+#include "provisioning/wait_reports.h"
 
 namespace bolvexa {
 namespace {

@@ -1,6 +1,7 @@
 #include "provisioning/connection.h"
 #include "provisioning/create_run.h"
 #include "provisioning/password_hash.h"
+#include "provisioning/side_databases.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 #include "tests/cli/cli_process.h"

@@ -2,6 +2,7 @@
 
 #include "provisioning/account_statements.h"
 #include "provisioning/create_run.h"
+#include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "tests/support/files.h"
 #include "tests/support/general_log.h"
@@ -266,8 +267,13 @@ namespace {
 
 // What the tool's connection sends right after it opens, before any statement of its own.
 bool isSessionSetUp(const std::string& statement) {
+    const std::string seconds = std::to_string(sql::kLockWaitSeconds);
     const auto setUp = sql::sessionSetup();
-    return statement == sql::kSessionSqlMode || std::find(setUp.begin(), setUp.end(), statement) != setUp.end();
+    const std::string kept = TestServer::asKept(statement);
+    return kept == TestServer::asKept(statementText(sql::kSessionSqlMode)) ||
+           std::any_of(setUp.begin(), setUp.end(), [&](std::string_view text) {
+               return kept == TestServer::asKept(filledStatement(text, {{"{seconds}", seconds}}));
+           });
 }
 
 } // namespace

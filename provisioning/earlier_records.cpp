@@ -1,6 +1,8 @@
-#include "provisioning/existing_data.h"
+#include "provisioning/earlier_records.h"
 
-#include "provisioning/shown_text.h"
+#include "provisioning/sanitiser.h"
+#include "provisioning/short_lock_waits.h"
+#include "provisioning/side_databases.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
@@ -36,28 +38,13 @@ template <typename Action> auto onTable(const std::string& table, Action action)
 
 // A catalogue statement that names its table first, rewritten for the session's temporary demo table.
 std::string forDemoTable(std::string_view text, std::string_view table, bool definition) {
-    std::string filled(text);
-    const std::string mention = "`" + std::string(table) + "`";
-    const std::size_t at = filled.find(mention);
-    if (at == std::string::npos) {
-        throw std::logic_error("the statement text does not name its table " + mention);
-    }
-    filled.replace(at, mention.size(), "`bolvexa`.`demo#" + std::string(table) + "`");
-    if (definition) {
-        const std::size_t create = filled.find("CREATE TABLE");
-        if (create == std::string::npos) {
-            throw std::logic_error("the definition of " + std::string(table) + " is no CREATE TABLE");
-        }
-        filled.insert(create + std::string_view("CREATE ").size(), "TEMPORARY ");
-    }
-    return statementText(filled);
+    return statementText(
+        forOtherTable(text, table, "`bolvexa`." + quotedIdentifier("demo#" + std::string(table)), definition));
 }
 
 // The table's name as a drop statement of the clearing writes it.
 std::string droppedTable(std::string_view drop) {
-    const std::size_t start = drop.find('`');
-    const std::size_t end = drop.find('`', start + 1);
-    return std::string(drop.substr(start + 1, end - start - 1));
+    return backtickedNames(drop).at(0).name;
 }
 
 // A table as the create run makes it, with its demo rows: made in a temporary table of the session (bolvexa must
@@ -176,30 +163,7 @@ bool contains(const std::vector<PresentTable>& tables, std::string_view name) {
     return std::any_of(tables.begin(), tables.end(), [&](const auto& table) { return table.name == name; });
 }
 
-std::string copyNamed(std::string_view base, int number) {
-    return number < 2 ? std::string(base) : std::string(base) + "_" + std::to_string(number);
-}
-
-// The copy's name without its _2, _3 ... ending, if it has one.
-std::string baseOfCopyName(const std::string& name, std::string_view prefix) {
-    const std::size_t stamp = prefix.size() + std::string_view("YYYYMMDD_HHMM").size();
-    return name.size() > stamp ? name.substr(0, stamp) : name;
-}
-
-std::string quotedLiteral(Connection& connection, std::string_view bytes) {
-    return std::string(connection.quoteString(bytes).view());
-}
-
-bool isCatalogueTable(std::string_view name) {
-    const auto steps = sql::tableSteps();
-    return std::any_of(steps.begin(), steps.end(), [&](const auto& step) { return step.table == name; });
-}
-
 } // namespace
-
-std::string heldTableName(const TableLockWait& wait) {
-    return wait.table().empty() ? std::string("bolvexa") : fromWindows1250(wait.table());
-}
 
 std::size_t ExistingData::rows() const noexcept {
     std::size_t total = 0;
@@ -260,167 +224,6 @@ ExistingData lookAtExistingData(Connection& connection) {
         }
     }
     return data;
-}
-
-std::string freeSideName(Connection& connection, std::string_view prefix) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M", &local);
-    std::set<std::string> taken;
-    for (const auto& row : connection.select(statementText(sql::kExistingCopies))) {
-        taken.insert(row.at(0).value_or(""));
-    }
-    // A plain file of the name in the data directory is no database, but keeps one from being made; where the
-    // directory cannot be read (another machine, no permission), the database's creation finds out instead.
-    std::filesystem::path dataDirectory;
-    try {
-        dataDirectory = connection.select(statementText(sql::kDataDirectory)).at(0).at(0).value_or("");
-    } catch (const DatabaseError&) {
-    }
-    const auto inTheWay = [&](const std::string& name) {
-        std::error_code ignored;
-        return taken.contains(name) || (!dataDirectory.empty() &&
-                                        std::filesystem::symlink_status(dataDirectory / name, ignored).type() !=
-                                            std::filesystem::file_type::not_found &&
-                                        !ignored);
-    };
-    const std::string base = std::string(prefix) + stamp;
-    std::string name = base;
-    for (int number = 2; inTheWay(name); ++number) {
-        name = copyNamed(base, number);
-    }
-    return name;
-}
-
-std::string freeCopyName(Connection& connection) {
-    return freeSideName(connection, kCopyPrefix);
-}
-
-std::string createSideDatabase(Connection& connection, StatementWatch& watch, const std::string& name,
-                               std::string_view prefix) {
-    const std::string base = baseOfCopyName(name, prefix);
-    int number = name.size() > base.size() ? std::stoi(name.substr(base.size() + 1)) : 1;
-    for (int tries = 0;; ++tries, ++number) {
-        const std::string candidate = copyNamed(base, number);
-        try {
-            sendWatched(connection, watch,
-                        filledStatement(sql::kCreateSideDatabase, {{"{database}", quotedIdentifier(candidate)}}));
-            return candidate;
-        } catch (const DatabaseError& error) {
-            if (error.errorNumber() != ER_DB_CREATE_EXISTS || tries >= 100) {
-                throw;
-            }
-        }
-    }
-}
-
-std::vector<std::string> tablesOf(Connection& connection, std::string_view database) {
-    std::vector<std::string> names;
-    for (const auto& row :
-         connection.select(filledStatement(sql::kTablesOf, {{"{name}", quotedLiteral(connection, database)}}))) {
-        names.push_back(row.at(0).value_or(""));
-    }
-    return names;
-}
-
-bool holdsNothing(Connection& connection, std::string_view database) {
-    return tablesOf(connection, database).empty() &&
-           connection.select(filledStatement(sql::kOtherObjectsOf, {{"{name}", quotedLiteral(connection, database)}}))
-                   .at(0)
-                   .at(0)
-                   .value_or("0") == "0";
-}
-
-void dropSideDatabase(Connection& connection, StatementWatch& watch, std::string_view database) {
-    sendWatched(connection, watch,
-                filledStatement(sql::kDropSideDatabase, {{"{database}", quotedIdentifier(database)}}),
-                StatementWatch::kLookAtShortTry);
-}
-
-void removeLeftovers(Connection& connection, StatementWatch& watch) {
-    for (const auto& row : connection.select(statementText(sql::kExistingCopies))) {
-        const std::string name = row.at(0).value_or("");
-        const bool build = name.starts_with(kBuildPrefix);
-        if (build) {
-            // A build database holds only tables of the catalogue with their demo rows, and nothing else, unless
-            // somebody put something there: then it stays.
-            const auto tables = tablesOf(connection, name);
-            if (!std::all_of(tables.begin(), tables.end(), isCatalogueTable) ||
-                connection.select(filledStatement(sql::kOtherObjectsOf, {{"{name}", quotedLiteral(connection, name)}}))
-                        .at(0)
-                        .at(0)
-                        .value_or("0") != "0") {
-                continue;
-            }
-        } else if (!holdsNothing(connection, name)) {
-            continue;
-        }
-        try {
-            dropSideDatabase(connection, watch, name);
-        } catch (const DatabaseError&) {
-            // Left for a later run; nothing of the office's is in it.
-        }
-    }
-}
-
-void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable>& present, MoveScope scope) {
-    const std::vector<PresentTable> moved = movable(present, scope);
-    if (scope == MoveScope::clearingNames) {
-        for (const auto& table : clearingTables(present)) {
-            if (table.type == "VIEW") {
-                throw DatabaseError("The database bolvexa holds a view named " + shownFromServer(table.name) +
-                                    " where the create run makes a table: the run would write its demo rows through "
-                                    "it into the table behind it. Nothing was changed. Drop the view (DROP VIEW "
-                                    "bolvexa." +
-                                    shownFromServer(table.name) + ") or rename it, then run again");
-            }
-        }
-    }
-    if (moved.empty()) {
-        return;
-    }
-    for (const auto& row : connection.select(statementText(sql::kTriggers))) {
-        const std::string table = row.at(1).value_or("");
-        if (contains(moved, table)) {
-            const std::string trigger = shownFromServer(row.at(0).value_or(""));
-            const std::string shownTable = shownFromServer(table);
-            throw DatabaseError("The table " + shownTable + " of the database bolvexa has the trigger " + trigger +
-                                ", and a table with a trigger cannot be moved into another database to keep its "
-                                "records. Nothing was changed. Save the trigger's definition (SHOW CREATE TRIGGER "
-                                "bolvexa." +
-                                trigger + "), drop it (DROP TRIGGER bolvexa." + trigger + "), then run again");
-        }
-    }
-    for (const auto& row : connection.select(statementText(sql::kForeignKeysInto))) {
-        const std::string schema = row.at(0).value_or("");
-        const std::string from = row.at(1).value_or("");
-        const std::string to = row.at(3).value_or("");
-        if (contains(moved, to) && (schema != "bolvexa" || !contains(moved, from))) {
-            const auto shown = [](const std::optional<std::string>& name) {
-                return shownFromServer(name.value_or(""));
-            };
-            throw DatabaseError("The table " + shown(row.at(0)) + "." + shown(row.at(1)) + " refers to the table " +
-                                shown(row.at(3)) + " of the database bolvexa with the foreign key " + shown(row.at(2)) +
-                                ", and stays where it is while " + shown(row.at(3)) +
-                                " is moved into another database to keep its records. Nothing was changed. Drop the "
-                                "foreign key (ALTER TABLE " +
-                                shown(row.at(0)) + "." + shown(row.at(1)) + " DROP FOREIGN KEY " + shown(row.at(2)) +
-                                "), then run again");
-        }
-    }
-}
-
-std::string movesOf(std::string_view move, const std::vector<std::string>& tables, std::string_view side) {
-    std::string moves;
-    for (const auto& table : tables) {
-        moves += (moves.empty() ? "" : ", ") + filledStatement(move, {{"{table}", quotedIdentifier(table)},
-                                                                      {"{copy}", quotedIdentifier(side)},
-                                                                      {"{build}", quotedIdentifier(side)}});
-        moves.erase(moves.size() - 2); // the line end each filled text carries
-    }
-    return moves;
 }
 
 KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const std::string& copy,

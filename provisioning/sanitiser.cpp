@@ -1,4 +1,4 @@
-#include "provisioning/shown_text.h"
+#include "provisioning/sanitiser.h"
 
 #include "provisioning/windows1250.h"
 

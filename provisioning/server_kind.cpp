@@ -1,8 +1,7 @@
-#include "provisioning/server_role.h"
+#include "provisioning/server_kind.h"
 
 #include "provisioning/database_error.h"
-#include "provisioning/joined.h"
-#include "provisioning/shown_text.h"
+#include "provisioning/sanitiser.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"

@@ -1,11 +1,13 @@
-#include "provisioning/wait_explanation.h"
+#include "provisioning/wait_reports.h"
 
-#include "provisioning/shown_text.h"
+#include "provisioning/sanitiser.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
 #include <mysqld_error.h>
+#include <string_view>
+#include <vector>
 
 namespace bolvexa {
 namespace {
@@ -26,7 +28,7 @@ std::string sessionLine(const ResultRow& row) {
 
 // The session's own, in the run's words: where it stopped and what that means for what was sent.
 std::string whatStopped(WaitPhase phase) {
-    const std::string waited = " waited " + std::to_string(kLockWaitSeconds) + " seconds for it and ";
+    const std::string waited = " waited " + std::to_string(sql::kLockWaitSeconds) + " seconds for it and ";
     switch (phase) {
     case WaitPhase::closingCheck:
         return "the check of the new tables" + waited +
@@ -51,7 +53,7 @@ std::string otherSessions(const ConnectionSettings& settings, unsigned long runS
     std::string lines;
     try {
         Connection look(settings);
-        for (const auto& row : look.select(std::string(sql::kOtherSessions))) {
+        for (const auto& row : look.select(statementText(sql::kOtherSessions))) {
             if (row.at(0).value_or("") == std::to_string(runSession)) {
                 continue;
             }
@@ -101,6 +103,66 @@ DatabaseError runLockHeldError(Connection& connection) {
                          holder +
                          " Nothing was changed; wait until it has ended (or end the session that holds the lock) "
                          "and try again");
+}
+
+// The look at a long wait.
+namespace {
+
+// The table of bolvexa a statement names first: the backticked name after `bolvexa`., or the first backticked name
+// that is not the database's; a session's temporary demo table stands for its catalogue table.
+std::string tableNamedIn(std::string_view text) {
+    for (const auto& [written, qualifier] : backtickedNames(text)) {
+        if (qualifier || written == "bolvexa") {
+            continue;
+        }
+        std::string name = written;
+        if (name.starts_with("demo#")) {
+            name.erase(0, 5);
+        }
+        return name;
+    }
+    return {};
+}
+
+bool waitsForTable(std::string_view state) {
+    return state.find("metadata lock") != std::string_view::npos ||
+           state.find("table level lock") != std::string_view::npos;
+}
+
+} // namespace
+
+WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSession, const std::string& heldTable) {
+    WaitSubject subject;
+    try {
+        Connection look(settings);
+        if (!heldTable.empty()) {
+            subject.table = shownFromServer(heldTable);
+        } else {
+            std::string text(sql::kSessionWait);
+            text.replace(text.find("{session}"), 9, std::to_string(runSession));
+            const auto rows = look.select(statementText(text));
+            if (rows.empty() || !waitsForTable(rows.front().at(0).value_or(""))) {
+                return subject;
+            }
+            subject.table = shownFromServer(tableNamedIn(rows.front().at(1).value_or("")));
+        }
+        if (subject.table.empty()) {
+            subject.table = "bolvexa";
+        }
+        std::vector<ResultRow> others;
+        for (auto& row : look.select(statementText(sql::kOtherSessions))) {
+            if (row.at(0).value_or("") != std::to_string(runSession)) {
+                others.push_back(std::move(row));
+            }
+        }
+        if (others.size() == 1) {
+            subject.holderSession = std::stoul(others.front().at(0).value_or("0"));
+            subject.holderAccount = harmless(fromWindows1250(others.front().at(1).value_or("")) + "@" +
+                                             fromWindows1250(others.front().at(2).value_or("")));
+        }
+    } catch (const std::exception&) {
+    }
+    return subject;
 }
 
 } // namespace bolvexa
