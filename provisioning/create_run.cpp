@@ -3,6 +3,7 @@
 #include "provisioning/account_statements.h"
 #include "provisioning/database_error.h"
 #include "provisioning/installation_check.h"
+#include "provisioning/login_check.h"
 #include "provisioning/password_hash.h"
 #include "provisioning/run_lock.h"
 #include "provisioning/sanitiser.h"

@@ -183,8 +183,10 @@ void compareSeedRows(Connection& connection, const sql::TableStep& step, TableCh
             }
         }
     }
+    // Rows may have gone between the two reads: the count never says fewer than the seed rows already found.
+    const std::size_t total = std::max(rowCount(connection, step.table), kept.size());
     check.rows = "seed rows: " + std::to_string(kept.size()) + " of " + std::to_string(seedRows.size()) +
-                 ", further rows: " + std::to_string(rowCount(connection, step.table) - kept.size());
+                 ", further rows: " + std::to_string(total - kept.size());
 }
 
 void dropExpectation(Connection& connection, const sql::TableStep& step) {
@@ -314,69 +316,6 @@ InstallationReport checkMadeAsAsked(Connection& connection, const std::string& d
         report.tables.push_back({harmless(name), TableFinding::State::notMadeByRun, {}, {}});
     }
     return report;
-}
-
-bool accountLoginIsTried(const ConnectionSettings& runSettings) {
-    return runSettings.host.empty() || runSettings.host == "localhost";
-}
-
-namespace {
-
-// Global privileges as SHOW GRANTS lists them: MariaDB says ALL PRIVILEGES, MySQL 8 names them one by one.
-bool holdsEveryPrivilege(const std::vector<ResultRow>& grants) {
-    for (const auto& row : grants) {
-        const std::string line = row.at(0).value_or("");
-        if (!line.starts_with("GRANT ") || line.find(" ON *.* TO ") == std::string::npos) {
-            continue;
-        }
-        if (line.find("ALL PRIVILEGES") != std::string::npos) {
-            return true;
-        }
-        bool all = true;
-        for (const char* privilege : {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "ALTER", "INDEX"}) {
-            all = all && line.find(privilege) != std::string::npos;
-        }
-        if (all) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-void checkAccountLogsIn(const ConnectionSettings& runSettings, const Secret& password) {
-    if (!accountLoginIsTried(runSettings)) {
-        return;
-    }
-    ConnectionSettings account = runSettings;
-    wipe(account.password);
-    account.user = "bolvexa";
-    account.password.assign(password.view());
-    account.database = "bolvexa";
-    Connection login(std::move(account));
-    wipe(account.password);
-    const std::string failed = "The account bolvexa@localhost was made, but the check that ends the run could not "
-                               "work as it through the local socket with the password given: ";
-    std::vector<ResultRow> identity;
-    std::vector<ResultRow> grants;
-    try {
-        identity = login.select(statementText(sql::kAccountIdentity));
-        grants = login.select(statementText(sql::kAccountGrants));
-    } catch (const DatabaseError& error) {
-        throw DatabaseError(failed + error.what(), error.errorNumber());
-    }
-    const std::string taken = identity.empty() ? "" : fromWindows1250(identity.front().at(0).value_or(""));
-    if (taken != "bolvexa@localhost") {
-        throw DatabaseError(failed + "the server took the login for " + harmless(taken));
-    }
-    if (!holdsEveryPrivilege(grants)) {
-        std::string shown;
-        for (const auto& row : grants) {
-            shown += "\n  " + shownFromServer(row.at(0).value_or(""));
-        }
-        throw DatabaseError(failed + "it does not hold every privilege on every database; the server lists:" + shown);
-    }
 }
 
 namespace {

@@ -59,16 +59,6 @@ InstallationReport checkInstallation(Connection& connection);
 // The database may be another than bolvexa: a create run checks the tables it built before they take bolvexa's place.
 InstallationReport checkMadeAsAsked(Connection& connection, const std::string& database = "bolvexa");
 
-// Whether the closing check of a create run logs in as the account: only where the run went to the local server
-// through its socket (no host, or "localhost"), the one place from which bolvexa@localhost can log in.
-bool accountLoginIsTried(const ConnectionSettings& runSettings);
-
-// The end of a create run's closing check: on a connection of its own to the same local server, logs in as
-// bolvexa@localhost with the password just set (Windows-1250 bytes), runs a statement as that account and reads back
-// its privileges. Raises DatabaseError where it cannot log in, is taken for another account or lacks the privileges
-// on every database; does nothing where accountLoginIsTried is false.
-void checkAccountLogsIn(const ConnectionSettings& runSettings, const Secret& password);
-
 // The report as the command-line tool prints it: the database's differences, a line per table with its differences
 // indented below it, the extras, and a closing line that says whether the database matches.
 void printReport(const InstallationReport& report, std::ostream& out);

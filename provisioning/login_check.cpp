@@ -1,7 +1,10 @@
 #include "provisioning/login_check.h"
 
 #include "provisioning/account_statements.h"
+#include "provisioning/sanitiser.h"
 #include "provisioning/sql_text.h"
+#include "provisioning/statement_texts.h"
+#include "provisioning/windows1250.h"
 
 #include <errmsg.h>
 #include <mysqld_error.h>
@@ -45,14 +48,14 @@ LoginState openAndCheckLogin(Connection& connection) {
         }
         throw;
     }
-    if (holdsEveryPrivilege(connection)) {
+    if (mayGrantEverything(connection)) {
         return LoginState::usable;
     }
     connection.close();
     return LoginState::notPrivileged;
 }
 
-bool holdsEveryPrivilege(Connection& connection) {
+bool mayGrantEverything(Connection& connection) {
     for (const ResultRow& row : connection.select(statementText(sql::kOwnGrants))) {
         if (!row.empty() && row.front() && grantsEverything(*row.front())) {
             return true;
@@ -68,6 +71,70 @@ std::string accountName(const Connection& connection) {
 std::string loginName() {
     const passwd* entry = getpwuid(geteuid());
     return entry != nullptr ? entry->pw_name : std::to_string(geteuid());
+}
+
+bool accountLoginIsTried(const ConnectionSettings& runSettings) {
+    return runSettings.host.empty() || runSettings.host == "localhost";
+}
+
+namespace {
+
+// Whether the grants give every privilege the application uses on every database, the grant option not needed.
+// Global privileges as SHOW GRANTS lists them: MariaDB says ALL PRIVILEGES, MySQL 8 names them one by one.
+bool holdsEveryDataPrivilege(const std::vector<ResultRow>& grants) {
+    for (const auto& row : grants) {
+        const std::string line = row.at(0).value_or("");
+        if (!line.starts_with("GRANT ") || line.find(" ON *.* TO ") == std::string::npos) {
+            continue;
+        }
+        if (line.find("ALL PRIVILEGES") != std::string::npos) {
+            return true;
+        }
+        bool all = true;
+        for (const char* privilege : {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "ALTER", "INDEX"}) {
+            all = all && line.find(privilege) != std::string::npos;
+        }
+        if (all) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void checkAccountLogsIn(const ConnectionSettings& runSettings, const Secret& password) {
+    if (!accountLoginIsTried(runSettings)) {
+        return;
+    }
+    ConnectionSettings account = runSettings;
+    wipe(account.password);
+    account.user = "bolvexa";
+    account.password.assign(password.view());
+    account.database = "bolvexa";
+    Connection login(std::move(account));
+    wipe(account.password);
+    const std::string failed = "The account bolvexa@localhost was made, but the check that ends the run could not "
+                               "work as it through the local socket with the password given: ";
+    std::vector<ResultRow> identity;
+    std::vector<ResultRow> grants;
+    try {
+        identity = login.select(statementText(sql::kAccountIdentity));
+        grants = login.select(statementText(sql::kAccountGrants));
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(failed + error.what(), error.errorNumber());
+    }
+    const std::string taken = identity.empty() ? "" : fromWindows1250(identity.front().at(0).value_or(""));
+    if (taken != "bolvexa@localhost") {
+        throw DatabaseError(failed + "the server took the login for " + harmless(taken));
+    }
+    if (!holdsEveryDataPrivilege(grants)) {
+        std::string shown;
+        for (const auto& row : grants) {
+            shown += "\n  " + shownFromServer(row.at(0).value_or(""));
+        }
+        throw DatabaseError(failed + "it does not hold every privilege on every database; the server lists:" + shown);
+    }
 }
 
 } // namespace bolvexa

@@ -2,9 +2,12 @@
 
 #include "provisioning/connection.h"
 #include "provisioning/database_error.h"
+#include "provisioning/secret.h"
 
 #include <string>
 
+// The logins a run depends on: the tool's own (who the window or the command-line tool connects as, and whether it
+// may grant what a create run grants), and the application account's, tried at the end of a create run.
 namespace bolvexa {
 
 // What the server makes of the connection's account.
@@ -25,7 +28,7 @@ LoginState openAndCheckLogin(Connection& connection);
 
 // Whether the account of the open session holds every privilege on every database with the grant option (what a
 // create run grants the application account), as the server's SHOW GRANTS says. Opens the connection first.
-bool holdsEveryPrivilege(Connection& connection);
+bool mayGrantEverything(Connection& connection);
 
 // The account the connection logs in as, as the user knows it: the one named in its settings, or else the login
 // name of whoever runs the program, which the client library sends for an empty user name.
@@ -33,5 +36,15 @@ std::string accountName(const Connection& connection);
 
 // The login name of whoever runs the program.
 std::string loginName();
+
+// Whether the closing check of a create run logs in as the account: only where the run went to the local server
+// through its socket (no host, or "localhost"), the one place from which bolvexa@localhost can log in.
+bool accountLoginIsTried(const ConnectionSettings& runSettings);
+
+// The end of a create run's closing check: on a connection of its own to the same local server, logs in as
+// bolvexa@localhost with the password just set (Windows-1250 bytes), runs a statement as that account and reads back
+// its privileges. Raises DatabaseError where it cannot log in, is taken for another account or lacks the privileges
+// on every database; does nothing where accountLoginIsTried is false.
+void checkAccountLogsIn(const ConnectionSettings& runSettings, const Secret& password);
 
 } // namespace bolvexa

@@ -1,5 +1,6 @@
 #include "provisioning/statement_watch.h"
 
+#include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/wait_reports.h"
 
@@ -7,10 +8,7 @@ namespace bolvexa {
 namespace {
 
 std::string withSession(std::string_view text, unsigned long session) {
-    std::string statement(text);
-    const std::string_view mark = "{session}";
-    statement.replace(statement.find(mark), mark.size(), std::to_string(session));
-    return statement;
+    return filledStatement(text, {{"{session}", std::to_string(session)}});
 }
 
 } // namespace

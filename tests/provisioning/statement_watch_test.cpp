@@ -1,0 +1,69 @@
+#include "provisioning/sql_text.h"
+#include "provisioning/statement_watch.h"
+#include "tests/support/test_server.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace bolvexa {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TestServer;
+
+// A socket that takes connections and never says a word: a client's connect to it waits for the server's greeting
+// until its connect timeout.
+class SilentSocket {
+public:
+    explicit SilentSocket(std::string path) : path_(std::move(path)) {
+        descriptor_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path_.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (descriptor_ < 0 || bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            listen(descriptor_, 8) != 0) {
+            throw std::runtime_error("cannot listen on " + path_);
+        }
+    }
+    SilentSocket(const SilentSocket&) = delete;
+    SilentSocket& operator=(const SilentSocket&) = delete;
+    ~SilentSocket() {
+        close(descriptor_);
+        unlink(path_.c_str());
+    }
+    const std::string& path() const noexcept { return path_; }
+
+private:
+    std::string path_;
+    int descriptor_ = -1;
+};
+
+// The watch looks at a statement that takes long from a connection of its own. Where that connection is slow to
+// open (a server that no longer takes new sessions), the run's statement still returns as soon as the server answers
+// it, not when the watch's connect gives up.
+TEST(StatementWatch, AStatementReturnsWhenItIsAnsweredWhileTheWatchIsStillConnecting) {
+    TestServer server;
+    Connection connection;
+    connection.open();
+    const SilentSocket silent(server.directory() + "/silent.sock");
+    ConnectionSettings lookSettings = connection.settings();
+    lookSettings.socket = silent.path();
+    lookSettings.connectTimeout = 8;
+    lookSettings.readTimeout = 8;
+    StatementWatch watch(lookSettings, connection.sessionId());
+
+    // The watch begins its look after 0.2 s and waits in its connect for 8 s; the statement is answered after 1 s.
+    const auto started = std::chrono::steady_clock::now();
+    sendWatched(connection, watch, statementText("SELECT SLEEP(1)"), 200ms);
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    EXPECT_LT(took, 5s) << "the statement waited for the watch's connect";
+    EXPECT_FALSE(watch.sawBackupLock());
+}
+
+} // namespace
+} // namespace bolvexa
