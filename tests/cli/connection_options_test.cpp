@@ -144,12 +144,12 @@ TEST(RefusedCommandLineLogin, NamesTheSetUpHelperRootAndAnotherAccount) {
     }
 }
 
-// The README's way of logging in with such a password from a UTF-8 terminal: the typed password converted to its
-// Windows-1250 bytes before the client sends it.
-TEST_F(AdministratorWithPassword, APasswordWithAccentedLettersLogsInAsTheReadmeSays) {
+// The way docs/safety.md gives of logging in with such a password from a UTF-8 terminal: the typed password
+// converted to its Windows-1250 bytes before the client sends it.
+TEST_F(AdministratorWithPassword, APasswordWithAccentedLettersLogsInAsTheDocsSay) {
     ASSERT_EQ(runCli({"-uroot", "-p", "--no-defaults", "create"}, "admin pw\nárvíztűrő\n").exitCode, 0);
-    const std::string readme = "read -rs pw; MYSQL_PWD=$(printf '%s' \"$pw\" | iconv -f UTF-8 -t CP1250) "
-                               "mariadb --no-defaults -S \"$SOCKET\" -u bolvexa -e 'SELECT CURRENT_USER()'";
+    const std::string documented = "read -rs pw; MYSQL_PWD=$(printf '%s' \"$pw\" | iconv -f UTF-8 -t CP1250) "
+                                   "mariadb --no-defaults -S \"$SOCKET\" -u bolvexa -e 'SELECT CURRENT_USER()'";
     for (const auto& [typed, logsIn] : {std::pair{"árvíztűrő", true}, std::pair{"arvizturo", false}}) {
         const std::string input = write("typed", std::string(typed) + "\n");
         const std::string socket = "SOCKET=" + server_.socketPath();
@@ -159,7 +159,7 @@ TEST_F(AdministratorWithPassword, APasswordWithAccentedLettersLogsInAsTheReadmeS
             envp.push_back(entry.data());
         }
         envp.push_back(nullptr);
-        const pid_t pid = testing::startProcess({.arguments = {"/bin/bash", "-c", readme},
+        const pid_t pid = testing::startProcess({.arguments = {"/bin/bash", "-c", documented},
                                                  .input = testing::Stream::readFrom(input),
                                                  .environment = envp.data()});
         EXPECT_EQ(testing::exitStatusOf(pid) == 0, logsIn) << typed;
