@@ -199,19 +199,23 @@ activate() {
 }
 
 # close_window WAY WINDOW: closes the window as a user does, through the window manager: WAY is alt-f4 (the key,
-# with the window active) or close-button (a click on the close button at the right end of the title bar).
+# with the window active) or close-button (a click on the close button at the right end of the title bar). Sets
+# close_sent_us to the moment the key or the click went out, after whatever the activation took.
 close_window() {
     local way=$1 id=$2
     case $way in
     alt-f4)
         activate "$id" || give_up "the window $id did not become the active window, so Alt+F4 would go elsewhere"
+        close_sent_us=${EPOCHREALTIME/[.,]/}
         xdotool key alt+F4
         ;;
     close-button)
         read_geometry "$id"
         read_frame "$id"
         # The close button is the last one in the title bar, about ten pixels in from the frame's right edge.
-        xdotool mousemove $((win_x + win_w + frame_right - 11)) $((win_y - frame_top / 2)) click 1
+        xdotool mousemove $((win_x + win_w + frame_right - 11)) $((win_y - frame_top / 2))
+        close_sent_us=${EPOCHREALTIME/[.,]/}
+        xdotool click 1
         ;;
     *)
         give_up "no way to close a window called '$way'"

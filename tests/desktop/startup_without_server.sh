@@ -33,17 +33,28 @@ start_test
 # A socket path with nothing behind it: the connection fails at start.
 launch "$work/no-server.sock"
 
-wait_window '^Betöltés' || give_up "no splash window"
+if ! wait_window '^Betöltés'; then
+    # Which windows the program has by now: a splash gone between two looks leaves the start-up dialog, a program
+    # that never got to its splash leaves none.
+    echo "The program's windows after $(((${EPOCHREALTIME/[.,]/} - launched) / 1000)) ms:" >&2
+    for id in $(xdotool search --pid "$app_pid" 2>/dev/null); do
+        echo "  $id '$(window_name "$id")' $(xwininfo -id "$id" 2>/dev/null | grep -o 'Map State: .*')" >&2
+    done
+    give_up "no splash window"
+fi
 splash=$window
 check_dialog_frame "splash window" "$splash"
 check_centred "splash window" "$splash"
 # Closed early, the splash goes at once; left alone it stays three seconds from its creation, which comes after
-# the launch. Only a close sent well within those three seconds can tell the two apart.
-sent_ms=$(((${EPOCHREALTIME/[.,]/} - launched) / 1000))
+# the launch. Only a close sent well within those three seconds can tell the two apart: on a machine so busy that
+# the close could only be sent later, the comparison is left out and said so.
 close_window "$way" "$splash"
+sent_ms=$(((close_sent_us - launched) / 1000))
 gone "$splash" || give_up "the splash window did not close"
 gone_ms=$(((${EPOCHREALTIME/[.,]/} - launched) / 1000))
-if ((sent_ms < 2000 && gone_ms >= 3000)); then
+if ((sent_ms >= 2000)); then
+    echo "The close ($way) could only be sent after $sent_ms ms: whether it ended the splash early is not told." >&2
+elif ((gone_ms >= 3000)); then
     fail "the splash window stayed its three seconds although it was closed ($way) after $sent_ms ms"
 fi
 
