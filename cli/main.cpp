@@ -1,6 +1,7 @@
 // bolvexa-create-cli: the window's create run, drop action and statement texts, for a machine without a desktop and
 // for scripts, and a check of what a create run left behind.
 
+#include "cli/installation_report.h"
 #include "cli/option_files.h"
 #include "cli/terminal.h"
 #include "provisioning/create_run.h"
@@ -355,7 +356,7 @@ int verify(const ClientArguments& arguments) {
         connection.emplace(connectionSettings(arguments));
         connect(*connection);
         const InstallationReport report = checkInstallation(*connection);
-        printReport(report, std::cout);
+        cli::printReport(report, std::cout);
         return report.matches() ? 0 : kFailed;
     } catch (const TableLockWait& wait) {
         printError(lockWaitError(*connection, wait.table(), WaitPhase::check), connection);
