@@ -220,9 +220,9 @@ ConnectionSettings connectionSettings(const ClientArguments& arguments) {
                                      "cannot be sent to the database server; nothing was sent. Give the password "
                                      "without it.");
         }
-        settings.password = std::string(password->view());
+        settings.password = password->view();
     } else if (files.password) {
-        settings.password = std::string(files.password->view());
+        settings.password = files.password->view();
     }
     return settings;
 }
