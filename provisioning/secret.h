@@ -27,7 +27,9 @@ public:
 class Secret {
 public:
     Secret() = default;
-    explicit Secret(std::string bytes) noexcept : bytes_(std::move(bytes)) {}
+    // Takes the bytes and wipes what the move leaves in the string (a short one keeps its bytes inside it).
+    explicit Secret(std::string&& bytes) noexcept : bytes_(std::move(bytes)) { wipe(bytes); }
+    explicit Secret(const std::string& bytes) : bytes_(bytes) {}
     Secret(Secret&& other) noexcept : bytes_(std::move(other.bytes_)) { wipe(other.bytes_); }
     Secret& operator=(Secret&& other) noexcept;
     Secret(const Secret&) = delete;

@@ -1,5 +1,5 @@
-// The connection's settings are copied and moved about (into a connection, a watch thread, a look at a wait); no copy
-// of the password they hold may stay in memory once that copy is gone. Needs no server.
+// No copy of a password stays in memory once it is gone: not in the connection's settings, which are copied and moved
+// about (into a connection, a watch thread, a look at a wait), nor in a string a Secret takes. Needs no server.
 
 #include "provisioning/connection.h"
 
@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <new>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace bolvexa {
@@ -18,22 +21,23 @@ constexpr std::string_view kPassword = "Qz8#Wv!kJ-7pLx";
 // Long enough for a buffer of its own.
 constexpr std::string_view kLongPassword = "a password long enough to need a buffer of its own";
 
+// Whether any four bytes of the password in a row are still in the storage.
+bool holdsPartOf(std::span<const std::byte> storage, std::string_view password) {
+    const std::string_view stored(reinterpret_cast<const char*>(storage.data()), storage.size());
+    for (std::size_t at = 0; at + 4 <= password.size(); ++at) {
+        if (stored.find(password.substr(at, 4)) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Storage for one ConnectionSettings, whose bytes the test reads after the settings did with them what they do.
 struct SettingsStorage {
     alignas(ConnectionSettings) std::byte bytes[sizeof(ConnectionSettings)];
 
     ConnectionSettings& settings() { return *std::launder(reinterpret_cast<ConnectionSettings*>(bytes)); }
-
-    // Whether any four bytes of the password in a row are still there.
-    bool holdsPartOf(std::string_view password) const {
-        const std::string_view stored(reinterpret_cast<const char*>(bytes), sizeof bytes);
-        for (std::size_t at = 0; at + 4 <= password.size(); ++at) {
-            if (stored.find(password.substr(at, 4)) != std::string_view::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool holdsPartOf(std::string_view password) const { return bolvexa::holdsPartOf(bytes, password); }
 };
 
 TEST(ConnectionSettings, NoCopyOfThePasswordStaysBehindWhenItIsDestroyedAssignedOverOrMovedFrom) {
@@ -101,6 +105,16 @@ TEST(ConnectionSettings, NoCopyOfThePasswordStaysBehindWhenItIsDestroyedAssigned
             storage.settings().~ConnectionSettings();
         }
     }
+}
+
+TEST(Secret, TakesTheBytesOfAStringMovedIntoItWithoutLeavingThemBehind) {
+    alignas(std::string) std::byte storage[sizeof(std::string)];
+    std::string& text = *new (storage) std::string(kPassword);
+    ASSERT_TRUE(holdsPartOf(storage, kPassword));
+    const Secret secret(std::move(text));
+    EXPECT_EQ(secret.view(), kPassword);
+    EXPECT_FALSE(holdsPartOf(storage, kPassword));
+    std::destroy_at(&text);
 }
 
 } // namespace
