@@ -452,13 +452,13 @@ const Command kCommands[] = {
 // kCommandOption on a command's own options (by their place in its list).
 enum : int { kDefaultsFile = 256, kNoDefaults, kCommandOption = 512 };
 
-constexpr bool hasLetter(const option& spec) {
-    return spec.val < kDefaultsFile;
+constexpr bool hasLetter(const option& longOption) {
+    return longOption.val < kDefaultsFile;
 }
 
 // An option that says how to connect, taken before or after the command.
 struct ConnectionOption {
-    option spec;
+    option longOption;
     // The value as the help names it; none for an option that takes none.
     std::string_view value;
     // Its lines in the help after the first are indented as the help shows them.
@@ -529,13 +529,13 @@ std::string helpText() {
         help += helpEntry(typed, 15, command.help);
     }
     help += kHelpConnection;
-    for (const auto& [spec, value, text] : kConnectionOptions) {
+    for (const auto& [longOption, value, text] : kConnectionOptions) {
         std::string typed;
-        if (hasLetter(spec)) {
-            typed =
-                std::string{'-', static_cast<char>(spec.val)} + (value.empty() ? "" : " " + std::string(value)) + ", ";
+        if (hasLetter(longOption)) {
+            typed = std::string{'-', static_cast<char>(longOption.val)} +
+                    (value.empty() ? "" : " " + std::string(value)) + ", ";
         }
-        typed += "--" + std::string(spec.name) + (value.empty() ? "" : "=" + std::string(value));
+        typed += "--" + std::string(longOption.name) + (value.empty() ? "" : "=" + std::string(value));
         help += helpEntry(typed, 26, text);
     }
     return help + std::string(kHelpTail);
@@ -596,8 +596,9 @@ public:
             getopt_long(argc_ - first_, argv_ + first_, shortOptions_.c_str(), longOptions_.data(), nullptr);
         if (code != -1 && code != 1 && read.starts_with("--")) {
             const std::string_view name = read.substr(2, read.find('=') - 2);
-            if (std::ranges::none_of(
-                    longOptions_, [name](const option& spec) { return spec.name != nullptr && spec.name == name; })) {
+            if (std::ranges::none_of(longOptions_, [name](const option& longOption) {
+                    return longOption.name != nullptr && longOption.name == name;
+                })) {
                 return '?';
             }
         }
@@ -669,10 +670,10 @@ int run(int argc, char** argv) {
     std::string shortOptions = ":";
     std::vector<option> longOptions;
     for (const auto& connectionOption : kConnectionOptions) {
-        longOptions.push_back(connectionOption.spec);
-        if (hasLetter(connectionOption.spec)) {
-            shortOptions += static_cast<char>(connectionOption.spec.val);
-            shortOptions += connectionOption.spec.has_arg == required_argument ? ":" : "::";
+        longOptions.push_back(connectionOption.longOption);
+        if (hasLetter(connectionOption.longOption)) {
+            shortOptions += static_cast<char>(connectionOption.longOption.val);
+            shortOptions += connectionOption.longOption.has_arg == required_argument ? ":" : "::";
         }
     }
     Invocation invocation;
