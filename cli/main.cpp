@@ -1,6 +1,7 @@
 // bolvexa-create-cli: the window's create run, drop action and statement texts, for a machine without a desktop and
 // for scripts, and a check of what a create run left behind.
 
+#include "cli/installation_report.h"
 #include "cli/option_files.h"
 #include "cli/terminal.h"
 #include "provisioning/create_run.h"
@@ -23,9 +24,11 @@
 #include <cstdlib>
 #include <errmsg.h>
 #include <fcntl.h>
+#include <getopt.h>
 #include <iostream>
 #include <mysqld_error.h>
 #include <pwd.h>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -37,72 +40,6 @@ using namespace bolvexa;
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
-
-constexpr std::string_view kHelp = R"(Usage: bolvexa-create-cli [CONNECTION OPTIONS] COMMAND [COMMAND OPTIONS]
-       bolvexa-create-cli --help | --version
-
-Prepares the database bolvexa of the Bolvexa invoicing application on this machine, as the
-Bolvexa_Create window does, without a window.
-
-Commands:
-  sql          Print the statements of a create run in the order they are sent, each after a
-               line "-- Statement N of M", the account password shown as '********'. Line ends
-               are shown as line feeds; each line is sent followed by CR LF. Needs no server.
-  create [--replace-data]
-               Run the create run: give the account bolvexa@localhost the password and every
-               privilege, clear the tables of an earlier installation, create the database
-               bolvexa, its tables and their demo rows, then check them as verify does
-               (differences are printed, exit status 1). The Hungarian progress text of
-               each table ("1.Szállitó tábla létrehozva " ...) goes to standard error as the
-               table is done. The password is asked twice on the terminal without echo; where
-               standard input is no terminal, its first line is the password. It is never taken
-               from the command line or the environment. It must not be empty and may hold only
-               printable characters of the Central European (Windows-1250) code page.
-               Where the tables it clears hold rows other than its demo rows, it names them and
-               stops with status 1, changing nothing; with --replace-data it goes on. The tables
-               it clears are never emptied in place: they are moved whole into a new database
-               bolvexa_mentes_DATE_TIME once no session writes to them any more, and the ones
-               holding anything but demo rows are kept there, named on standard output.
-  verify       Report, table by table, whether bolvexa holds exactly the tables, columns, types,
-               defaults, collations, engine, keys and demo rows that the create run makes, with
-               its default character set and collation; other rows are counted only. Triggers,
-               routines and events are listed as extra. Changes nothing.
-  drop [--yes] [--discard-records]
-               Drop the database bolvexa, after "yes" on standard input unless --yes is given.
-               Its tables that hold anything other than the demo rows are first moved whole into
-               a new database bolvexa_mentes_DATE_TIME, named on standard output, and kept there;
-               with --discard-records everything is dropped and nothing is kept. The account
-               stays.
-  copies       List the copies bolvexa_mentes_DATE_TIME that create and drop keep: each with
-               when it was made and its tables with their row counts ("more than 1000" where
-               the engine counts row by row). Changes nothing.
-  restore COPY Put what the copy holds back into bolvexa: its tables (those the catalogue does
-               not know too), and the views, procedures, functions and events a drop kept there.
-               A table of the catalogue the copy lacks is made with its demo rows. The tables
-               bolvexa holds at that moment go into a new copy where they hold anything but demo
-               rows (named on standard output). All at once or not at all; the account stays.
-
-Connection options, as MariaDB's own clients take them (before or after the command):
-  -u NAME, --user=NAME    The account to connect as (default: the login name of whoever runs
-                          the tool; Debian's server lets root in through the socket as root).
-  -p, --password          Ask for that account's password: on the terminal without echo, or as
-                          the first line of standard input (before the line of the account
-                          password of create). Never given on the command line.
-  -S PATH, --socket=PATH  The server's Unix socket.
-  -h HOST, --host=HOST    The server's host; "localhost" or none means the socket.
-  -P PORT, --port=PORT    The server's TCP port, with --host.
-  --defaults-file=FILE    Read this option file only.
-  --no-defaults           Read no option file.
-The tool reads the option files MariaDB's clients read (/etc/my.cnf, /etc/mysql/my.cnf with
-what it includes, ~/.my.cnf; groups [client], [client-server], [client-mariadb]) for user,
-password, host, port and socket; the command line wins over them. The socket is taken from -S,
-then MYSQL_UNIX_PORT, then the option files, then the client library's default
-(/run/mysqld/mysqld.sock). The connection's character set (cp1250) and initial database are the
-tool's own and are never taken from an option file.
-
-Exit status: 0 when the command succeeded (for verify: when the database matches), 1 when it
-failed, 2 for a wrong command line. Errors go to standard error.
-)";
 
 // The error as the window shows it; where the client library could not be loaded, the loader's own reasons follow.
 void printError(const std::exception& error, const std::optional<Connection>& connection) {
@@ -219,9 +156,9 @@ ConnectionSettings connectionSettings(const ClientArguments& arguments) {
                                      "cannot be sent to the database server; nothing was sent. Give the password "
                                      "without it.");
         }
-        settings.password = std::string(password->view());
+        settings.password = password->view();
     } else if (files.password) {
-        settings.password = std::string(files.password->view());
+        settings.password = files.password->view();
     }
     return settings;
 }
@@ -355,7 +292,7 @@ int verify(const ClientArguments& arguments) {
         connection.emplace(connectionSettings(arguments));
         connect(*connection);
         const InstallationReport report = checkInstallation(*connection);
-        printReport(report, std::cout);
+        cli::printReport(report, std::cout);
         return report.matches() ? 0 : kFailed;
     } catch (const TableLockWait& wait) {
         printError(lockWaitError(*connection, wait.table(), WaitPhase::check), connection);
@@ -431,6 +368,179 @@ int restore(const ClientArguments& arguments, const std::string& copy) {
     }
 }
 
+// What the command line gives a command: how to connect, which of its own options were given, and the one word it
+// takes (restore's copy).
+struct Invocation {
+    ClientArguments client;
+    std::vector<std::string_view> options;
+    std::string operand;
+
+    bool given(std::string_view option) const { return std::ranges::find(options, option) != options.end(); }
+};
+
+// A command of the tool: its name, the options it takes after it (each at most once), the one word it takes if any,
+// its text in the help and what runs it.
+struct Command {
+    std::string_view name;
+    // As they are typed; string literals, whose NUL ends the name getopt_long is given.
+    std::vector<std::string_view> options = {};
+    // The word as the help names it, and what a command line without exactly that one word is told.
+    std::string_view operand = {};
+    std::string_view wrongOperand = {};
+    // Its lines in the help after the first are indented as the help shows them.
+    std::string_view help;
+    int (*run)(const Invocation& invocation);
+};
+
+const Command kCommands[] = {
+    {.name = "sql",
+     .help = R"(Print the statements of a create run in the order they are sent, each after a
+               line "-- Statement N of M", the account password shown as '********'. Line ends
+               are shown as line feeds; each line is sent followed by CR LF. Needs no server.)",
+     .run = [](const Invocation&) { return printStatements(); }},
+    {.name = "create",
+     .options = {"--replace-data"},
+     .help = R"(Run the create run: give the account bolvexa@localhost the password and every
+               privilege, clear the tables of an earlier installation, create the database
+               bolvexa, its tables and their demo rows, then check them as verify does
+               (differences are printed, exit status 1). The Hungarian progress text of
+               each table ("1.Szállitó tábla létrehozva " ...) goes to standard error as the
+               table is done. The password is asked twice on the terminal without echo; where
+               standard input is no terminal, its first line is the password. It is never taken
+               from the command line or the environment. It must not be empty and may hold only
+               printable characters of the Central European (Windows-1250) code page.
+               Where the tables it clears hold rows other than its demo rows, it names them and
+               stops with status 1, changing nothing; with --replace-data it goes on. The tables
+               it clears are never emptied in place: they are moved whole into a new database
+               bolvexa_mentes_DATE_TIME once no session writes to them any more, and the ones
+               holding anything but demo rows are kept there, named on standard output.)",
+     .run = [](const Invocation& invocation) { return create(invocation.client, invocation.given("--replace-data")); }},
+    {.name = "verify",
+     .help = R"(Report, table by table, whether bolvexa holds exactly the tables, columns, types,
+               defaults, collations, engine, keys and demo rows that the create run makes, with
+               its default character set and collation; other rows are counted only. Triggers,
+               routines and events are listed as extra. Changes nothing.)",
+     .run = [](const Invocation& invocation) { return verify(invocation.client); }},
+    {.name = "drop",
+     .options = {"--yes", "--discard-records"},
+     .help = R"(Drop the database bolvexa, after "yes" on standard input unless --yes is given.
+               Its tables that hold anything other than the demo rows are first moved whole into
+               a new database bolvexa_mentes_DATE_TIME, named on standard output, and kept there;
+               with --discard-records everything is dropped and nothing is kept. The account
+               stays.)",
+     .run =
+         [](const Invocation& invocation) {
+             return drop(invocation.client, invocation.given("--yes"), invocation.given("--discard-records"));
+         }},
+    {.name = "copies",
+     .help = R"(List the copies bolvexa_mentes_DATE_TIME that create and drop keep: each with
+               when it was made and its tables with their row counts ("more than 1000" where
+               the engine counts row by row). Changes nothing.)",
+     .run = [](const Invocation& invocation) { return listCopies(invocation.client); }},
+    {.name = "restore",
+     .operand = "COPY",
+     .wrongOperand = "restore takes the name of one copy ('bolvexa-create-cli copies' lists them)",
+     .help = R"(Put what the copy holds back into bolvexa: its tables (those the catalogue does
+               not know too), and the views, procedures, functions and events a drop kept there.
+               A table of the catalogue the copy lacks is made with its demo rows. The tables
+               bolvexa holds at that moment go into a new copy where they hold anything but demo
+               rows (named on standard output). All at once or not at all; the account stays.)",
+     .run = [](const Invocation& invocation) { return restore(invocation.client, invocation.operand); }},
+};
+
+// getopt_long's codes: an option's letter where it has one, from 256 on the connection options without one, from
+// kCommandOption on a command's own options (by their place in its list).
+enum : int { kDefaultsFile = 256, kNoDefaults, kCommandOption = 512 };
+
+constexpr bool hasLetter(const option& longOption) {
+    return longOption.val < kDefaultsFile;
+}
+
+// An option that says how to connect, taken before or after the command.
+struct ConnectionOption {
+    option longOption;
+    // The value as the help names it; none for an option that takes none.
+    std::string_view value;
+    // Its lines in the help after the first are indented as the help shows them.
+    std::string_view help;
+};
+
+const ConnectionOption kConnectionOptions[] = {
+    {{"user", required_argument, nullptr, 'u'},
+     "NAME",
+     R"(The account to connect as (default: the login name of whoever runs
+                          the tool; Debian's server lets root in through the socket as root).)"},
+    // The password is never taken from the command line: its value is read only to be refused.
+    {{"password", optional_argument, nullptr, 'p'},
+     "",
+     R"(Ask for that account's password: on the terminal without echo, or as
+                          the first line of standard input (before the line of the account
+                          password of create). Never given on the command line.)"},
+    {{"socket", required_argument, nullptr, 'S'}, "PATH", "The server's Unix socket."},
+    {{"host", required_argument, nullptr, 'h'}, "HOST", R"(The server's host; "localhost" or none means the socket.)"},
+    {{"port", required_argument, nullptr, 'P'}, "PORT", "The server's TCP port, with --host."},
+    {{"defaults-file", required_argument, nullptr, kDefaultsFile}, "FILE", "Read this option file only."},
+    {{"no-defaults", no_argument, nullptr, kNoDefaults}, "", "Read no option file."},
+};
+
+constexpr std::string_view kHelpHead = R"(Usage: bolvexa-create-cli [CONNECTION OPTIONS] COMMAND [COMMAND OPTIONS]
+       bolvexa-create-cli --help | --version
+
+Prepares the database bolvexa of the Bolvexa invoicing application on this machine, as the
+Bolvexa_Create window does, without a window.
+
+Commands:
+)";
+
+constexpr std::string_view kHelpConnection = R"(
+Connection options, as MariaDB's own clients take them (before or after the command):
+)";
+
+constexpr std::string_view kHelpTail =
+    R"(The tool reads the option files MariaDB's clients read (/etc/my.cnf, /etc/mysql/my.cnf with
+what it includes, ~/.my.cnf; groups [client], [client-server], [client-mariadb]) for user,
+password, host, port and socket; the command line wins over them. The socket is taken from -S,
+then MYSQL_UNIX_PORT, then the option files, then the client library's default
+(/run/mysqld/mysqld.sock). The connection's character set (cp1250) and initial database are the
+tool's own and are never taken from an option file.
+
+Exit status: 0 when the command succeeded (for verify: when the database matches), 1 when it
+failed, 2 for a wrong command line. Errors go to standard error.
+)";
+
+// An entry of the help: what is typed, then its text from the given column on, or from the next line where what is
+// typed reaches it.
+std::string helpEntry(const std::string& typed, std::size_t column, std::string_view text) {
+    std::string entry = "  " + typed;
+    entry += entry.size() < column ? std::string(column - entry.size(), ' ') : "\n" + std::string(column, ' ');
+    return entry + std::string(text) + '\n';
+}
+
+std::string helpText() {
+    std::string help(kHelpHead);
+    for (const auto& command : kCommands) {
+        std::string typed(command.name);
+        for (const auto option : command.options) {
+            typed += " [" + std::string(option) + "]";
+        }
+        if (!command.operand.empty()) {
+            typed += " " + std::string(command.operand);
+        }
+        help += helpEntry(typed, 15, command.help);
+    }
+    help += kHelpConnection;
+    for (const auto& [longOption, value, text] : kConnectionOptions) {
+        std::string typed;
+        if (hasLetter(longOption)) {
+            typed = std::string{'-', static_cast<char>(longOption.val)} +
+                    (value.empty() ? "" : " " + std::string(value)) + ", ";
+        }
+        typed += "--" + std::string(longOption.name) + (value.empty() ? "" : "=" + std::string(value));
+        help += helpEntry(typed, 26, text);
+    }
+    return help + std::string(kHelpTail);
+}
+
 // Standard input, output and error kept from being taken by a file the program opens, such as the server's socket.
 void occupyClosedStandardFiles() {
     for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
@@ -443,7 +553,7 @@ void occupyClosedStandardFiles() {
     }
 }
 
-int run(const std::vector<std::string_view>& arguments);
+int run(int argc, char** argv);
 
 } // namespace
 
@@ -451,7 +561,7 @@ int main(int argc, char** argv) {
     occupyClosedStandardFiles();
     // Typed text is read in the terminal's character set.
     std::setlocale(LC_CTYPE, "");
-    const int status = run(std::vector<std::string_view>(argv + 1, argv + argc));
+    const int status = run(argc, argv);
     // Output that could not be written is a failure, whatever the command made of it.
     if (!std::cout.flush()) {
         std::cerr << "bolvexa-create-cli: the output could not be written\n";
@@ -462,125 +572,180 @@ int main(int argc, char** argv) {
 
 namespace {
 
-// The value of an option given as "--name=VALUE", "-xVALUE" or "-x VALUE" / "--name VALUE"; nothing when the word is
-// not that option. Raises std::invalid_argument naming the option when its value is missing.
-std::optional<std::string> optionValue(const std::vector<std::string_view>& words, std::size_t& at,
-                                       std::string_view longName, std::string_view shortName) {
-    const std::string_view word = words[at];
-    const std::string withEquals = std::string(longName) + "=";
-    if (word.starts_with(withEquals)) {
-        return std::string(word.substr(withEquals.size()));
+// getopt_long over the command line from any word on. Set to 0, optind makes glibc start afresh, dropping the rest of
+// a word it was half way through (after a letter it does not know); it then reads from the second word it is given,
+// so it is given the words from one before the first to read.
+class OptionReader {
+public:
+    OptionReader(int argc, char** argv, std::string shortOptions, std::vector<option> longOptions)
+        : argc_(argc), argv_(argv), shortOptions_(std::move(shortOptions)), longOptions_(std::move(longOptions)) {
+        longOptions_.push_back({});
     }
-    if (!shortName.empty() && word.starts_with(shortName) && word.size() > shortName.size()) {
-        return std::string(word.substr(shortName.size()));
+
+    void startAt(int word) {
+        first_ = word - 1;
+        optind = 0;
     }
-    if (word == longName || (!shortName.empty() && word == shortName)) {
-        if (at + 1 >= words.size()) {
-            throw std::invalid_argument("option '" + std::string(word) + "' needs a value");
+    // The index of the word the next read begins with (argc where none is left).
+    int at() const { return first_ + std::max(optind, 1); }
+    std::string_view word() const { return at() < argc_ ? argv_[at()] : ""; }
+    // getopt_long's next code; a long option only by its whole name, never by the start of it.
+    int read() {
+        const std::string_view read = word();
+        const int code =
+            getopt_long(argc_ - first_, argv_ + first_, shortOptions_.c_str(), longOptions_.data(), nullptr);
+        if (code != -1 && code != 1 && read.starts_with("--")) {
+            const std::string_view name = read.substr(2, read.find('=') - 2);
+            if (std::ranges::none_of(longOptions_, [name](const option& longOption) {
+                    return longOption.name != nullptr && longOption.name == name;
+                })) {
+                return '?';
+            }
         }
-        return std::string(words[++at]);
+        return code;
+    }
+
+private:
+    int argc_;
+    char** argv_;
+    std::string shortOptions_;
+    std::vector<option> longOptions_;
+    int first_ = 0;
+};
+
+// Takes a connection option getopt_long has read from the word; a usage error's status where its value is wrong.
+std::optional<int> takeConnectionOption(int code, std::string_view word, ClientArguments& client) {
+    switch (code) {
+    case 'p':
+        if (optarg != nullptr) {
+            return usageError("'" + std::string(word.substr(0, word.starts_with("--") ? 11 : 2)) +
+                              "' takes no value: a password is never given on the command line; -p asks for it, or "
+                              "an option file holds it");
+        }
+        client.askPassword = true;
+        break;
+    case 'u':
+        client.user = optarg;
+        break;
+    case 'h':
+        client.host = optarg;
+        break;
+    case 'S':
+        client.socket = optarg;
+        break;
+    case 'P': {
+        const std::string_view port = optarg;
+        unsigned number = 0;
+        const auto [end, failure] = std::from_chars(port.data(), port.data() + port.size(), number);
+        if (failure != std::errc() || end != port.data() + port.size() || number == 0 || number > 65535) {
+            return usageError("'" + std::string(port) + "' is no port number");
+        }
+        client.port = number;
+        break;
+    }
+    case kDefaultsFile:
+        client.defaultsFile = optarg;
+        break;
+    case kNoDefaults:
+        client.noDefaults = true;
+        break;
     }
     return std::nullopt;
 }
 
-int run(const std::vector<std::string_view>& arguments) {
-    for (const auto argument : arguments) {
-        if (argument == "--help") {
-            std::cout << kHelp;
+// The connection options before the command are read up to the command ('+': no reordering); after it ('-': in
+// order, each other word handed back as code 1) the connection options again and the command's own. A word after the
+// command that is neither, "--" included, is kept for the command to refuse, and the reading goes on after it.
+int run(int argc, char** argv) {
+    // Wherever they stand, even as another option's value.
+    for (const std::string_view word : std::span(argv + 1, argv + argc)) {
+        if (word == "--help") {
+            std::cout << helpText();
             return 0;
         }
-        if (argument == "--version") {
+        if (word == "--version") {
             return printVersion();
         }
     }
-    ClientArguments client;
-    std::optional<std::string_view> command;
-    std::vector<std::string_view> commandOptions;
-    try {
-        for (std::size_t at = 0; at < arguments.size(); ++at) {
-            const std::string_view word = arguments[at];
-            if (word == "-p" || word == "--password") {
-                client.askPassword = true;
-            } else if (word.starts_with("--password=") || (word.starts_with("-p") && word.size() > 2)) {
-                return usageError("'" + std::string(word.substr(0, word.starts_with("--") ? 11 : 2)) +
-                                  "' takes no value: a password is never given on the command line; -p asks for it, "
-                                  "or an option file holds it");
-            } else if (word == "--no-defaults") {
-                client.noDefaults = true;
-            } else if (auto file = optionValue(arguments, at, "--defaults-file", "")) {
-                client.defaultsFile = std::move(file);
-            } else if (auto user = optionValue(arguments, at, "--user", "-u")) {
-                client.user = std::move(user);
-            } else if (auto host = optionValue(arguments, at, "--host", "-h")) {
-                client.host = std::move(host);
-            } else if (auto socket = optionValue(arguments, at, "--socket", "-S")) {
-                client.socket = std::move(socket);
-            } else if (auto port = optionValue(arguments, at, "--port", "-P")) {
-                unsigned number = 0;
-                const auto [end, failure] = std::from_chars(port->data(), port->data() + port->size(), number);
-                if (failure != std::errc() || end != port->data() + port->size() || number == 0 || number > 65535) {
-                    return usageError("'" + *port + "' is no port number");
-                }
-                client.port = number;
-            } else if (!command && !word.starts_with("-")) {
-                command = word;
-            } else if (command) {
-                commandOptions.push_back(word);
-            } else {
-                return usageError("unknown option '" + std::string(word) + "'");
-            }
+    std::string shortOptions = ":";
+    std::vector<option> longOptions;
+    for (const auto& connectionOption : kConnectionOptions) {
+        longOptions.push_back(connectionOption.longOption);
+        if (hasLetter(connectionOption.longOption)) {
+            shortOptions += static_cast<char>(connectionOption.longOption.val);
+            shortOptions += connectionOption.longOption.has_arg == required_argument ? ":" : "::";
         }
-    } catch (const std::invalid_argument& error) {
-        return usageError(error.what());
     }
-    if (!command) {
+    Invocation invocation;
+
+    OptionReader beforeCommand(argc, argv, "+" + shortOptions, longOptions);
+    beforeCommand.startAt(1);
+    while (beforeCommand.at() < argc) {
+        const std::string_view word = beforeCommand.word();
+        const int code = beforeCommand.read();
+        if (code == -1 && !word.starts_with("-")) {
+            break;
+        }
+        if (code == -1 || code == '?') {
+            return usageError("unknown option '" + std::string(word) + "'");
+        }
+        if (code == ':') {
+            return usageError("option '" + std::string(word) + "' needs a value");
+        }
+        if (const auto status = takeConnectionOption(code, word, invocation.client)) {
+            return *status;
+        }
+    }
+    const int commandAt = beforeCommand.at();
+    if (commandAt >= argc) {
         return usageError("a command is missing");
     }
-    // The first word after the command that it does not take (or takes twice), if any.
-    const auto firstUnexpected =
-        [&commandOptions](std::vector<std::string_view> allowed) -> std::optional<std::string_view> {
-        for (const auto option : commandOptions) {
-            const auto match = std::find(allowed.begin(), allowed.end(), option);
-            if (match == allowed.end()) {
-                return option;
-            }
-            allowed.erase(match);
+    const std::string_view name = argv[commandAt];
+    const auto command = std::ranges::find(kCommands, name, &Command::name);
+    if (command != std::end(kCommands)) {
+        for (std::size_t index = 0; index < command->options.size(); ++index) {
+            longOptions.push_back(
+                {command->options[index].data() + 2, no_argument, nullptr, kCommandOption + static_cast<int>(index)});
         }
-        return std::nullopt;
-    };
-    const auto given = [&commandOptions](std::string_view option) {
-        return std::find(commandOptions.begin(), commandOptions.end(), option) != commandOptions.end();
-    };
-    const std::vector<std::string_view> allowed = *command == "create" ? std::vector<std::string_view>{"--replace-data"}
-                                                  : *command == "drop"
-                                                      ? std::vector<std::string_view>{"--yes", "--discard-records"}
-                                                      : std::vector<std::string_view>{};
-    if (*command != "sql" && *command != "create" && *command != "verify" && *command != "drop" &&
-        *command != "copies" && *command != "restore") {
-        return usageError("unknown command '" + std::string(*command) + "'");
     }
-    if (*command == "restore") {
-        if (commandOptions.size() != 1 || commandOptions.front().starts_with("-")) {
-            return usageError("restore takes the name of one copy ('bolvexa-create-cli copies' lists them)");
+
+    // The words after the command that are neither connection options nor its own options given for the first time,
+    // in order: the word it takes, or what it does not take.
+    std::vector<std::string_view> stray;
+    OptionReader afterCommand(argc, argv, "-" + shortOptions, longOptions);
+    afterCommand.startAt(commandAt + 1);
+    while (afterCommand.at() < argc) {
+        const int at = afterCommand.at();
+        const std::string_view word = afterCommand.word();
+        // getopt_long would stop reading at "--".
+        const int code = word == "--" ? '?' : afterCommand.read();
+        if (code == ':') {
+            return usageError("option '" + std::string(word) + "' needs a value");
         }
-        return restore(client, std::string(commandOptions.front()));
+        if (code == '?') {
+            stray.push_back(word);
+            afterCommand.startAt(at + 1);
+        } else if (code == 1) {
+            stray.push_back(word);
+        } else if (code >= kCommandOption) {
+            (invocation.given(word) ? stray : invocation.options).push_back(word);
+        } else if (const auto status = takeConnectionOption(code, word, invocation.client)) {
+            return *status;
+        }
     }
-    if (const auto wrong = firstUnexpected(allowed)) {
-        return usageError("unexpected argument '" + std::string(*wrong) + "' after " + std::string(*command));
+
+    if (command == std::end(kCommands)) {
+        return usageError("unknown command '" + std::string(name) + "'");
     }
-    if (*command == "sql") {
-        return printStatements();
+    if (!command->operand.empty()) {
+        if (stray.size() != 1 || stray.front().starts_with("-")) {
+            return usageError(std::string(command->wrongOperand));
+        }
+        invocation.operand = stray.front();
+    } else if (!stray.empty()) {
+        return usageError("unexpected argument '" + std::string(stray.front()) + "' after " + std::string(name));
     }
-    if (*command == "create") {
-        return create(client, given("--replace-data"));
-    }
-    if (*command == "verify") {
-        return verify(client);
-    }
-    if (*command == "copies") {
-        return listCopies(client);
-    }
-    return drop(client, given("--yes"), given("--discard-records"));
+    return command->run(invocation);
 }
 
 } // namespace

@@ -19,7 +19,7 @@ struct ConnectionSettings {
     unsigned port = 3306;
     std::string database = "test";
     std::string user;
-    std::string password; // wiped when the connection goes away
+    WipedString password;
     // Empty: the client library's choice (MYSQL_UNIX_PORT, or its compiled default).
     std::string socket;
     // The statement texts are Windows-1250 bytes; the client library's own default would misread them.

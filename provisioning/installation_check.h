@@ -3,7 +3,6 @@
 #include "provisioning/connection.h"
 #include "provisioning/earlier_records.h"
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,10 +57,6 @@ InstallationReport checkInstallation(Connection& connection);
 // just cleared them.
 // The database may be another than bolvexa: a create run checks the tables it built before they take bolvexa's place.
 InstallationReport checkMadeAsAsked(Connection& connection, const std::string& database = "bolvexa");
-
-// The report as the command-line tool prints it: the database's differences, a line per table with its differences
-// indented below it, the extras, and a closing line that says whether the database matches.
-void printReport(const InstallationReport& report, std::ostream& out);
 
 // What keeps the database from being what the create run asks for, a line each naming the table and column, what the
 // create run makes and what is there; tables the run does not make are left out.

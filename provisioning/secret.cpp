@@ -10,6 +10,30 @@ void wipe(std::string& text) noexcept {
     text.clear();
 }
 
+WipedString& WipedString::operator=(const WipedString& other) {
+    if (this != &other) {
+        wipe(*this);
+        std::string::operator=(other);
+    }
+    return *this;
+}
+
+WipedString& WipedString::operator=(WipedString&& other) noexcept {
+    if (this != &other) {
+        // The old bytes may be handed over to other, which is wiped after.
+        wipe(*this);
+        std::string::operator=(std::move(other));
+        wipe(other);
+    }
+    return *this;
+}
+
+WipedString& WipedString::operator=(std::string_view bytes) {
+    wipe(*this);
+    assign(bytes);
+    return *this;
+}
+
 Secret& Secret::operator=(Secret&& other) noexcept {
     if (this != &other) {
         wipe(bytes_);

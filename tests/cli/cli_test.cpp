@@ -422,6 +422,16 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAnythingElseIsAUsageError) {
         {{"-u"}, 2, "", "option '-u' needs a value"},
         {{"--frobnicate", "verify"}, 2, "", "unknown option '--frobnicate'"},
         {{"drop", "--force"}, 2, "", "unexpected argument '--force' after drop"},
+        // Only whole option names, each option of a command once, "--" no end of the options.
+        {{"--us", "anna", "sql"}, 2, "", "unknown option '--us'"},
+        {{"drop", "--ye"}, 2, "", "unexpected argument '--ye' after drop"},
+        {{"drop", "--yes", "--yes"}, 2, "", "unexpected argument '--yes' after drop"},
+        {{"--", "sql"}, 2, "", "unknown option '--'"},
+        {{"restore", "--", "copy"}, 2, "", "restore takes the name of one copy"},
+        {{"-pu", "sql"}, 2, "", "'-p' takes no value"},
+        // Connection options after the command are read as well, before a wrong word after it is said.
+        {{"sql", "-P", "0"}, 2, "", "'0' is no port number"},
+        {{"sql", "--frobnicate", "-u"}, 2, "", "option '-u' needs a value"},
     };
     for (const auto& [arguments, exitCode, out, err] : cases) {
         const CliResult result = runCli(arguments);

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 
 namespace bolvexa {
@@ -78,9 +77,8 @@ TEST_P(FieldServers, TheRunBuildsTheInstallationExactlyOrRefusesNamingTheCause) 
     }
     ASSERT_FALSE(outcome.error) << *outcome.error;
     Connection connection;
-    std::ostringstream report;
-    printReport(checkInstallation(connection), report);
-    EXPECT_TRUE(checkInstallation(connection).matches()) << report.str();
+    const InstallationReport report = checkInstallation(connection);
+    EXPECT_TRUE(report.matches()) << describeDifferences(report);
     EXPECT_EQ(server.value("SELECT GROUP_CONCAT(ENGINE) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
                            "'bolvexa' AND ENGINE <> 'MyISAM'"),
               std::nullopt);
