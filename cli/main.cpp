@@ -218,10 +218,10 @@ void connect(Connection& connection) {
 void noteWindows1250(const Secret& password) {
     const auto view = password.view();
     if (std::any_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-        std::cerr
-            << "Note: the password holds a character outside ASCII. The server stores it as its Windows-1250 "
-               "bytes, as the invoicing application sends it; another client logs in with it only if it sends "
-               "those bytes (from a UTF-8 terminal: convert the password with iconv -t CP1250, see the README).\n";
+        std::cerr << "Note: the password holds a character outside ASCII. The server stores it as its Windows-1250 "
+                     "bytes, as the invoicing application sends it; another client logs in with it only if it sends "
+                     "those bytes (from a UTF-8 terminal: convert the password with iconv -f UTF-8 -t CP1250, as "
+                     "docs/safety.md in the project's source shows).\n";
     }
 }
 
