@@ -1,5 +1,6 @@
 #include "app/access_dialog.h"
 
+#include "app/dialog_frame.h"
 #include "app/message_boxes.h"
 #include "app/password_field.h"
 #include "helper/setup_status.h"

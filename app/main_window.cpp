@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/dialog_frame.h"
+#include "app/hungarian_text.h"
 #include "app/message_boxes.h"
 #include "app/password_dialog.h"
 #include "provisioning/create_run.h"
@@ -14,10 +16,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSocketNotifier>
-#include <QStyle>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -146,12 +146,6 @@ constexpr long long kSayWaitAfter = 2'000'000'000;
 // Where that look does not answer quickly (a server that does not answer at all), the line says the server's answer.
 constexpr long long kLookGivesUpAfter = 3'000'000'000;
 
-// "a" or "az" before a word, as Hungarian wants it: "az" before a vowel.
-QString article(const QString& word) {
-    static const QString vowels = QStringLiteral("aáeéiíoóöőuúüűAÁEÉIÍOÓÖŐUÚÜŰ");
-    return !word.isEmpty() && vowels.contains(word.front()) ? QStringLiteral("az") : QStringLiteral("a");
-}
-
 // The waiting line: what the action waits for and how many seconds are left before it gives up.
 QString waitText(const std::optional<bolvexa::WaitSubject>& subject, unsigned secondsLeft) {
     QString text;
@@ -161,7 +155,7 @@ QString waitText(const std::optional<bolvexa::WaitSubject>& subject, unsigned se
         const QString table = QString::fromStdString(subject->table);
         text = table == QStringLiteral("bolvexa")
                    ? QStringLiteral("Várakozás a bolvexa adatbázisra, amelyet ")
-                   : QStringLiteral("Várakozás %1 %2 táblára, amelyet ").arg(article(table), namedTable(table));
+                   : QStringLiteral("Várakozás %1 %2 táblára, amelyet ").arg(articleFor(table), namedTable(table));
         text += subject->holderSession != 0 ? QStringLiteral("egy másik munkamenet foglal (azonosító: %1, %2).")
                                                   .arg(subject->holderSession)
                                                   .arg(QString::fromStdString(subject->holderAccount))
@@ -485,9 +479,7 @@ void MainWindow::dropDatabase() {
 void MainWindow::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* screen = this->screen()) {
-            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
-        }
+        centreOnScreen(this);
     }
     QWidget::showEvent(event);
 }

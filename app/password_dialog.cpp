@@ -1,6 +1,6 @@
 #include "app/password_dialog.h"
 
-#include "app/message_boxes.h"
+#include "app/dialog_frame.h"
 #include "app/password_field.h"
 #include "provisioning/password_rule.h"
 

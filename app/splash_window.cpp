@@ -1,11 +1,10 @@
 #include "app/splash_window.h"
 
+#include "app/dialog_frame.h"
+
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
-#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -91,9 +90,7 @@ SplashWindow::SplashWindow(QWidget* parent) : QDialog(parent) {
     connect(timer, &QTimer::timeout, this, &QDialog::close);
     timer->start(kDisplayMilliseconds);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
-    }
+    centreOnScreen(this);
 }
 
 void SplashWindow::keyPressEvent(QKeyEvent* event) {

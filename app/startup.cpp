@@ -3,6 +3,7 @@
 #include "app/access_dialog.h"
 #include "app/message_boxes.h"
 #include "app/splash_window.h"
+#include "app/startup_dialogs.h"
 #include "provisioning/database_error.h"
 #include "provisioning/login_check.h"
 

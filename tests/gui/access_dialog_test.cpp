@@ -1,5 +1,5 @@
 #include "app/access_dialog.h"
-#include "app/message_boxes.h"
+#include "app/dialog_frame.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/files.h"
 #include "tests/support/test_server.h"

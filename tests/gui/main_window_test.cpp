@@ -1,4 +1,6 @@
+#include "app/dialog_frame.h"
 #include "app/message_boxes.h"
+#include "app/startup_dialogs.h"
 #include "provisioning/connection.h"
 #include "provisioning/create_run.h"
 #include "tests/gui/gui_support.h"

@@ -1,4 +1,7 @@
+#include "app/dialog_frame.h"
+#include "app/hungarian_text.h"
 #include "app/message_boxes.h"
+#include "app/startup_dialogs.h"
 #include "tests/gui/gui_support.h"
 
 #include <QStyle>

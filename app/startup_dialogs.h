@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+// Shown once, when no database server can be reached at start: Yes (the only button, and Enter) ends the program;
+// closing it through the title bar lets the program go on without a connection. Esc does nothing.
+class StartupErrorDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit StartupErrorDialog(QWidget* parent = nullptr);
+
+    static const QString kText;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+};
+
+// Shown at start instead of the start-up dialog when no database server answers although the distribution's server is
+// installed: it says that the server is installed but not running and how an administrator starts it. „Újra” (the
+// default button: Enter) tries again; „Kilépés” (also Esc and the title bar's close) ends the program. AGAIN adds
+// that the server still does not answer, after an „Újra” that found it stopped.
+class StoppedServerDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit StoppedServerDialog(bool again = false, QWidget* parent = nullptr);
+
+    static const QString kText;
+    static const QString kStillStopped;
+    static const QString kRetryButton;
+    static const QString kQuitButton;
+};
