@@ -4,6 +4,7 @@
 #include "app/hungarian_text.h"
 #include "app/message_boxes.h"
 #include "app/password_dialog.h"
+#include "app/thread_handover.h"
 #include "provisioning/create_run.h"
 #include "provisioning/earlier_records.h"
 #include "provisioning/sanitiser.h"
@@ -17,15 +18,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
-#include <QSocketNotifier>
-#include <cerrno>
+#include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <stdexcept>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -204,8 +199,8 @@ std::string MainWindow::StatementClock::knownHeldTable() const {
     return held_;
 }
 
-MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent)
-    : QWidget(parent), connection_(connection), clock_(connection) {
+MainWindow::MainWindow(bolvexa::Connection& connection, WorkStarter startWork, QWidget* parent)
+    : QWidget(parent), connection_(connection), clock_(connection), startWork_(std::move(startWork)) {
     setObjectName(QStringLiteral("mainWindow"));
     QAccessible::installFactory(mainWindowAccessible);
     setWindowTitle(QString(26, QLatin1Char(' ')) + QStringLiteral("Kelvarin Számitástechnika"));
@@ -262,33 +257,25 @@ MainWindow::MainWindow(bolvexa::Connection& connection, QWidget* parent)
 
     waitTimer_.setInterval(200);
     connect(&waitTimer_, &QTimer::timeout, this, &MainWindow::showWait);
-    // The worker's mail is read on the window's thread, woken through an event counter of the kernel's: nothing of
-    // the worker's passes through Qt's event queue.
-    wakeUp_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeUp_ < 0) {
-        throw std::runtime_error("eventfd: " + std::string(std::strerror(errno)));
-    }
-    auto* notifier = new QSocketNotifier(wakeUp_, QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
-        std::uint64_t count = 0;
-        if (::read(wakeUp_, &count, sizeof count) == sizeof count) {
-            readMail();
+    connect(&waitLook_, &QFutureWatcher<void>::finished, this, [this] {
+        bolvexa::takeOver(lookResult_.get());
+        if (lookedAtStatement_ == clock_.statementNumber.load()) {
+            waitSubject_ = std::move(*lookResult_);
         }
+        lookResult_.reset();
     });
-}
 
-void MainWindow::wakeWindowThread() {
-    const std::uint64_t one = 1;
-    while (::write(wakeUp_, &one, sizeof one) < 0 && errno == EINTR) {
+    threads_.setMaxThreadCount(2);
+    if (!startWork_) {
+        startWork_ = [this](std::function<void()> work) { return QtConcurrent::run(&threads_, std::move(work)); };
     }
+    connect(&work_, &QFutureWatcher<void>::finished, this, &MainWindow::endAction);
 }
 
 MainWindow::~MainWindow() {
-    // An action ends at its bound; the window is not destroyed before (its close waits for the action).
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-    ::close(wakeUp_);
+    // An action ends at its bound, and the window is not destroyed before (its close waits for the action); a look at
+    // a wait ends at its connection's bounds.
+    threads_.waitForDone();
 }
 
 void MainWindow::runAction(std::function<Outcome()> work, std::function<void(const Outcome&)> finished) {
@@ -298,20 +285,17 @@ void MainWindow::runAction(std::function<Outcome()> work, std::function<void(con
     actionSettings_ = connection_.settings();
     connection_.setObserver(&clock_);
     waitTimer_.start();
-    // One worker, one action at a time: the connection is the worker's until it has handed back the outcome.
-    worker_ = std::thread([this, work = std::move(work)] {
+    // One worker, one action at a time: the connection is the worker's until its future has finished.
+    work_.setFuture(startWork_([this, work = std::move(work)] {
         Outcome outcome;
         try {
             outcome = work();
         } catch (const std::exception& error) {
             outcome = Outcome{false, std::string(error.what())};
         }
-        {
-            const std::lock_guard lock(mail_);
-            outcome_ = std::move(outcome);
-        }
-        wakeWindowThread();
-    });
+        outcome_ = std::move(outcome);
+        bolvexa::handOver(&outcome_);
+    }));
     // The button's handler returns once the action has ended and shown what it shows, as a dialog's exec does; the
     // window's events go on meanwhile.
     QEventLoop untilFinished;
@@ -320,32 +304,17 @@ void MainWindow::runAction(std::function<Outcome()> work, std::function<void(con
 }
 
 void MainWindow::onWindowThread(const std::function<void()>& call) {
-    std::unique_lock lock(mail_);
-    pendingCall_ = &call;
-    callDone_ = false;
-    lock.unlock();
-    wakeWindowThread();
-    lock.lock();
-    callAnswered_.wait(lock, [this] { return callDone_; });
+    QMetaObject::invokeMethod(this, bolvexa::HandedOver([&call] {
+                                  guarded(call);
+                                  bolvexa::handOver(&call);
+                              }),
+                              Qt::BlockingQueuedConnection);
+    bolvexa::takeOver(&call);
 }
 
-void MainWindow::readMail() {
-    std::unique_lock lock(mail_);
-    if (const std::function<void()>* call = std::exchange(pendingCall_, nullptr)) {
-        lock.unlock();
-        guarded(*call);
-        lock.lock();
-        callDone_ = true;
-        callAnswered_.notify_all();
-    }
-    if (!outcome_) {
-        return;
-    }
-    const Outcome outcome = std::move(*outcome_);
-    outcome_.reset();
-    lock.unlock();
-    worker_.join();
-
+void MainWindow::endAction() {
+    bolvexa::takeOver(&outcome_);
+    const Outcome outcome = std::exchange(outcome_, Outcome{});
     connection_.setObserver(nullptr);
     bolvexa::wipe(actionSettings_.password);
     waitTimer_.stop();
@@ -363,6 +332,18 @@ void MainWindow::readMail() {
     }
 }
 
+void MainWindow::startWaitLook() {
+    lookedAtStatement_ = clock_.statementNumber.load();
+    waitSubject_.reset();
+    lookResult_ = std::make_shared<bolvexa::WaitSubject>();
+    waitLook_.setFuture(QtConcurrent::run(&threads_, [settings = actionSettings_, session = clock_.session.load(),
+                                                      held = clock_.knownHeldTable(), result = lookResult_]() mutable {
+        *result = bolvexa::lookAtWait(settings, session, held);
+        bolvexa::wipe(settings.password);
+        bolvexa::handOver(result.get());
+    }));
+}
+
 void MainWindow::showWait() {
     const long long sentAt = clock_.sentAt.load();
     const long long waited = sentAt == 0 ? 0 : steadyNow() - sentAt;
@@ -370,29 +351,15 @@ void MainWindow::showWait() {
         hideWait();
         return;
     }
-    const unsigned long statement = clock_.statementNumber.load();
-    if (waitLook_.valid() && waitLook_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        bolvexa::WaitSubject subject = waitLook_.get();
-        if (lookedAtStatement_ == statement) {
-            waitSubject_ = std::move(subject);
-        }
-    }
-    if (statement != lookedAtStatement_) {
-        if (waitLook_.valid()) {
+    if (clock_.statementNumber.load() != lookedAtStatement_) {
+        if (lookResult_) {
             return; // the look at an earlier wait has not come back yet
         }
-        lookedAtStatement_ = statement;
-        waitSubject_.reset();
-        waitLook_ = std::async(std::launch::async, [settings = actionSettings_, session = clock_.session.load(),
-                                                    held = clock_.knownHeldTable()]() mutable {
-            bolvexa::WaitSubject subject = bolvexa::lookAtWait(settings, session, held);
-            bolvexa::wipe(settings.password);
-            return subject;
-        });
+        startWaitLook();
     }
     // The run may find the held table only after the look: the tries of its statement wait for it all the same.
     if (const std::string held = clock_.knownHeldTable();
-        !held.empty() && !waitLook_.valid() && (!waitSubject_ || !waitSubject_->heldTable())) {
+        !held.empty() && !lookResult_ && (!waitSubject_ || !waitSubject_->heldTable())) {
         bolvexa::WaitSubject known;
         known.table = bolvexa::shownFromServer(held);
         waitSubject_ = std::move(known);

@@ -3,16 +3,17 @@
 #include "provisioning/connection.h"
 #include "provisioning/wait_reports.h"
 
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class QLabel;
@@ -21,20 +22,28 @@ class QPushButton;
 // The main window: the create and drop buttons, the warning below the drop button and one progress label for each
 // table of the catalogue. Its actions run on the connection that start-up opened or tried to open.
 //
-// An action's database work runs on one worker thread of the window's own, one action at a time: the connection is
-// handed to the worker for the action and used by no other thread meanwhile. The worker reports each finished table
-// and asks the question before records are cleared through calls it leaves in a mailbox for the window's thread,
-// which touches every widget; it waits for each of them to be done there, and leaves its outcome there at the end.
-// Meanwhile the window paints and takes the window manager's events, and a line below the drop warning says what the
-// action waits for once the server has not answered for two seconds.
+// An action's database work runs on a worker thread of the window's pool, one action at a time: the connection is
+// handed to the worker for the action and used by no other thread until the work's future has finished. The worker
+// reports each finished table and asks the question before records are cleared through calls queued to the window's
+// thread, which touches every widget, and waits for each of them there. Meanwhile the window paints and takes the
+// window manager's events, and a line below the drop warning says what the action waits for once the server has not
+// answered for two seconds.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(bolvexa::Connection& connection, QWidget* parent = nullptr);
+    // Starts an action's work on another thread; the future finishes once the work has ended, or cancelled where it
+    // never ran. It may also throw where no thread can be had.
+    using WorkStarter = std::function<QFuture<void>(std::function<void()> work)>;
+
+    // Without STARTWORK the work runs on the window's own thread pool.
+    explicit MainWindow(bolvexa::Connection& connection, WorkStarter startWork = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Whether an action is under way.
     bool busy() const noexcept { return busy_; }
+
+    // Said where the work of an action could not be started.
+    static const QString kNotStarted;
 
 signals:
     // An action has ended and what it shows has been shown.
@@ -81,17 +90,17 @@ private:
     // "Adatbásis törlése": drops the whole application database and empties the progress labels.
     void dropDatabase();
     // Runs work on the worker; finished runs on the window's thread afterwards, given what work returned. Returns
-    // once finished has run.
+    // once finished has run. Where the work cannot be started, it throws and the window stays as it was.
     void runAction(std::function<Outcome()> work, std::function<void(const Outcome&)> finished);
-    // Calls on the window's thread from the worker, waiting until they are done.
+    // From the worker: runs call on the window's thread and returns once it has run there.
     void onWindowThread(const std::function<void()>& call);
-    // From the worker: wakes the window's thread to read the mailbox.
-    void wakeWindowThread();
-    // On the window's thread: carries out the call the worker waits for, and ends the action once it is over.
-    void readMail();
+    // On the window's thread, once the work's future has finished: shows what the action shows.
+    void endAction();
     // Every fraction of a second while an action runs: the waiting line.
     void showWait();
     void hideWait();
+    // Starts the look at what the outstanding statement waits for, beside the worker.
+    void startWaitLook();
 
     bolvexa::Connection& connection_;
     QPushButton* createButton_;
@@ -106,17 +115,17 @@ private:
     QTimer waitTimer_;
     // The connection's settings for the action, read by the window's thread while the worker uses the connection.
     bolvexa::ConnectionSettings actionSettings_;
-    // The look at what a long wait waits for, on a short connection of its own in a thread of its own.
-    std::future<bolvexa::WaitSubject> waitLook_;
+    // The look at what a long wait waits for, on a short connection of its own beside the worker; its subject is
+    // handed over through lookResult_ once its future has finished.
+    QFutureWatcher<void> waitLook_;
+    std::shared_ptr<bolvexa::WaitSubject> lookResult_;
     unsigned long lookedAtStatement_ = 0;
     std::optional<bolvexa::WaitSubject> waitSubject_;
     std::function<void(const Outcome&)> finished_;
 
-    std::thread worker_;
-    int wakeUp_ = -1; // eventfd
-    std::mutex mail_;
-    std::condition_variable callAnswered_;
-    const std::function<void()>* pendingCall_ = nullptr; // guarded by mail_
-    bool callDone_ = false;                              // guarded by mail_
-    std::optional<Outcome> outcome_;                     // guarded by mail_
+    // The worker and the look: two threads at most.
+    QThreadPool threads_;
+    WorkStarter startWork_;
+    QFutureWatcher<void> work_;
+    Outcome outcome_; // written by the worker, read once work_ has finished
 };
