@@ -11,11 +11,13 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <system_error>
 
 namespace bolvexa::testing {
 namespace {
@@ -315,6 +317,62 @@ TEST(MainWindow, AMissingClientLibraryGivesTheStartupDialogAndLaterItsOwnError) 
     EXPECT_EQ(error.text, QStringLiteral("No dynamic library from the list libmysql41.so found."));
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_TRUE(server.receivedStatements().empty());
+}
+
+// Where the work of an action cannot be started, the window says so in the error display and stays usable: the
+// buttons start actions again, and the window closes.
+TEST(MainWindow, AnActionWhoseWorkCannotBeStartedIsShownAndLeavesTheWindowUsable) {
+    struct Refusal {
+        const char* name;
+        MainWindow::WorkStarter start;
+        QString said;
+    };
+    const Refusal refusals[] = {
+        // As std::thread and QThread refuse where the system gives no more threads.
+        {"no thread to be had",
+         [](const std::function<void()>&) -> QFuture<void> {
+             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+         },
+         QStringLiteral("A művelet nem indult el: a program nem tudott hozzá új szálat indítani (Resource temporarily "
+                        "unavailable). Próbálja újra!")},
+        // QtConcurrent without a thread pool cancels the work before it runs.
+        {"no thread pool",
+         [](std::function<void()> work) {
+             return QtConcurrent::run(static_cast<QThreadPool*>(nullptr), std::move(work));
+         },
+         QStringLiteral("A művelet nem indult el: a program nem tudott hozzá új szálat indítani. Próbálja újra!")},
+    };
+    TestServer server;
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        Connection connection;
+        MainWindow window(connection, refusal.start);
+        window.show();
+        auto* dropButton = window.findChild<QPushButton*>(QStringLiteral("dropButton"));
+        auto* createButton = window.findChild<QPushButton*>(QStringLiteral("createButton"));
+        ModalScript script;
+        ShownBox dropRefused;
+        ShownBox dropRefusedAgain;
+        ShownBox createRefused;
+        script.then<QMessageBox>(recordBox(dropRefused));
+        click(dropButton);
+        script.then<QMessageBox>(recordBox(dropRefusedAgain));
+        click(dropButton);
+        script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(createRefused));
+        click(createButton);
+        EXPECT_TRUE(scriptDone(script));
+        EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().join(", ").toStdString();
+        for (const ShownBox* shown : {&dropRefused, &dropRefusedAgain, &createRefused}) {
+            EXPECT_EQ(shown->text, refusal.said);
+            EXPECT_EQ(shown->icon, QMessageBox::Critical);
+        }
+        EXPECT_FALSE(window.busy());
+        EXPECT_EQ(progressTexts(window), initialProgressTexts());
+        window.close();
+        EXPECT_FALSE(window.isVisible());
+    }
+    EXPECT_FALSE(databaseExists(server));
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'bolvexa'"), "0");
 }
 
 // Dismissed by OK, Enter, Esc or the title bar, the completion message closes the main window.
