@@ -199,6 +199,11 @@ std::string MainWindow::StatementClock::knownHeldTable() const {
     return held_;
 }
 
+QString MainWindow::notStarted(const QString& reason) {
+    return QStringLiteral("A művelet nem indult el: a program nem tudott hozzá új szálat indítani%1. Próbálja újra!")
+        .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
+}
+
 MainWindow::MainWindow(bolvexa::Connection& connection, WorkStarter startWork, QWidget* parent)
     : QWidget(parent), connection_(connection), clock_(connection), startWork_(std::move(startWork)) {
     setObjectName(QStringLiteral("mainWindow"));
@@ -279,23 +284,33 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::runAction(std::function<Outcome()> work, std::function<void(const Outcome&)> finished) {
-    busy_ = true;
-    finished_ = std::move(finished);
     waitSubject_.reset();
     actionSettings_ = connection_.settings();
     connection_.setObserver(&clock_);
-    waitTimer_.start();
     // One worker, one action at a time: the connection is the worker's until its future has finished.
-    work_.setFuture(startWork_([this, work = std::move(work)] {
-        Outcome outcome;
-        try {
-            outcome = work();
-        } catch (const std::exception& error) {
-            outcome = Outcome{false, std::string(error.what())};
-        }
-        outcome_ = std::move(outcome);
-        bolvexa::handOver(&outcome_);
-    }));
+    QFuture<void> future;
+    try {
+        future = startWork_([this, work = std::move(work)] {
+            Outcome outcome;
+            try {
+                outcome = work();
+            } catch (const std::exception& error) {
+                outcome = Outcome{false, std::string(error.what())};
+            }
+            outcome_ = std::move(outcome);
+            bolvexa::handOver(&outcome_);
+        });
+    } catch (const std::exception& error) {
+        // Nothing started: the window stays as it was, and says so.
+        connection_.setObserver(nullptr);
+        bolvexa::wipe(actionSettings_.password);
+        showErrorDisplay(notStarted(QString::fromUtf8(error.what())));
+        return;
+    }
+    busy_ = true;
+    finished_ = std::move(finished);
+    waitTimer_.start();
+    work_.setFuture(future);
     // The button's handler returns once the action has ended and shown what it shows, as a dialog's exec does; the
     // window's events go on meanwhile.
     QEventLoop untilFinished;
@@ -321,7 +336,10 @@ void MainWindow::endAction() {
     hideWait();
     busy_ = false;
     const auto finishedAction = std::exchange(finished_, nullptr);
-    if (outcome.error) {
+    if (work_.isCanceled()) {
+        // The pool dropped the work before it ran.
+        showErrorDisplay(notStarted({}));
+    } else if (outcome.error) {
         showErrorDisplay(QString::fromUtf8(*outcome.error));
     } else {
         guarded([&] { finishedAction(outcome); });

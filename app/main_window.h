@@ -42,8 +42,8 @@ public:
     // Whether an action is under way.
     bool busy() const noexcept { return busy_; }
 
-    // Said where the work of an action could not be started.
-    static const QString kNotStarted;
+    // Said where the work of an action could not be started, with the reason where one is known.
+    static QString notStarted(const QString& reason);
 
 signals:
     // An action has ended and what it shows has been shown.
@@ -90,7 +90,8 @@ private:
     // "Adatbásis törlése": drops the whole application database and empties the progress labels.
     void dropDatabase();
     // Runs work on the worker; finished runs on the window's thread afterwards, given what work returned. Returns
-    // once finished has run. Where the work cannot be started, it throws and the window stays as it was.
+    // once finished has run. Where the work cannot be started, the error display says so and the window stays as it
+    // was.
     void runAction(std::function<Outcome()> work, std::function<void(const Outcome&)> finished);
     // From the worker: runs call on the window's thread and returns once it has run there.
     void onWindowThread(const std::function<void()>& call);
