@@ -21,6 +21,19 @@ namespace {
 
 const QString kUnchanged = QStringLiteral(" Az adatbázis-kiszolgálón semmi sem változott.");
 
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The names the set-up keeps for the server's own accounts and the application's, as the refusal lists them.
+QString reservedNames() {
+    QStringList names;
+    for (const std::string_view name : bolvexa::setup::kReservedNames) {
+        names << fromView(name);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 // The last line the set-up helper wrote on its standard error, without its name.
 QString helperDetail(QProcess& process) {
     const QStringList lines =
@@ -29,7 +42,7 @@ QString helperDetail(QProcess& process) {
         return {};
     }
     QString last = lines.last().trimmed();
-    const QString prefix = QStringLiteral("bolvexa-create-setup: ");
+    const QString prefix = fromView(bolvexa::setup::kMessagePrefix);
     return last.startsWith(prefix) ? last.mid(prefix.size()) : last;
 }
 
@@ -85,16 +98,14 @@ QString AccessDialog::helperRefusal(int status, const QString& login, const QStr
         return QStringLiteral("A beállító program csak a pkexec útján, paraméter nélkül indítható.") + kUnchanged;
     case Status::loginRefused:
         return QStringLiteral("A beállítás nem ad fiókot ennek a felhasználónak (%1): a rendszergazda (root), a "
-                              "rendszerfelhasználók és a foglalt nevek (bolvexa, root, mysql, mariadb.sys) nem "
-                              "kaphatnak. Jelentkezzen be más fiókkal!")
-                   .arg(login) +
+                              "rendszerfelhasználók és a foglalt nevek (%2) nem kaphatnak. Jelentkezzen be más "
+                              "fiókkal!")
+                   .arg(login, reservedNames()) +
                kUnchanged;
     case Status::accountExists: {
         // The helper names the accounts it found; shown with their number's agreement.
-        const qsizetype from = detail.indexOf(
-            QLatin1String(bolvexa::setup::kAccountsBefore.data(), bolvexa::setup::kAccountsBefore.size()));
-        const qsizetype to = detail.lastIndexOf(
-            QLatin1String(bolvexa::setup::kAccountsAfter.data(), bolvexa::setup::kAccountsAfter.size()));
+        const qsizetype from = detail.indexOf(fromView(bolvexa::setup::kAccountsBefore));
+        const qsizetype to = detail.lastIndexOf(fromView(bolvexa::setup::kAccountsAfter));
         if (from < 0 || to < from) {
             return QStringLiteral("Ennek a felhasználónak (%1) már van fiókja az adatbázis-kiszolgálón, a beállítás "
                                   "nem módosítja. Kérje meg az adatbázis rendszergazdáját, hogy adjon a fióknak "
@@ -121,8 +132,8 @@ QString AccessDialog::helperRefusal(int status, const QString& login, const QStr
                               "helyi kapcsolaton, ezért a beállítás nem lehetséges. Jelentkezzen be más fiókkal!") +
                kUnchanged;
     case Status::noServer:
-        return QStringLiteral("A beállítás nem érte el az adatbázis-kiszolgálót a rendszer szokásos helyén "
-                              "(/run/mysqld/mysqld.sock).") +
+        return QStringLiteral("A beállítás nem érte el az adatbázis-kiszolgálót a rendszer szokásos helyén (%1).")
+                   .arg(fromView(bolvexa::setup::kServerSocket)) +
                kUnchanged;
     case Status::done:
     default:

@@ -8,7 +8,6 @@
 #include "helper/setup_status.h"
 #include "provisioning/account_statements.h"
 
-#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -24,14 +23,12 @@
 
 namespace {
 
-constexpr const char* kSocket = "/run/mysqld/mysqld.sock";
-constexpr std::array<std::string_view, 4> kReservedNames = {"bolvexa", "root", "mysql", "mariadb.sys"};
 constexpr uid_t kNobody = 65534;
 
 using bolvexa::setup::Status;
 
 int fail(Status status, const std::string& message) {
-    std::fprintf(stderr, "bolvexa-create-setup: %s\n", message.c_str());
+    std::fprintf(stderr, "%s%s\n", std::string(bolvexa::setup::kMessagePrefix).c_str(), message.c_str());
     return static_cast<int>(status);
 }
 
@@ -101,7 +98,7 @@ int main(int argc, char* argv[]) {
         return fail(Status::loginRefused, "user id " + std::to_string(caller) + " has no login name");
     }
     const std::string login = entry->pw_name;
-    for (const std::string_view reserved : kReservedNames) {
+    for (const std::string_view reserved : bolvexa::setup::kReservedNames) {
         if (login == reserved) {
             return fail(Status::loginRefused, "the name " + login + " is reserved on the database server");
         }
@@ -120,14 +117,14 @@ int main(int argc, char* argv[]) {
     mysql_options(server.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectBound);
     mysql_options(server.get(), MYSQL_OPT_READ_TIMEOUT, &statementBound);
     mysql_options(server.get(), MYSQL_OPT_WRITE_TIMEOUT, &statementBound);
-    if (mysql_real_connect(server.get(), "localhost", "root", nullptr, nullptr, 0, kSocket, 0) == nullptr) {
+    const std::string socket(bolvexa::setup::kServerSocket);
+    if (mysql_real_connect(server.get(), "localhost", "root", nullptr, nullptr, 0, socket.c_str(), 0) == nullptr) {
         const unsigned number = mysql_errno(server.get());
         const std::string reason = mysql_error(server.get());
         if (number == ER_ACCESS_DENIED_ERROR || number == ER_ACCESS_DENIED_NO_PASSWORD_ERROR) {
-            return fail(Status::rootRefused,
-                        "the server does not let root in through " + std::string(kSocket) + ": " + reason);
+            return fail(Status::rootRefused, "the server does not let root in through " + socket + ": " + reason);
         }
-        return fail(Status::noServer, "no database server answers at " + std::string(kSocket) + ": " + reason);
+        return fail(Status::noServer, "no database server answers at " + socket + ": " + reason);
     }
     const auto serverError = [&server] { return std::string(mysql_error(server.get())); };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 // The exit statuses of the set-up helper bolvexa-create-setup, and pkexec's own around them: the helper ends with
@@ -24,6 +25,15 @@ enum class Status : int {
     // No server answers at the distribution's socket.
     noServer = 7,
 };
+
+// Where the helper reaches the server: the distribution's socket, logged in as root through it.
+constexpr std::string_view kServerSocket = "/run/mysqld/mysqld.sock";
+
+// The names loginRefused keeps for the server's own accounts and the application's.
+constexpr std::array<std::string_view, 4> kReservedNames = {"bolvexa", "root", "mysql", "mariadb.sys"};
+
+// Each refusal's last line on standard error: this prefix, then the reason (in English, for an administrator).
+constexpr std::string_view kMessagePrefix = "bolvexa-create-setup: ";
 
 // The refusal of accountExists names the accounts, quoted as 'user'@'host' and separated by ", ", between these
 // two texts of the helper's last line on standard error.
