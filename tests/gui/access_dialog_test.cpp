@@ -1,11 +1,14 @@
 #include "app/access_dialog.h"
 #include "app/dialog_frame.h"
+#include "helper/setup_status.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/files.h"
 #include "tests/support/test_server.h"
 
 #include <QPushButton>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -240,10 +243,66 @@ TEST(AccessDialog, AnExistingAccountRefusalNamesTheAccountsTheHelperFoundInAgree
                                    "beállítás nem módosítja.")},
     };
     for (const auto& [detail, said] : cases) {
-        const QString text = AccessDialog::helperRefusal(5, QStringLiteral("anna"), detail);
+        const QString text =
+            AccessDialog::helperRefusal(static_cast<int>(setup::Status::accountExists), QStringLiteral("anna"), detail);
         EXPECT_TRUE(text.startsWith(said)) << text.toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral("vagy jelentkezzen be más fiókkal!"))) << text.toStdString();
     }
+}
+
+// A program of the test's own in a folder of its own.
+void writeProgram(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+// A set-up helper that is killed by a signal, after a last line on its standard error or without one: the dialog
+// says in words that the set-up program stopped unexpectedly, with that line, and stays for another way.
+TEST(AccessDialog, ASetUpHelperKilledBySignalIsSaidToHaveStoppedUnexpectedly) {
+    struct Crash {
+        const char* name;
+        const char* lastWords;
+        QString said;
+    };
+    const Crash crashes[] = {
+        {"with a last line", "echo 'bolvexa-create-setup: lost the server midway' >&2; ",
+         QStringLiteral("A beállító program váratlanul, rendellenesen leállt, ezért a beállítás nem fejeződött be. "
+                        "Utolsó üzenete: lost the server midway.")},
+        {"without a word", "",
+         QStringLiteral("A beállító program váratlanul, rendellenesen leállt, ezért a beállítás nem fejeződött be.")},
+    };
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    const std::string folder = makeTemporaryDirectory("bolvexa-crashing-helper");
+    // pkexec, once the permission is given, replaces itself with the helper: the dialog sees the helper's own end.
+    writeProgram(folder + "/pkexec", "#!/bin/sh\nexec \"$@\"\n");
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (folder + ":" + path).c_str(), 1);
+    for (const auto& crash : crashes) {
+        SCOPED_TRACE(crash.name);
+        const std::string helper = folder + "/bolvexa-create-setup";
+        writeProgram(helper, std::string("#!/bin/sh\n") + crash.lastWords + "kill -KILL $$\n");
+        ModalScript script;
+        QString problem;
+        bool answered = false;
+        bool setUpEnabled = false;
+        closingSplash(script).then<AccessDialog>([&](AccessDialog* dialog) {
+            QTest::keyClick(dialog, Qt::Key_Return);
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("Problem"));
+            answered = QTest::qWaitFor([&] { return label->text() != AccessDialog::kWaiting && label->isVisible(); });
+            problem = label->text();
+            setUpEnabled = button(dialog, "SetUpButton")->isEnabled() && button(dialog, "LogInButton")->isEnabled();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        auto connection = connectionAs("anna");
+        EXPECT_EQ(runStartup(*connection, QString::fromStdString(helper), {}), StartupOutcome::endProgram);
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(problem, crash.said);
+        EXPECT_TRUE(setUpEnabled);
+    }
+    setenv("PATH", path.c_str(), 1);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'anna'"), "0");
 }
 
 // The real pkexec, which finds no system bus here and so no one to grant the permission: it ends with 127, as it does
