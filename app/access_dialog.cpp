@@ -141,6 +141,16 @@ QString AccessDialog::helperRefusal(int status, const QString& login, const QStr
     }
 }
 
+QString AccessDialog::helperCrashed(const QString& detail) {
+    // Qt does not say which signal ended it; what the helper wrote last says how far it came.
+    QString text =
+        QStringLiteral("A beállító program váratlanul, rendellenesen leállt, ezért a beállítás nem fejeződött be.");
+    if (!detail.isEmpty()) {
+        text += QStringLiteral(" Utolsó üzenete: %1").arg(withFullStop(detail));
+    }
+    return text;
+}
+
 QString AccessDialog::notPrivileged(const QString& account) {
     return QStringLiteral("Ez a fiók (%1) beléphet, de nincs meg minden jogosultsága, amely a bolvexa adatbázis "
                           "előkészítéséhez kell. Adjon meg másik fiókot!")
@@ -278,7 +288,7 @@ void AccessDialog::setUpFinished(int exitCode, QProcess::ExitStatus exitStatus) 
     process_ = nullptr;
     setBusy(false);
     if (exitStatus != QProcess::NormalExit) {
-        showProblem(helperRefusal(-1, loginName_, detail));
+        showProblem(helperCrashed(detail));
         return;
     }
     switch (exitCode) {

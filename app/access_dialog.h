@@ -35,6 +35,8 @@ public:
     static const QString kNoPkexec;
     // The sentence for an exit status of the set-up helper (helper/setup_status.h; others say the status).
     static QString helperRefusal(int status, const QString& login, const QString& detail);
+    // The sentence for a set-up helper that was killed (by a signal) before it ended, with its last line if any.
+    static QString helperCrashed(const QString& detail);
     static const QString kStillRefused;
     static const QString kWrongAccount;
     static QString notPrivileged(const QString& account);
