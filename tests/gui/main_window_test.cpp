@@ -532,76 +532,92 @@ TEST(CreateRun, ThePasswordDialogRefusesBadPasswordsAndAsksAgain) {
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "v\xE9gre j\xF3"));
 }
 
-TEST(CreateRun, AFailedRunShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheGrant) {
+// A create run that fails part way: something of the office's meddles once a table step is done.
+struct FailedRun {
+    const char* name;
+    int meddleAfterStep;
+    std::function<void(TestServer&)> meddle;
+    // The error display's text, whole or (where the server's words vary) its start.
+    QString said;
+    bool saidWhole;
+    // The table steps the labels show as done.
+    int stepsShown;
+};
+
+void PrintTo(const FailedRun& run, std::ostream* out) {
+    *out << run.name;
+}
+
+const FailedRun kFailedRuns[] = {
+    // A view in the place of the VAT table, made by another session after the run has taken the earlier tables
+    // aside: the table's CREATE ... IF NOT EXISTS accepts it and the run fails at that table's demo rows.
+    {"ViewInPlaceOfATableWithDemoRows", 6,
+     [](TestServer& server) {
+         server.execute("CREATE VIEW `" + testing::sideDatabases(server).at(0) + "`.afa AS SELECT 1 AS kID");
+     },
+     QStringLiteral("SQL Error: The target table afa of the INSERT is not insertable-into. The database bolvexa was "
+                    "not changed."),
+     true, 6},
+    // A view where an empty table belongs: every statement succeeds, and the check before the exchange finds it.
+    {"ViewInPlaceOfAnEmptyTable", 11,
+     [](TestServer& server) {
+         server.execute("CREATE VIEW `" + testing::sideDatabases(server).at(0) + "`.munkafej AS SELECT 1 AS wID");
+     },
+     QStringLiteral("The server made the tables otherwise than the create run asks:\n"
+                    "munkafej: a VIEW stands in its place. The database bolvexa was not changed."),
+     true, 12},
+    {"ServerKilled", 3, [](TestServer& server) { server.stop(true); }, QStringLiteral("SQL Error: "), false, 3},
+};
+
+class FailedCreateRun : public ::testing::TestWithParam<FailedRun> {};
+
+// The error display says why, the labels keep the steps done, bolvexa is as it was, the window stays, and the next
+// run, once the server is back, starts again from the account and completes.
+TEST_P(FailedCreateRun, ShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheGrant) {
+    const FailedRun& failure = GetParam();
     TestServer server;
     ModalScript script;
     auto program = startMainWindow(script);
-    const auto blocked = blockVatTable(server, program);
+    WhenLabelChanges meddle(program.progressLabel(failure.meddleAfterStep), [&] { failure.meddle(server); });
 
     ShownBox error;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
-    EXPECT_EQ(error.text, QStringLiteral("SQL Error: The target table afa of the INSERT is not insertable-into. The "
-                                         "database bolvexa was not changed."));
+    if (failure.saidWhole) {
+        EXPECT_EQ(error.text, failure.said);
+    } else {
+        EXPECT_TRUE(error.text.startsWith(failure.said)) << error.text.toStdString();
+    }
     EXPECT_EQ(error.icon, QMessageBox::Critical);
-    EXPECT_EQ(error.progress, progressAfterFailureAtStep7());
-    EXPECT_EQ(program.progressTexts(), progressAfterFailureAtStep7());
+    EXPECT_EQ(error.caption, applicationTitle());
+    const QStringList stepsShown =
+        progressTextsOfTheCatalogue().mid(0, failure.stepsShown) + initialProgressTexts().mid(failure.stepsShown);
+    EXPECT_EQ(error.progress, stepsShown);
+    EXPECT_EQ(program.progressTexts(), stepsShown);
     EXPECT_TRUE(program.window->isVisible());
     EXPECT_TRUE(program.createButton()->isEnabled());
-    EXPECT_FALSE(databaseExists(server));
+    EXPECT_FALSE(program.window->busy());
 
+    if (!server.running()) {
+        server.start();
+    }
+    EXPECT_FALSE(databaseExists(server));
     server.clearReceivedStatements();
     ShownBox done;
     script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(done));
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(done.text, kCreated);
-    // After the look at the demo rows left behind, the run starts again from the account.
+    // After the look at what an earlier run left behind, the run starts again from the account.
     const auto rerun = server.receivedStatements();
     const auto grant = std::find(rerun.begin(), rerun.end(), "CREATE USER IF NOT EXISTS `bolvexa`@`localhost`");
     ASSERT_NE(grant, rerun.end());
     EXPECT_EQ(std::count_if(rerun.begin(), grant, [](const std::string& s) { return s.starts_with("drop"); }), 0);
 }
 
-TEST(CreateRun, ADatabaseOtherThanTheRunAsksForIsShownAsAnErrorInsteadOfTheCompletionMessage) {
-    TestServer server;
-    // A view where an empty table belongs, made by another session while the run is under way: the table's
-    // CREATE ... IF NOT EXISTS accepts it, and every statement succeeds.
-    ModalScript script;
-    auto program = startMainWindow(script);
-    WhenLabelChanges viewAfterStep11(program.progressLabel(11), [&] {
-        server.execute("CREATE VIEW `" + testing::sideDatabases(server).at(0) + "`.munkafej AS SELECT 1 AS wID");
-    });
-
-    ShownBox error;
-    script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
-    click(program.createButton());
-    EXPECT_TRUE(scriptDone(script));
-    EXPECT_EQ(error.text,
-              QStringLiteral("The server made the tables otherwise than the create run asks:\n"
-                             "munkafej: a VIEW stands in its place. The database bolvexa was not changed."));
-    EXPECT_FALSE(databaseExists(server));
-    EXPECT_EQ(error.icon, QMessageBox::Critical);
-    EXPECT_EQ(error.caption, applicationTitle());
-    EXPECT_TRUE(program.window->isVisible());
-}
-
-TEST(CreateRun, AServerKilledDuringTheRunShowsTheErrorAndKeepsTheWindowAndTheFinishedSteps) {
-    TestServer server;
-    ModalScript script;
-    auto program = startMainWindow(script);
-    WhenLabelChanges killAfterStep3(program.progressLabel(3), [&] { server.stop(true); });
-
-    ShownBox error;
-    script.then<PasswordDialog>(typePassword("pw")).then<QMessageBox>(recordBox(error));
-    click(program.createButton());
-    EXPECT_TRUE(scriptDone(script));
-    EXPECT_TRUE(error.text.startsWith(QStringLiteral("SQL Error: "))) << error.text.toStdString();
-    EXPECT_EQ(error.icon, QMessageBox::Critical);
-    EXPECT_EQ(program.progressTexts(), progressTextsOfTheCatalogue().mid(0, 3) + initialProgressTexts().mid(3));
-    EXPECT_TRUE(program.window->isVisible());
-}
+INSTANTIATE_TEST_SUITE_P(Failures, FailedCreateRun, ::testing::ValuesIn(kFailedRuns),
+                         [](const ::testing::TestParamInfo<FailedRun>& info) { return std::string(info.param.name); });
 
 TEST(DropAction, RemovesTheWholeDatabaseEmptiesTheLabelsAndCanRunAgain) {
     TestServer server;
