@@ -45,6 +45,18 @@ sanitized_suite() {
         run_tests "$root/build-sanitize" -E '^(BoundedWaits|HeldTable)\.|HeldByAnotherSession|^desktop\.held_table$'
 }
 
+# The threads under ThreadSanitizer: the window's worker and its look at a long wait over the window tests, and the
+# statement watch's thread over the provisioning tests whose runs make it look and end a statement (a backup lock, a
+# held table, a stopped server). Only those two test programs are built. Debian's Qt is not built for it: the
+# hand-over points are marked in app/thread_handover.h, and the suppressions file names the few reports inside Qt.
+thread_sanitized_tests() {
+    local suppressions="suppressions=$root/tests/thread_sanitizer.supp"
+    build "$root/build-tsan" gui_tests -DBOLVEXA_SANITIZE=thread -DBOLVEXA_BENCH=OFF &&
+        cmake --build "$root/build-tsan" -j"$(nproc)" --target provisioning_tests &&
+        TSAN_OPTIONS=$suppressions run_tests "$root/build-tsan" -L '^gui_tests$' &&
+        TSAN_OPTIONS=$suppressions run_tests "$root/build-tsan" -R '^Servers/FieldFaults\..*Backup|^BoundedWaits\.'
+}
+
 # The command-line tool needs no Qt: with Qt out of reach and the window switched off, it still configures and builds.
 cli_without_qt() {
     build "$root/build-cli" bolvexa-create-cli -DBOLVEXA_GUI=OFF -DBOLVEXA_TESTS=OFF -DBOLVEXA_BENCH=OFF \
@@ -60,6 +72,7 @@ package_and_check() {
 install_missing "${package_check_tools[@]}" "${package_tools[@]}"
 stage "plain build and tests" plain_suite
 stage "sanitized build and tests" sanitized_suite
+stage "thread-sanitized tests" thread_sanitized_tests
 stage "command-line tool without Qt" cli_without_qt
 stage "Debian package and its check" package_and_check
 
