@@ -319,6 +319,7 @@ void MainWindow::runAction(std::function<Outcome()> work, std::function<void(con
 }
 
 void MainWindow::onWindowThread(const std::function<void()>& call) {
+    // What the call writes for the worker (the answer to the question) is the worker's once the call has returned.
     QMetaObject::invokeMethod(this, bolvexa::HandedOver([&call] {
                                   guarded(call);
                                   bolvexa::handOver(&call);

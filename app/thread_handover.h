@@ -34,8 +34,9 @@ inline void takeOver([[maybe_unused]] const void* what) noexcept {
 #endif
 }
 
-// A call that Qt carries to another thread inside an event of its own: each copy is handed over once it is made, and
-// taken over before it runs there.
+// A call that Qt carries to another thread inside an event of its own (a queued call): each copy is handed over once
+// it is made and taken over where it runs; after it has run, it is handed back, for Qt may destroy it on either
+// thread.
 template <typename Call> class HandedOver {
 public:
     explicit HandedOver(Call call) : call_(std::move(call)) { handOver(this); }
@@ -43,11 +44,12 @@ public:
     HandedOver(HandedOver&& other) noexcept : call_(std::move(other.call_)) { handOver(this); }
     HandedOver& operator=(const HandedOver&) = delete;
     HandedOver& operator=(HandedOver&&) = delete;
-    ~HandedOver() = default;
+    ~HandedOver() { takeOver(this); }
 
     void operator()() {
         takeOver(this);
         call_();
+        handOver(this);
     }
 
 private:
