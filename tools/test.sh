@@ -46,15 +46,17 @@ sanitized_suite() {
 }
 
 # The threads under ThreadSanitizer: the window's worker and its look at a long wait over the window tests, and the
-# statement watch's thread over the provisioning tests whose runs make it look and end a statement (a backup lock, a
-# held table, a stopped server). Only those two test programs are built. Debian's Qt is not built for it: the
-# hand-over points are marked in app/thread_handover.h, and the suppressions file names the few reports inside Qt.
+# statement watch's thread over its own tests and the provisioning tests whose runs make it look and end a statement
+# (a backup lock, a held table, a stopped server). Only those two test programs are built. Debian's Qt is not built for
+# it: the hand-over points are marked in app/thread_handover.h, and the suppressions file names the reports inside Qt.
 thread_sanitized_tests() {
-    local suppressions="suppressions=$root/tests/thread_sanitizer.supp"
+    local suppressions="suppressions=$root/tests/thread_sanitizer.supp" status=0
     build "$root/build-tsan" gui_tests -DBOLVEXA_SANITIZE=thread -DBOLVEXA_BENCH=OFF &&
-        cmake --build "$root/build-tsan" -j"$(nproc)" --target provisioning_tests &&
-        TSAN_OPTIONS=$suppressions run_tests "$root/build-tsan" -L '^gui_tests$' &&
-        TSAN_OPTIONS=$suppressions run_tests "$root/build-tsan" -R '^Servers/FieldFaults\..*Backup|^BoundedWaits\.'
+        cmake --build "$root/build-tsan" -j"$(nproc)" --target provisioning_tests || return
+    TSAN_OPTIONS=$suppressions run_tests "$root/build-tsan" -L '^gui_tests$' || status=$?
+    TSAN_OPTIONS=$suppressions run_tests "$root/build-tsan" \
+        -R '^StatementWatch\.|^Servers/FieldFaults\..*Backup|^BoundedWaits\.' || status=$?
+    return "$status"
 }
 
 # The command-line tool needs no Qt: with Qt out of reach and the window switched off, it still configures and builds.
