@@ -49,6 +49,8 @@ sanitized_suite() {
 # statement watch's thread over its own tests and the provisioning tests whose runs make it look and end a statement
 # (a backup lock, a held table, a stopped server). Only those two test programs are built. Debian's Qt is not built for
 # it: the hand-over points are marked in app/thread_handover.h, and the suppressions file names the reports inside Qt.
+# The build is optimised (RelWithDebInfo): unoptimised, Qt's own template reads a queued call's return slot on the
+# worker's stack after the call has returned, which no mark of ours can order.
 thread_sanitized_tests() {
     local suppressions="suppressions=$root/tests/thread_sanitizer.supp" status=0
     build "$root/build-tsan" gui_tests -DBOLVEXA_SANITIZE=thread -DBOLVEXA_BENCH=OFF &&
