@@ -71,33 +71,28 @@ TEST(ErrorDisplay, ShowsTheMessageWithTheProgramTitleTheStopIconAndOk) {
 }
 
 TEST(CustomMessage, HasTheProgramTitleNoIconAndOneOkThatEnterEscAndTheTitleBarDismiss) {
-    for (const int way : {0, 1, 2, 3}) {
+    // Each way a person dismisses it.
+    const std::pair<const char*, std::function<void(QMessageBox*)>> dismissals[] = {
+        {"OK clicked", [](QMessageBox* box) { box->buttons().front()->click(); }},
+        {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }},
+        {"Esc", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }},
+        {"the title bar's close", [](QMessageBox* box) { box->close(); }},
+    };
+    for (const auto& [way, dismiss] : dismissals) {
         ModalScript script;
         ShownBox shown;
-        script.then<QMessageBox>([&](QMessageBox* box) {
+        script.then<QMessageBox>([&, &dismiss = dismiss](QMessageBox* box) {
             shown.caption = box->windowTitle();
             shown.icon = box->icon();
             shown.text = box->text();
-            EXPECT_EQ(box->buttons().size(), 1);
-            switch (way) {
-            case 0:
-                box->buttons().front()->click();
-                break;
-            case 1:
-                QTest::keyClick(box, Qt::Key_Return);
-                break;
-            case 2:
-                QTest::keyClick(box, Qt::Key_Escape);
-                break;
-            default:
-                box->close();
-            }
+            EXPECT_EQ(box->buttons().size(), 1) << way;
+            dismiss(box);
         });
         showCustomMessage(QStringLiteral("Adatbázis törlése befejeződött. "));
         EXPECT_TRUE(script.finished()) << way;
-        EXPECT_EQ(shown.caption, applicationTitle());
-        EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
-        EXPECT_EQ(shown.text, QStringLiteral("Adatbázis törlése befejeződött. "));
+        EXPECT_EQ(shown.caption, applicationTitle()) << way;
+        EXPECT_EQ(shown.icon, QMessageBox::NoIcon) << way;
+        EXPECT_EQ(shown.text, QStringLiteral("Adatbázis törlése befejeződött. ")) << way;
     }
 }
 
