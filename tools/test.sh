@@ -45,19 +45,17 @@ sanitized_suite() {
         run_tests "$root/build-sanitize" -E '^(BoundedWaits|HeldTable)\.|HeldByAnotherSession|^desktop\.held_table$'
 }
 
-# The threads under ThreadSanitizer: the window's worker and its look at a long wait over the window tests, and the
-# statement watch's thread over its own tests and the provisioning tests whose runs make it look and end a statement
-# (a backup lock, a held table, a stopped server). Only those two test programs are built. Debian's Qt is not built for
-# it: the hand-over points are marked in app/thread_handover.h, and the suppressions file names the reports inside Qt.
-# The build is optimised (RelWithDebInfo): unoptimised, Qt's own template reads a queued call's return slot on the
-# worker's stack after the call has returned, which no mark of ours can order.
+# The threads under ThreadSanitizer: the window's worker and its look at a long wait over the window tests (whose
+# create runs and drops also run the statement watch beside them), and the statement watch's thread over its own
+# tests (a look that hangs in its connect, a backup lock it ends). Only those two test programs are built. Debian's Qt
+# is not built for it: the hand-over points are marked in app/thread_handover.h, and the suppressions file names the
+# reports inside Qt. The build is optimised (RelWithDebInfo): unoptimised, Qt's own template reads a queued call's
+# return slot on the worker's stack after the call has returned, which no mark of ours can order.
 thread_sanitized_tests() {
     local suppressions="suppressions=$root/tests/thread_sanitizer.supp" status=0
     build "$root/build-tsan" gui_tests -DBOLVEXA_SANITIZE=thread -DBOLVEXA_BENCH=OFF &&
-        cmake --build "$root/build-tsan" -j"$(nproc)" --target provisioning_tests || return
-    TSAN_OPTIONS=$suppressions run_tests "$root/build-tsan" -L '^gui_tests$' || status=$?
-    TSAN_OPTIONS=$suppressions run_tests "$root/build-tsan" \
-        -R '^StatementWatch\.|^Servers/FieldFaults\..*Backup|^BoundedWaits\.' || status=$?
+        cmake --build "$root/build-tsan" -j"$(nproc)" --target statement_watch_tests || return
+    TSAN_OPTIONS=$suppressions run_tests "$root/build-tsan" -L '^(gui_tests|statement_watch_tests)$' || status=$?
     return "$status"
 }
 

@@ -1,9 +1,11 @@
+#include "provisioning/database_error.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_watch.h"
 #include "tests/support/test_server.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -62,6 +64,33 @@ TEST(StatementWatch, AStatementReturnsWhenItIsAnsweredWhileTheWatchIsStillConnec
     const auto took = std::chrono::steady_clock::now() - started;
 
     EXPECT_LT(took, 5s) << "the statement waited for the watch's connect";
+    EXPECT_FALSE(watch.sawBackupLock());
+}
+
+// What the watch is for: a statement that waits for a backup lock another session holds, which the account
+// statements do without any bound, is ended once it has waited its look time, and is said as what it waited for.
+TEST(StatementWatch, EndsAStatementThatWaitsForABackupLockAndSaysSo) {
+    TestServer server;
+    Connection connection;
+    connection.open();
+    StatementWatch watch(connection.settings(), connection.sessionId());
+    testing::HeldSession backup(server);
+    backup.execute("FLUSH TABLES WITH READ LOCK");
+
+    std::optional<std::string> error;
+    try {
+        sendWatched(connection, watch, statementText("CREATE USER watched@localhost"), 500ms);
+    } catch (const DatabaseError& raised) {
+        error = raised.what();
+    }
+    EXPECT_TRUE(watch.sawBackupLock());
+    ASSERT_TRUE(error) << "the statement went through under the backup lock";
+    EXPECT_NE(error->find("backup"), std::string::npos) << *error;
+
+    backup.close();
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'watched'"), "0");
+    // The watch and the connection go on: the next statement is answered as usual.
+    sendWatched(connection, watch, statementText("SELECT 1"));
     EXPECT_FALSE(watch.sawBackupLock());
 }
 
