@@ -49,7 +49,7 @@ sanitized_suite() {
 # create runs and drops also run the statement watch beside them), and the statement watch's thread over its own
 # tests (a look that hangs in its connect, a backup lock it ends). Only those two test programs are built. Debian's Qt
 # is not built for it: the hand-over points are marked in app/thread_handover.h, and the suppressions file names the
-# reports inside Qt. The build is optimised (RelWithDebInfo): unoptimised, Qt's own template reads a queued call's
+# reports inside Qt. The build is optimised (Release): unoptimised, Qt's own template reads a queued call's
 # return slot on the worker's stack after the call has returned, which no mark of ours can order.
 thread_sanitized_tests() {
     local suppressions="suppressions=$root/tests/thread_sanitizer.supp" status=0
