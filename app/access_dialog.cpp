@@ -171,10 +171,7 @@ AccessDialog::AccessDialog(bolvexa::Connection& connection, QString helper, QWid
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(true);
 
-    auto* icon = new QLabel(this);
-    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(iconSize));
-    icon->setAlignment(Qt::AlignTop);
+    auto* icon = messageIcon(this, QStyle::SP_MessageBoxWarning);
 
     auto* text = new QLabel(textFor(loginName_), this);
     text->setObjectName(QStringLiteral("Text"));

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -15,6 +16,14 @@ QString applicationTitleFor(const QString& programPath) {
 
 QString applicationTitle() {
     return applicationTitleFor(QCoreApplication::applicationFilePath());
+}
+
+QLabel* messageIcon(QWidget* dialog, QStyle::StandardPixmap icon) {
+    auto* label = new QLabel(dialog);
+    const int size = dialog->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, dialog);
+    label->setPixmap(dialog->style()->standardIcon(icon, nullptr, dialog).pixmap(size));
+    label->setAlignment(Qt::AlignTop);
+    return label;
 }
 
 void useDialogFrame(QWidget* window) {

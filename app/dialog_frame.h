@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QString>
+#include <QStyle>
+
+class QLabel;
 
 // What every window of the program shares: its title, the frame of its dialogs and its place on the screen.
 
@@ -14,6 +17,10 @@ QString applicationTitleFor(const QString& programPath);
 // A dialog's frame: a title bar with a close button only. The window fixes its own size, so that it cannot be
 // resized either.
 void useDialogFrame(QWidget* window);
+
+// The icon of a message box (SP_MessageBoxWarning, SP_MessageBoxQuestion, ...) at a message box's size, at the top of
+// its place, for a dialog that is laid out like one.
+QLabel* messageIcon(QWidget* dialog, QStyle::StandardPixmap icon);
 
 // Places a top-level window, at its final size, with its middle on the middle of its screen's available area.
 void centreOnScreen(QWidget* window);

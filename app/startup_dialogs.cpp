@@ -22,11 +22,8 @@ StartupErrorDialog::StartupErrorDialog(QWidget* parent) : QDialog(parent) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(true);
 
-    auto* icon = new QLabel(this);
+    auto* icon = messageIcon(this, QStyle::SP_MessageBoxQuestion);
     icon->setObjectName(QStringLiteral("Icon"));
-    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, this).pixmap(iconSize));
-    icon->setAlignment(Qt::AlignTop);
 
     auto* text = new QLabel(kText, this);
     text->setObjectName(QStringLiteral("Text"));
@@ -86,10 +83,7 @@ StoppedServerDialog::StoppedServerDialog(bool again, QWidget* parent) : QDialog(
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(true);
 
-    auto* icon = new QLabel(this);
-    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(iconSize));
-    icon->setAlignment(Qt::AlignTop);
+    auto* icon = messageIcon(this, QStyle::SP_MessageBoxWarning);
 
     auto* text = new QLabel(kText, this);
     text->setObjectName(QStringLiteral("Text"));
