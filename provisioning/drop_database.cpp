@@ -1,5 +1,6 @@
 #include "provisioning/drop_database.h"
 
+#include "provisioning/lost_connection.h"
 #include "provisioning/run_lock.h"
 #include "provisioning/sanitiser.h"
 #include "provisioning/server_kind.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mysqld_error.h>
 #include <set>
@@ -69,21 +71,30 @@ struct Found {
     bool operator<(const Found& other) const { return std::tie(kind, name) < std::tie(other.kind, other.name); }
 };
 
+// A definition a drop kept: kind, name (UTF-8) and the statement that makes it again.
+struct KeptDefinition {
+    std::string kind;
+    std::string name;
+    std::string text;
+};
+
 bool movesWithTables(std::string_view kind) {
     return kind == "BASE TABLE" || kind == "SEQUENCE" || kind == "SYSTEM VERSIONED";
 }
 
-// The statement that shows how an object of a kept kind is made, and the column of its answer that holds it.
+// The statement that shows how an object of a kept kind is made, the column of its answer that holds it, and the
+// statement that drops it once it is kept.
 struct ShownDefinition {
     std::string_view kind;
     std::string_view statement;
     std::size_t column;
+    std::string_view drop;
 };
 const ShownDefinition kShownDefinitions[] = {
-    {"VIEW", sql::kShowCreateView, 1},
-    {"PROCEDURE", sql::kShowCreateProcedure, 2},
-    {"FUNCTION", sql::kShowCreateFunction, 2},
-    {"EVENT", sql::kShowCreateEvent, 3},
+    {"VIEW", sql::kShowCreateView, 1, sql::kDropKeptView},
+    {"PROCEDURE", sql::kShowCreateProcedure, 2, sql::kDropKeptProcedure},
+    {"FUNCTION", sql::kShowCreateFunction, 2, sql::kDropKeptFunction},
+    {"EVENT", sql::kShowCreateEvent, 3, sql::kDropKeptEvent},
 };
 
 const ShownDefinition* shownDefinition(std::string_view kind) {
@@ -101,32 +112,34 @@ public:
     std::vector<PresentTable> tables; // moved into the copy
     bool definitions = false;         // the definitions table is in the copy
 
-    // Looks at what bolvexa holds and puts aside whatever is not aside yet: tables into the copy in one RENAME, the
-    // definitions of views, routines and events into the copy's definitions table. Runs until a look finds nothing
-    // new. Sent with the session's lock wait as it stands (a second, while the drop is tried).
+    // Looks at what bolvexa holds and puts aside whatever is not aside yet, round after round until a look finds
+    // nothing new. In each round the views, procedures, functions and events go first: each one's definition is kept
+    // in the copy's definitions table and the object is dropped, so that the database's drop afterwards needs nothing
+    // another session could be holding. They go only once none of the tables is held, so that they are not missing
+    // while the tables wait. Then the tables go into the copy, in one RENAME. Every statement is sent with the
+    // session's lock wait as it stands (a second, while the drop is tried with short waits); a wait that runs out is
+    // raised, and the whole is tried again.
     void keepWhatIsLeft() {
         for (int round = 0;; ++round) {
-            std::vector<std::string> newTables;
-            std::vector<Found> newDefinitions;
-            std::vector<Found> objects;
+            std::vector<PresentTable> newTables;
+            std::vector<Found> newObjects;
             for (const auto& row : connection_.select(statementText(sql::kObjectsLeft))) {
                 Found found{row.at(0).value_or(""), row.at(1).value_or("")};
-                objects.push_back(found);
-                if (found.kind == "TEMPORARY" || kept_.contains(found)) {
+                if (found.kind == "TEMPORARY" || moved_.contains(found)) {
                     continue;
                 }
                 if (movesWithTables(found.kind)) {
-                    newTables.push_back(found.name);
+                    newTables.push_back({found.name, found.kind, ""});
                 } else if (shownDefinition(found.kind) != nullptr) {
-                    newDefinitions.push_back(found);
+                    newObjects.push_back(found);
                 } else {
                     throw DatabaseError("The database bolvexa holds " + shownFromServer(found.kind) + " " +
                                         shownFromServer(found.name) +
-                                        ", which the drop can neither move nor keep as its definition. Nothing was "
-                                        "changed. Save and drop it, then drop again");
+                                        ", which the drop can neither move nor keep as its definition. Save and drop "
+                                        "it, then drop again");
                 }
             }
-            if (newTables.empty() && newDefinitions.empty()) {
+            if (newTables.empty() && newObjects.empty()) {
                 return;
             }
             if (round >= 3) {
@@ -136,61 +149,98 @@ public:
             if (copy.empty()) {
                 copy = createSideDatabase(connection_, watch_, freeCopyName(connection_), kCopyPrefix);
             }
+            const std::vector<std::string> names = namesOf(newTables);
             if (!newTables.empty()) {
-                sendWatched(
-                    connection_, watch_,
-                    filledStatement(sql::kRenameTables, {{"{moves}", movesOf(sql::kMoveTable, newTables, copy)}}),
-                    StatementWatch::kLookAtShortTry);
-                for (const auto& name : newTables) {
-                    const auto found = std::find_if(objects.begin(), objects.end(),
-                                                    [&](const Found& object) { return object.name == name; });
-                    kept_.insert(*found);
-                    // The engine is not needed: the rows of a moved table are compared, not counted.
-                    tables.push_back({name, found->kind, ""});
+                refuseMoveTooLarge(connection_, tables.size() + names.size(), renameText(names).size(), "The drop");
+            }
+            if (!newObjects.empty() && !names.empty()) {
+                if (const std::string held = heldTable(connection_.settings(), names); !held.empty()) {
+                    throw DatabaseError("The table " + shownFromServer(held) + " is held by another session",
+                                        ER_LOCK_WAIT_TIMEOUT);
                 }
             }
-            for (const auto& found : newDefinitions) {
-                keepDefinition(found);
-                kept_.insert(found);
+            for (const auto& found : newObjects) {
+                if (!keptDefinitions_.contains(found)) {
+                    keepDefinition(found);
+                    keptDefinitions_.insert(found);
+                }
+                sendWatched(
+                    connection_, watch_,
+                    filledStatement(shownDefinition(found.kind)->drop, {{"{table}", quotedIdentifier(found.name)}}),
+                    StatementWatch::kLookAtShortTry);
+                moved_.insert(found);
+                dropped_.push_back(found);
+            }
+            if (!newTables.empty()) {
+                sendWatched(connection_, watch_, renameText(names), StatementWatch::kLookAtShortTry);
+                for (const auto& table : newTables) {
+                    moved_.insert({table.type, table.name});
+                    // The engine is not needed: the rows of a moved table are compared, not counted.
+                    tables.push_back(table);
+                }
             }
         }
     }
 
-    // Where the drop stops: the tables go back into bolvexa and the copy goes again. Returns false where that could
-    // not be done; the copy then holds what it holds.
-    bool takeBack() noexcept {
+    // Where the drop stops: the tables go back into bolvexa, the views, routines and events it dropped are made again
+    // from their kept definitions, and the copy goes again. Returns what could not be put back (empty where bolvexa is
+    // as it was); the copy then holds it.
+    std::string takeBack() noexcept {
+        std::string left;
         try {
             if (!tables.empty()) {
-                std::vector<std::string> names;
-                for (const auto& table : tables) {
-                    names.push_back(table.name);
-                }
+                const std::vector<std::string> names = namesOf(tables);
                 const std::string text =
                     filledStatement(sql::kRenameTables, {{"{moves}", movesOf(sql::kMoveBackTable, names, copy)}});
                 sendWithShortWaits(connection_, watch_, {[text] { return text; }, [names] { return names; }, {}});
                 tables.clear();
             }
-            if (!copy.empty()) {
-                if (definitions) {
-                    sendWatched(
-                        connection_, watch_,
-                        filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(copy)},
-                                                              {"{table}", quotedIdentifier(kDefinitionsTable)}}),
-                        StatementWatch::kLookAtShortTry);
-                    definitions = false;
-                }
-                if (holdsNothing(connection_, copy)) {
-                    dropSideDatabase(connection_, watch_, copy);
-                    copy.clear();
-                }
-            }
-            return true;
         } catch (const std::exception&) {
-            return false;
+            left = "the tables of bolvexa are in the database " + copy + ", nothing of them lost";
         }
+        std::vector<std::string> notMade;
+        if (!dropped_.empty()) {
+            try {
+                notMade = makeKeptDefinitions(connection_, copy, [this](std::string_view kind, std::string_view name) {
+                    return std::any_of(dropped_.begin(), dropped_.end(), [&](const Found& found) {
+                        return found.kind == kind && fromWindows1250(found.name) == name;
+                    });
+                });
+            } catch (const std::exception& error) {
+                notMade.push_back(std::string("none of them (") + error.what() + ")");
+            }
+            if (!notMade.empty()) {
+                left += std::string(left.empty() ? "" : "; ") + "these views, procedures, functions or events were " +
+                        "not made again in bolvexa, and their definitions are kept in " + copy + "." +
+                        std::string(kDefinitionsTable) + ": " + joined(notMade);
+            }
+        }
+        if (!left.empty()) {
+            return left + " (bolvexa-create-cli restore " + copy + " brings them back)";
+        }
+        try {
+            if (definitions) {
+                sendWatched(connection_, watch_,
+                            filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(copy)},
+                                                                  {"{table}", quotedIdentifier(kDefinitionsTable)}}),
+                            StatementWatch::kLookAtShortTry);
+                definitions = false;
+            }
+            if (!copy.empty() && holdsNothing(connection_, copy)) {
+                dropSideDatabase(connection_, watch_, copy);
+                copy.clear();
+            }
+        } catch (const std::exception&) {
+            // Only the tool's own copy, emptied, is left; the next run removes it.
+        }
+        return {};
     }
 
 private:
+    std::string renameText(const std::vector<std::string>& names) const {
+        return filledStatement(sql::kRenameTables, {{"{moves}", movesOf(sql::kMoveTable, names, copy)}});
+    }
+
     // Keeps the object's definition in the copy's definitions table, which is made with the first of them.
     void keepDefinition(const Found& found) {
         if (!definitionConnection_) {
@@ -209,7 +259,6 @@ private:
                                 {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(kDefinitionsTable)}}),
                 StatementWatch::kLookAtShortTry);
             definitions = true;
-            kept_.insert({"table", std::string(kDefinitionsTable)});
         }
         const Secret kind = utf8.quoteString(found.kind);
         const Secret quotedName = utf8.quoteString(name);
@@ -223,7 +272,10 @@ private:
 
     Connection& connection_;
     StatementWatch& watch_;
-    std::set<Found> kept_;
+    // What is no longer in bolvexa's way: the tables moved and the objects dropped.
+    std::set<Found> moved_;
+    std::set<Found> keptDefinitions_;
+    std::vector<Found> dropped_;
     std::unique_ptr<Connection> definitionConnection_;
 };
 
@@ -235,6 +287,45 @@ std::unique_ptr<Connection> definitionsConnection(const Connection& connection) 
     auto utf8 = std::make_unique<Connection>(std::move(settings));
     wipe(settings.password);
     return utf8;
+}
+
+std::vector<std::string> makeKeptDefinitions(const Connection& connection, const std::string& copy,
+                                             const std::function<bool(std::string_view, std::string_view)>& only) {
+    const auto utf8 = definitionsConnection(connection);
+    std::vector<KeptDefinition> waiting;
+    for (const auto& row :
+         utf8->select(filledUtf8Statement(sql::kKeptDefinitions, {{"{copy}", quotedIdentifier(copy)},
+                                                                  {"{table}", quotedIdentifier(kDefinitionsTable)}}))) {
+        KeptDefinition definition{row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or("")};
+        if (!only || only(definition.kind, definition.name)) {
+            waiting.push_back(std::move(definition));
+        }
+    }
+    utf8->execute(statementText(sql::kUseDatabase));
+    // A view may stand on another that sorts after it: what cannot be made yet is tried again once the others are,
+    // until a round makes nothing more.
+    std::vector<std::string> reasons(waiting.size());
+    for (bool madeOne = true; madeOne && !waiting.empty();) {
+        madeOne = false;
+        std::vector<KeptDefinition> again;
+        std::vector<std::string> againReasons;
+        for (auto& definition : waiting) {
+            try {
+                utf8->execute(definition.text);
+                madeOne = true;
+            } catch (const DatabaseError& error) {
+                again.push_back(std::move(definition));
+                againReasons.emplace_back(error.what());
+            }
+        }
+        waiting = std::move(again);
+        reasons = std::move(againReasons);
+    }
+    std::vector<std::string> notMade;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        notMade.push_back(waiting[i].kind + " " + harmless(waiting[i].name) + " (" + reasons[i] + ")");
+    }
+    return notMade;
 }
 
 KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
@@ -273,15 +364,19 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
         if (error.errorNumber() == ER_DB_DROP_RMDIR) {
             throw leftFolderError(connection, error, KeptRecords{aside.copy, {}});
         }
-        const bool tookBack = aside.takeBack();
         std::string message = std::string(error.what());
         if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
             message = lockWaitError(connection, heldTableName(*wait)).what();
         }
-        throw DatabaseError(message + (tookBack ? ". The database bolvexa was not changed"
-                                                : ". The tables of bolvexa are in the database " + aside.copy +
-                                                      ", nothing of them lost; the next drop or create run finds "
-                                                      "them there"),
+        if (connectionLost(error)) {
+            // The server may have carried out the last statement before the connection went: only a new look tells.
+            throw DatabaseError(message + ". " + lookAgainAfterLoss(connection.settings(), aside.copy),
+                                error.errorNumber());
+        }
+        const std::string left = aside.takeBack();
+        throw DatabaseError(message + (left.empty()
+                                           ? std::string(". The database bolvexa was not changed")
+                                           : ". The drop stopped part way and put back what it could: " + left),
                             error.errorNumber());
     }
     if (aside.copy.empty()) {

@@ -3,8 +3,11 @@
 #include "provisioning/connection.h"
 #include "provisioning/earlier_records.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace bolvexa {
 
@@ -28,5 +31,12 @@ inline constexpr std::string_view kDefinitionsTable = "mentett_definiciok";
 // A connection of its own, with the connection's settings but utf8mb4, on which the definitions are read and written
 // (and made again), so that no character of them is lost in Windows-1250.
 std::unique_ptr<Connection> definitionsConnection(const Connection& connection);
+
+// Makes again in bolvexa, on a utf8mb4 connection of its own, the views, procedures, functions and events whose
+// definitions a drop kept in the copy's definitions table: all of them, or those (kind, UTF-8 name) for which only
+// returns true. A view may stand on another: what cannot be made is tried again after the others, until a round
+// makes nothing more. Returns those not made, each as "KIND name (the server's reason)".
+std::vector<std::string> makeKeptDefinitions(const Connection& connection, const std::string& copy,
+                                             const std::function<bool(std::string_view, std::string_view)>& only = {});
 
 } // namespace bolvexa

@@ -1,6 +1,7 @@
 #include "provisioning/restore.h"
 
 #include "provisioning/drop_database.h"
+#include "provisioning/lost_connection.h"
 #include "provisioning/run_lock.h"
 #include "provisioning/sanitiser.h"
 #include "provisioning/server_kind.h"
@@ -52,13 +53,6 @@ std::string rowsOf(Connection& connection, const std::string& copy, const Result
     return std::stoul(counted) > kCountedRows ? "more than " + std::to_string(kCountedRows) : counted;
 }
 
-// A definition a drop kept: kind, name (UTF-8) and the statement that makes it again.
-struct Definition {
-    std::string kind;
-    std::string name;
-    std::string text;
-};
-
 } // namespace
 
 std::vector<KeptCopy> keptCopies(Connection& connection) {
@@ -104,20 +98,43 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
             backIn.push_back(table);
         }
     }
+    const auto bringsBack = [&backIn](const std::string& name) {
+        return std::find(backIn.begin(), backIn.end(), name) != backIn.end();
+    };
+    // Only what the copy puts back, and the catalogue's tables that neither the copy nor bolvexa has, are the
+    // restore's to place: every other table of bolvexa stays where it is.
+    const std::vector<PresentTable> present = presentTables(connection);
     std::vector<std::string> missing;
     for (const auto& step : sql::tableSteps()) {
-        if (std::find(backIn.begin(), backIn.end(), step.table) == backIn.end()) {
-            missing.emplace_back(step.table);
+        const std::string name(step.table);
+        if (!bringsBack(name) && std::none_of(present.begin(), present.end(),
+                                              [&](const PresentTable& table) { return table.name == name; })) {
+            missing.push_back(name);
         }
     }
-    refuseWhatCannotMove(connection, presentTables(connection), MoveScope::wholeDatabase);
+    std::vector<PresentTable> inTheWay;
+    for (const auto& table : present) {
+        if (bringsBack(table.name)) {
+            if (table.type == "VIEW") {
+                throw DatabaseError("The database bolvexa holds a view named " + shownFromServer(table.name) +
+                                    " where the copy " + copy +
+                                    " brings back a table of that name. Nothing was changed. Rename or drop the "
+                                    "view, then restore again");
+            }
+            inTheWay.push_back(table);
+        }
+    }
+    refuseWhatCannotMove(connection, inTheWay, MoveScope::wholeDatabase);
 
     std::string build;
     std::string aside;
+    bool madeBolvexa = false;
     std::vector<PresentTable> displaced;
+    bool exchanging = false;
     try {
         if (!missing.empty()) {
-            // The catalogue's tables the copy lacks (a drop keeps only those with records), as a create run makes them.
+            // The catalogue's tables that neither the copy nor bolvexa has (a drop keeps only those with records), as
+            // a create run makes them.
             build = createSideDatabase(connection, watch, freeSideName(connection, kBuildPrefix), kBuildPrefix);
             sendWatched(connection, watch,
                         filledStatement(sql::kUseBuildDatabase, {{"{build}", quotedIdentifier(build)}}));
@@ -134,10 +151,16 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
             const std::string define = statementText(sql::kCreateDatabase);
             sendWithShortWaits(connection, watch,
                                {[define] { return define; }, [] { return std::vector<std::string>{}; }, {}});
+            madeBolvexa = true;
         }
         ExclusiveStatement exchange;
         exchange.text = [&] {
-            displaced = movable(presentTables(connection), MoveScope::wholeDatabase);
+            displaced.clear();
+            for (const auto& table : movable(presentTables(connection), MoveScope::wholeDatabase)) {
+                if (bringsBack(table.name) || std::find(missing.begin(), missing.end(), table.name) != missing.end()) {
+                    displaced.push_back(table);
+                }
+            }
             if (!displaced.empty() && aside.empty()) {
                 aside = createSideDatabase(connection, watch, freeCopyName(connection), kCopyPrefix);
             }
@@ -148,7 +171,11 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
                     moves += (moves.empty() ? "" : ", ") + movesOf(move, tables, side);
                 }
             }
-            return filledStatement(sql::kRenameTables, {{"{moves}", moves}});
+            const std::string text = filledStatement(sql::kRenameTables, {{"{moves}", moves}});
+            refuseMoveTooLarge(connection, displaced.size() + backIn.size() + missing.size(), text.size(),
+                               "The restore");
+            exchanging = true;
+            return text;
         };
         exchange.tables = [&] {
             std::vector<std::string> names = namesOf(displaced);
@@ -156,19 +183,29 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
             return names;
         };
         exchange.tablesChanged = {ER_TABLE_EXISTS_ERROR, ER_NO_SUCH_TABLE};
-        sendWithShortWaits(connection, watch, exchange);
+        if (!backIn.empty() || !missing.empty()) {
+            sendWithShortWaits(connection, watch, exchange);
+        }
     } catch (const DatabaseError& error) {
-        for (const std::string& side : {build, aside}) {
+        std::string message = error.what();
+        if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
+            message = lockWaitError(connection, heldTableName(*wait)).what();
+        }
+        if (exchanging && connectionLost(error)) {
+            // The server may have carried out the exchange before the connection went: only a new look tells.
+            throw DatabaseError(message + ". " + lookAgainAfterLoss(connection.settings(), copy), error.errorNumber());
+        }
+        std::vector<std::string> sides = {build, aside};
+        if (madeBolvexa) {
+            sides.emplace_back("bolvexa");
+        }
+        for (const std::string& side : sides) {
             try {
                 if (!side.empty() && (side == build || holdsNothing(connection, side))) {
                     dropSideDatabase(connection, watch, side);
                 }
             } catch (const DatabaseError&) {
             }
-        }
-        std::string message = error.what();
-        if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
-            message = lockWaitError(connection, heldTableName(*wait)).what();
         }
         throw DatabaseError(message + ". The database bolvexa was not changed; the copy " + copy + " is as it was",
                             error.errorNumber());
@@ -184,21 +221,7 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     }
     std::vector<std::string> notMade;
     if (definitionsKept) {
-        const auto utf8 = definitionsConnection(connection);
-        std::vector<Definition> definitions;
-        for (const auto& row : utf8->select(
-                 filledUtf8Statement(sql::kKeptDefinitions, {{"{copy}", quotedIdentifier(copy)},
-                                                             {"{table}", quotedIdentifier(kDefinitionsTable)}}))) {
-            definitions.push_back({row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or("")});
-        }
-        utf8->execute(statementText(sql::kUseDatabase));
-        for (const auto& definition : definitions) {
-            try {
-                utf8->execute(definition.text);
-            } catch (const DatabaseError& error) {
-                notMade.push_back(definition.kind + " " + harmless(definition.name) + " (" + error.what() + ")");
-            }
-        }
+        notMade = makeKeptDefinitions(connection, copy);
         if (notMade.empty()) {
             sendWatched(connection, watch,
                         filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(copy)},
@@ -216,10 +239,12 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     const KeptRecords kept = aside.empty() ? KeptRecords{} : keepOnlyRecords(connection, watch, aside, displaced);
     if (!notMade.empty()) {
         throw DatabaseError(
-            "The tables of " + copy +
-            " are back in the database bolvexa, but these could not be made "
-            "again from the definitions kept with them: " +
-            joined(notMade) + ". Their definitions stay in " + copy + "." + std::string(kDefinitionsTable) +
+            std::string(backIn.empty() ? "The copy " + copy + " held no tables"
+                                       : "The tables of " + copy +
+                                             " are back in the database "
+                                             "bolvexa") +
+            ", but these could not be made again from the definitions kept with them: " + joined(notMade) +
+            ". Their definitions stay in " + copy + "." + std::string(kDefinitionsTable) +
             (kept.empty() ? std::string() : ". The tables bolvexa held before are kept in " + kept.database));
     }
     return kept;

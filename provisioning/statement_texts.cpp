@@ -132,6 +132,8 @@ const std::string_view kExistingTables = R"sql(SELECT TABLE_NAME, TABLE_TYPE, EN
 WHERE TABLE_SCHEMA = 'bolvexa' ORDER BY TABLE_NAME)sql";
 const std::string_view kExistingCopies = R"sql(SELECT SCHEMA_NAME FROM information_schema.SCHEMATA
 WHERE SCHEMA_NAME LIKE 'bolvexa\_mentes\_%' OR SCHEMA_NAME LIKE 'bolvexa\_uj\_%')sql";
+const std::string_view kDatabaseExists =
+    R"sql(SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = {name})sql";
 const std::string_view kDataDirectory = R"sql(SELECT @@GLOBAL.datadir)sql";
 // What keeps a table from moving whole into another database: its triggers, and foreign keys that point at it.
 const std::string_view kTriggers = R"sql(SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS
@@ -184,6 +186,12 @@ const std::string_view kShowCreateView = R"sql(SHOW CREATE VIEW `bolvexa`.{table
 const std::string_view kShowCreateProcedure = R"sql(SHOW CREATE PROCEDURE `bolvexa`.{table})sql";
 const std::string_view kShowCreateFunction = R"sql(SHOW CREATE FUNCTION `bolvexa`.{table})sql";
 const std::string_view kShowCreateEvent = R"sql(SHOW CREATE EVENT `bolvexa`.{table})sql";
+// Once its definition is kept, each of them is dropped on its own, before the tables move: the database's drop then
+// needs nothing that another session could still be holding.
+const std::string_view kDropKeptView = R"sql(DROP VIEW `bolvexa`.{table})sql";
+const std::string_view kDropKeptProcedure = R"sql(DROP PROCEDURE `bolvexa`.{table})sql";
+const std::string_view kDropKeptFunction = R"sql(DROP FUNCTION `bolvexa`.{table})sql";
+const std::string_view kDropKeptEvent = R"sql(DROP EVENT `bolvexa`.{table})sql";
 const std::string_view kCreateDefinitionsTable = R"sql(CREATE TABLE {copy}.{table} (
  `fajta` VARCHAR(20) NOT NULL,
  `nev` VARCHAR(64) NOT NULL,
@@ -203,6 +211,8 @@ WHERE TABLE_SCHEMA = 'bolvexa'
 UNION ALL SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = 'bolvexa'
 UNION ALL SELECT 'EVENT', EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = 'bolvexa'
 ORDER BY 2, 1)sql";
+// The largest statement the server takes from this session, in bytes: a move of many tables is one statement.
+const std::string_view kLargestStatement = R"sql(SELECT @@SESSION.max_allowed_packet)sql";
 // Which table another session holds, tried on a short connection of its own with lock requests that never wait, and
 // the session's lock wait while a statement on the office's tables is tried with short waits, and after.
 const std::string_view kShortLockWait = R"sql(SET SESSION lock_wait_timeout = 1)sql";

@@ -69,6 +69,27 @@ void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable
     }
 }
 
+void refuseMoveTooLarge(Connection& connection, std::size_t tables, std::size_t statementBytes,
+                        std::string_view action) {
+    const std::string way = "Back up the database first (mariadb-dump bolvexa > bolvexa.sql) and drop it without "
+                            "keeping its tables (bolvexa-create-cli drop --discard-records), or move the tables that "
+                            "are no longer needed out of bolvexa, then run again";
+    if (tables > kMostTablesMovedAtOnce) {
+        throw DatabaseError(std::string(action) + " would move " + std::to_string(tables) +
+                            " tables in one statement, which holds every one of them, and the office's work on them, "
+                            "for several seconds; it moves at most " +
+                            std::to_string(kMostTablesMovedAtOnce) + " at once. Nothing was changed. " + way);
+    }
+    const std::string largest = connection.select(statementText(sql::kLargestStatement)).at(0).at(0).value_or("0");
+    if (statementBytes > std::stoull(largest)) {
+        throw DatabaseError(std::string(action) + " moves its " + std::to_string(tables) +
+                            " tables in one statement of " + std::to_string(statementBytes) +
+                            " bytes, and the server takes statements of at most " + largest +
+                            " bytes (max_allowed_packet). Nothing was changed. Raise the server's max_allowed_packet "
+                            "(SET GLOBAL max_allowed_packet = 16777216), then run again");
+    }
+}
+
 std::string movesOf(std::string_view move, const std::vector<std::string>& tables, std::string_view side) {
     std::string moves;
     for (const auto& table : tables) {

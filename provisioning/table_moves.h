@@ -15,6 +15,18 @@ namespace bolvexa {
 // a view under a clearing name, a trigger on a table that moves, a foreign key from a table that stays.
 void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable>& present, MoveScope scope);
 
+// The most tables one RENAME TABLE of the drop or the restore moves. The statement holds every table it names until
+// it ends, and the office's statements on them wait that long: here about a second for a hundred tables, MyISAM and
+// InnoDB alike, and many seconds for thousands. A larger move is refused, naming the number, rather than holding the
+// office up.
+inline constexpr std::size_t kMostTablesMovedAtOnce = 100;
+
+// Raises DatabaseError, before anything moves, where the move cannot be one short statement: more tables than
+// kMostTablesMovedAtOnce, or a statement text longer than the server takes (max_allowed_packet). action names what
+// moves them ("the drop", "the restore") in the message.
+void refuseMoveTooLarge(Connection& connection, std::size_t tables, std::size_t statementBytes,
+                        std::string_view action);
+
 // The moves of a RENAME TABLE, one for each table: move is kMoveTable, kBringInTable or kMoveBackTable, side the copy
 // or build database it names.
 std::string movesOf(std::string_view move, const std::vector<std::string>& tables, std::string_view side);

@@ -3,9 +3,12 @@
 
 #include "provisioning/create_run.h"
 #include "provisioning/database_error.h"
+#include "provisioning/drop_database.h"
+#include "provisioning/table_moves.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -163,7 +166,10 @@ TEST(AllOrNothing, ADropThatWaitsOutItsBoundPutsEverythingBack) {
     application.execute("SELECT COUNT(*) FROM bolvexa.vevo");
 
     InBackground drop(true);
-    ASSERT_TRUE(eventually([&] { return moveIsWaiting(server); }));
+    // While the drop waits for the held table, nothing of bolvexa is missing: the view answers, and the office's
+    // writes go on.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevok"), "2");
     drop.join();
     ASSERT_TRUE(drop.error);
     EXPECT_NE(drop.error->find("The table vevo of the database bolvexa is in use by another session"),
@@ -262,6 +268,94 @@ TEST(AllOrNothing, AServerKilledWhileTheExchangeWaitsLosesNothingAndTheNextRunCo
     EXPECT_EQ(server.value("SELECT vNeve FROM " + again.kept.database + ".vevo WHERE vID = 2"), "saját");
     EXPECT_EQ(sideDatabases(server), std::vector<std::string>{again.kept.database});
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevo"), "1");
+}
+
+TEST(AllOrNothing, AViewHeldByTheOfficeStopsTheDropWhileTheOfficesWritesGoOnAndLeavesBolvexaAsItWas) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("CREATE VIEW bolvexa.vevok AS SELECT vNeve FROM bolvexa.vevo");
+    server.execute("CREATE FUNCTION bolvexa.brutto(n DECIMAL(10,2)) RETURNS DECIMAL(10,2) RETURN n * 1.27");
+    HeldSession application(server);
+    application.execute("START TRANSACTION");
+    application.execute("SELECT COUNT(*) FROM bolvexa.vevok");
+
+    InBackground drop(true);
+    // Every write the office makes while the drop tries is acknowledged and found afterwards.
+    int written = 0;
+    for (int id = 10; id < 30; ++id, ++written) {
+        server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (" + std::to_string(id) + ", 'iroda')");
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    drop.join();
+    application.execute("COMMIT");
+    ASSERT_TRUE(drop.error);
+    EXPECT_NE(drop.error->find("The database bolvexa was not changed"), std::string::npos) << *drop.error;
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevo WHERE vNeve = 'iroda'"), std::to_string(written));
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevok"), std::to_string(written + 1));
+    EXPECT_EQ(server.value("SELECT bolvexa.brutto(100)"), "127.00");
+    EXPECT_TRUE(sideDatabases(server).empty());
+}
+
+// A drop that cannot be one short statement: too many tables to hold at once, or a statement longer than the server
+// takes. Refused before anything moves.
+struct TooLargeDrop {
+    const char* name;
+    int tables;
+    const char* serverSetting;
+    const char* said;
+};
+class TooLargeDrops : public ::testing::TestWithParam<TooLargeDrop> {};
+
+TEST_P(TooLargeDrops, AreRefusedWithTheNumberAndNothingChanged) {
+    const TooLargeDrop& drop = GetParam();
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    for (int i = 0; i < drop.tables; ++i) {
+        server.execute("CREATE TABLE bolvexa.`iroda_tabla_hosszu_nevvel_" + std::to_string(i) +
+                       "_abcdefghijklmnopqrstuvwxyz` (x INT)");
+    }
+    if (*drop.serverSetting != '\0') {
+        server.execute(drop.serverSetting);
+    }
+    const auto before = bolvexaState(server);
+    Connection connection;
+    try {
+        dropDatabase(connection);
+        FAIL() << "the drop went on";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(std::string(error.what()).find(drop.said), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("was not changed"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(bolvexaState(server), before);
+    EXPECT_TRUE(sideDatabases(server).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, TooLargeDrops,
+                         ::testing::Values(TooLargeDrop{"ManyTables", static_cast<int>(kMostTablesMovedAtOnce) - 11, "",
+                                                        "would move 101 tables in one statement"},
+                                           TooLargeDrop{"SmallPacket", 8, "SET GLOBAL max_allowed_packet = 1024",
+                                                        "bytes (max_allowed_packet)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AllOrNothing, AConnectionLostDuringTheDropIsFollowedByALookThatSaysWhereTheTablesAre) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'saját')");
+    std::optional<std::string> error;
+    {
+        HeldSession application(server);
+        application.execute("LOCK TABLES bolvexa.cikk READ");
+        InBackground drop(true);
+        ASSERT_TRUE(eventually([&] { return moveIsWaiting(server); }));
+        server.stop(true);
+        server.start();
+        drop.join();
+        error = drop.error;
+    }
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("a new look found that the database bolvexa holds 12 tables"), std::string::npos) << *error;
+    EXPECT_EQ(error->find("not changed"), std::string::npos) << *error;
+    EXPECT_EQ(server.value("SELECT vNeve FROM bolvexa.vevo WHERE vID = 2"), "saját");
 }
 
 } // namespace

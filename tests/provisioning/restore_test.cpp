@@ -2,8 +2,11 @@
 
 #include "provisioning/create_run.h"
 #include "provisioning/database_error.h"
+#include "provisioning/drop_database.h"
 #include "provisioning/installation_check.h"
 #include "provisioning/restore.h"
+#include "provisioning/statement_texts.h"
+#include "provisioning/table_moves.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
@@ -108,15 +111,17 @@ TEST(Restore, AHeldTableLeavesBolvexaAndTheCopyAsTheyWere) {
     const std::string copy = copies(server).at(0);
     const auto bolvexaBefore = server.query("SELECT TABLE_NAME, TABLE_ROWS FROM information_schema.TABLES WHERE "
                                             "TABLE_SCHEMA = 'bolvexa' ORDER BY 1");
+    // The copy brings szlafej back, so the restore must take bolvexa's szlafej, which the office holds.
     HeldSession application(server);
-    application.execute("LOCK TABLES bolvexa.vevo READ");
+    application.execute("LOCK TABLES bolvexa.szlafej READ");
 
     Connection connection;
     try {
         restoreCopy(connection, copy);
         FAIL() << "the restore went on past a held table";
     } catch (const DatabaseError& error) {
-        EXPECT_NE(std::string(error.what()).find("The table vevo of the database bolvexa is in use"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("The table szlafej of the database bolvexa is in use"),
+                  std::string::npos)
             << error.what();
         EXPECT_NE(std::string(error.what()).find("the copy " + copy + " is as it was"), std::string::npos)
             << error.what();
@@ -145,6 +150,67 @@ TEST(Restore, ANameThatIsNoCopyOfTheToolsIsRefusedWithNothingChanged) {
     }
     EXPECT_EQ(tableCount(server, "sajat"), "1");
     EXPECT_EQ(tableCount(server, "bolvexa"), std::to_string(sql::tableSteps().size()));
+}
+
+TEST(Restore, TakesOutOfBolvexaOnlyWhatTheCopyPutsBackAndRunAgainTakesNothing) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    // A view whose table is gone by the time of the restore: its definition cannot be made again, so the copy keeps
+    // it and the restore can be run again.
+    server.execute("CREATE TABLE bolvexa.ideiglenes (x INT)");
+    server.execute("INSERT INTO bolvexa.ideiglenes VALUES (1)");
+    server.execute("CREATE VIEW bolvexa.regi AS SELECT x FROM bolvexa.ideiglenes");
+    Connection connection;
+    ASSERT_FALSE(dropDatabase(connection).empty());
+    const std::string copy = copies(server).at(0);
+    server.execute("DROP TABLE " + copy + ".ideiglenes");
+    ASSERT_FALSE(create("pw").error);
+    // The office's own tables in the new bolvexa, one empty, and records in a catalogue table the copy does not hold.
+    server.execute("CREATE TABLE bolvexa.iroda_jegyzet (x INT)");
+    server.execute("INSERT INTO bolvexa.iroda_jegyzet VALUES (1), (2)");
+    server.execute("CREATE TABLE bolvexa.archiv_2027 (x INT) ENGINE=InnoDB");
+    server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'új vevő')");
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("restore " + std::to_string(run));
+        try {
+            restoreCopy(connection, copy);
+            FAIL() << "a view whose table is gone was made again";
+        } catch (const DatabaseError& error) {
+            EXPECT_NE(std::string(error.what()).find("VIEW regi"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
+        EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.iroda_jegyzet"), "2");
+        EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.archiv_2027"), "0");
+        EXPECT_EQ(server.value("SELECT vNeve FROM bolvexa.vevo WHERE vID = 2"), "új vevő");
+        // The new installation's szlafej, demo rows only, was not kept; nothing else left bolvexa.
+        EXPECT_EQ(sideDatabases(server), std::vector<std::string>{copy});
+        EXPECT_EQ(tableCount(server, copy), "1");
+    }
+}
+
+TEST(Restore, ACopyTooLargeToMoveAtOnceIsRefusedAndLeavesNoBolvexaBehind) {
+    TestServer server;
+    const std::string copy = "bolvexa_mentes_20260101_0000";
+    server.execute("CREATE DATABASE " + copy);
+    for (std::size_t i = 0; i <= kMostTablesMovedAtOnce; ++i) {
+        server.execute("CREATE TABLE " + copy + ".t" + std::to_string(i) + " (x INT)");
+    }
+    Connection connection;
+    try {
+        restoreCopy(connection, copy);
+        FAIL() << "the restore moved more tables at once than it may";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(
+            std::string(error.what())
+                .find("would move " + std::to_string(kMostTablesMovedAtOnce + 1 + 12) + " tables in one statement"),
+            std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
+    EXPECT_EQ(sideDatabases(server), std::vector<std::string>{copy});
+    EXPECT_EQ(tableCount(server, copy), std::to_string(kMostTablesMovedAtOnce + 1));
 }
 
 } // namespace
