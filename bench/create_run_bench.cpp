@@ -20,11 +20,20 @@
 //       read it) while the tool's drop waits its whole bound for it; meanwhile a third session, the office, reads a
 //       table nobody holds, again and again. Prints office_max_ms=the longest of those reads, office_reads=how many,
 //       and office_drop_ms=how long the drop took to give up.
+//   bolvexa_create_bench tables COUNT
+//       On an installation made by the tool, COUNT tables of the office's (a row each) beside the catalogue's; the
+//       tool's drop keeps them in a copy and the restore brings them back, while an office session reads one of them
+//       again and again. Prints tables_count=COUNT, tables_drop_max_ms and tables_restore_max_ms (the longest of those
+//       reads during each action, 0 where the action was refused before it touched anything) and
+//       tables_refused=1 where the drop refused.
 //
 // Each process reaches the server the tool's way: through the client library's default socket, MYSQL_UNIX_PORT.
 
 #include "provisioning/create_run.h"
+#include "provisioning/database_error.h"
+#include "provisioning/drop_database.h"
 #include "provisioning/earlier_records.h"
+#include "provisioning/restore.h"
 #include "provisioning/secret.h"
 #include "provisioning/statement_texts.h"
 #include "tests/support/general_log.h"
@@ -38,6 +47,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <regex>
 #include <stdexcept>
@@ -81,6 +91,60 @@ int lookRounds(int rounds) {
     std::sort(times.begin(), times.end());
     std::cout << "look_ms=" << times.at(times.size() / 2) << '\n';
     std::cout << "look_rows=" << found.rows() << (found.moreThan() ? "+" : "") << '\n';
+    return 0;
+}
+
+// The longest of the office's reads of the table while the action runs on a thread of its own. A read waits while
+// the action's statement holds the table, whether it then finds it or not.
+double longestOfficeRead(const std::string& table, const std::function<void()>& action) {
+    Connection office;
+    office.open();
+    std::atomic<bool> running{true};
+    std::thread worker([&] {
+        action();
+        running = false;
+    });
+    double longest = 0;
+    while (running) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            office.select("SELECT COUNT(*) FROM bolvexa." + table);
+        } catch (const DatabaseError&) {
+            // Moved away, or not back yet: the time it waited for the move counts all the same.
+        }
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    worker.join();
+    return longest;
+}
+
+int officeTables(int count) {
+    Connection admin;
+    for (int i = 0; i < count; ++i) {
+        admin.execute("CREATE TABLE bolvexa.iroda_" + std::to_string(i) + " (x INT)");
+        admin.execute("INSERT INTO bolvexa.iroda_" + std::to_string(i) + " VALUES (1)");
+    }
+    const std::string read = count > 0 ? "iroda_0" : "vevo";
+    bool refused = false;
+    KeptRecords kept;
+    const double dropMs = longestOfficeRead(read, [&] {
+        try {
+            Connection connection;
+            kept = dropDatabase(connection);
+        } catch (const DatabaseError&) {
+            refused = true;
+        }
+    });
+    double restoreMs = 0;
+    if (!refused && !kept.empty()) {
+        restoreMs = longestOfficeRead(read, [&] {
+            Connection connection;
+            restoreCopy(connection, kept.database);
+        });
+    }
+    std::cout << "tables_count=" << count << "\ntables_drop_max_ms=" << (refused ? 0 : dropMs)
+              << "\ntables_restore_max_ms=" << restoreMs << "\ntables_refused=" << (refused ? 1 : 0) << '\n';
     return 0;
 }
 
@@ -334,6 +398,9 @@ int main(int argc, char* argv[]) {
         }
         if (arguments.size() == 1 && arguments[0] == "office") {
             return officeDuringAWait();
+        }
+        if (arguments.size() == 2 && arguments[0] == "tables") {
+            return officeTables(std::stoi(arguments[1]));
         }
         if (arguments.size() == 2 && arguments[0] == "script") {
             return writeScript(arguments[1]);

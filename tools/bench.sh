@@ -201,6 +201,25 @@ MYSQL_UNIX_PORT=$socket "$bench" office >"$work/office.txt"
 office() { awk -F= -v key="office_$1" '$1 == key { print $2 }' "$work/office.txt"; }
 office_max=$(decimals 0 "$(office max_ms)")
 
+# --- The office while the drop and the restore move many of its tables ------------------------------------------
+echo "Office: reads of a moved table while the drop and the restore move the catalogue, 100 and 2000 tables"
+for count in 0 88 1988; do
+    demo_installation
+    MYSQL_UNIX_PORT=$socket "$bench" tables "$count" >"$work/tables-$count.txt"
+    admin -e 'DROP DATABASE IF EXISTS bolvexa'
+    for copy in $(admin -N -e "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'bolvexa\\_%'"); do
+        admin -e "DROP DATABASE \`$copy\`"
+    done
+done
+moved() { awk -F= -v key="tables_$2" '$1 == key { print $2 }' "$work/tables-$1.txt"; }
+moved_row() {
+    if [[ $(moved "$1" refused) == 1 ]]; then
+        echo "refused at once, nothing moved"
+    else
+        echo "$(decimals 0 "$(moved "$1" drop_max_ms)") / $(decimals 0 "$(moved "$1" restore_max_ms)") ms"
+    fi
+}
+
 # --- The window's event loop during an action -------------------------------------------------------------------
 echo "Window: the event loop during $window_rounds create runs and during a 10 s wait for a held table"
 admin -e 'DROP DATABASE IF EXISTS bolvexa'
@@ -245,6 +264,9 @@ Command: bash tools/bench.sh (Release build in build-release/)
 | Window's event loop, longest time without running during a create run, worst of $window_rounds (median) | $window_create_worst ms ($(median "$(window create.max_gap_ms)") ms) | ≤ 50 ms | $(met "$window_create_worst" 50) |
 | Window's event loop, longest time without running during a 10 s wait for a held table | $window_held ms | ≤ 50 ms | $(met "$window_held" 50) |
 | Office's read of a table nobody holds while the drop waits 10 s for a held one, longest of $(office reads) | $office_max ms | ≤ 1500 ms | $(met "$office_max" 1500) |
+| Office's longest read of a moved table during the drop / the restore, the catalogue's 12 tables | $(moved_row 0) | | |
+| … with 88 tables of the office's besides (100, the most one move takes) | $(moved_row 88) | | |
+| … with 1988 tables of the office's besides (2000) | $(moved_row 1988) | | |
 
 - Create run: a process per run on every side, so each time holds process start, loading the client library,
   connecting and every statement of the run (session set-up, look at the server's kind, run lock, look at earlier
