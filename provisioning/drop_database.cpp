@@ -115,10 +115,10 @@ public:
     // Looks at what bolvexa holds and puts aside whatever is not aside yet, round after round until a look finds
     // nothing new. In each round the views, procedures, functions and events go first: each one's definition is kept
     // in the copy's definitions table and the object is dropped, so that the database's drop afterwards needs nothing
-    // another session could be holding. They go only once none of the tables is held, so that they are not missing
-    // while the tables wait. Then the tables go into the copy, in one RENAME. Every statement is sent with the
-    // session's lock wait as it stands (a second, while the drop is tried with short waits); a wait that runs out is
-    // raised, and the whole is tried again.
+    // another session could be holding. They go only once none of the tables and views is held (looked at with lock
+    // requests that never wait), so that they are not missing while the drop waits. Then the tables go into the
+    // copy, in one RENAME. Every statement is sent with the session's lock wait as it stands (a second, while the drop
+    // is tried with short waits); a wait that runs out is raised, and the whole is tried again.
     void keepWhatIsLeft() {
         for (int round = 0;; ++round) {
             std::vector<PresentTable> newTables;
@@ -153,8 +153,14 @@ public:
             if (!newTables.empty()) {
                 refuseMoveTooLarge(connection_, tables.size() + names.size(), renameText(names).size(), "The drop");
             }
-            if (!newObjects.empty() && !names.empty()) {
-                if (const std::string held = heldTable(connection_.settings(), names); !held.empty()) {
+            if (!newObjects.empty()) {
+                std::vector<std::string> probed = names;
+                for (const auto& found : newObjects) {
+                    if (found.kind == "VIEW") {
+                        probed.push_back(found.name);
+                    }
+                }
+                if (const std::string held = heldTable(connection_.settings(), probed); !held.empty()) {
                     throw DatabaseError("The table " + shownFromServer(held) + " is held by another session",
                                         ER_LOCK_WAIT_TIMEOUT);
                 }

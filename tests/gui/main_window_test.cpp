@@ -696,6 +696,37 @@ TEST(DropAction, ARefusedDropShowsTheErrorAndLeavesTheLabels) {
     EXPECT_TRUE(program.window->isVisible());
 }
 
+TEST(DropAction, AViewTheOfficeHoldsStopsTheDropWithEverythingInItsPlaceAndTheLabelsAsTheyWere) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("pw"), {});
+    }
+    server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'saját')");
+    server.execute("CREATE VIEW bolvexa.vevok AS SELECT vNeve FROM bolvexa.vevo");
+    const auto before = testing::bolvexaState(server);
+    HeldSession application(server);
+    application.execute("START TRANSACTION");
+    application.execute("SELECT COUNT(*) FROM bolvexa.vevok");
+    ModalScript script;
+    auto program = startMainWindow(script);
+    const auto labels = program.progressTexts();
+
+    ShownBox error;
+    script.then<QMessageBox>(recordBox(error));
+    click(program.dropButton());
+    EXPECT_TRUE(scriptDone(script));
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_TRUE(error.text.contains(QStringLiteral("in use by another session"))) << error.text.toStdString();
+    EXPECT_TRUE(error.text.contains(QStringLiteral("The database bolvexa was not changed")))
+        << error.text.toStdString();
+    EXPECT_EQ(error.progress, labels);
+    application.execute("COMMIT");
+    EXPECT_EQ(testing::bolvexaState(server), before);
+    EXPECT_TRUE(testing::sideDatabases(server).empty());
+    EXPECT_TRUE(program.window->isVisible());
+}
+
 TEST(LostConnection, TheNextDropAndCreateRunAfterARestartAndAnIdleTimeoutSucceed) {
     TestServer server;
     server.execute("SET GLOBAL wait_timeout = 2");
