@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <mysqld_error.h>
+#include <optional>
 #include <set>
 
 namespace bolvexa {
@@ -73,17 +74,21 @@ bool movesWithTables(std::string_view kind) {
     return kind == "BASE TABLE" || kind == "SEQUENCE" || kind == "SYSTEM VERSIONED";
 }
 
-// The statement that shows how an object of a kept kind is made, and the column of its answer that holds it.
+// The statement that shows how an object of a kept kind is made, and the column of its answer that holds it; the
+// two after it hold its character_set_client and collation_connection. Views report no sql_mode (their text is kept
+// in a form no mode changes), and only events a time zone (0: none).
 struct ShownDefinition {
     std::string_view kind;
     std::string_view statement;
     std::size_t column;
+    std::size_t sqlModeColumn;
+    std::size_t timeZoneColumn;
 };
 const ShownDefinition kShownDefinitions[] = {
-    {"VIEW", sql::kShowCreateView, 1},
-    {"PROCEDURE", sql::kShowCreateProcedure, 2},
-    {"FUNCTION", sql::kShowCreateFunction, 2},
-    {"EVENT", sql::kShowCreateEvent, 3},
+    {"VIEW", sql::kShowCreateView, 1, 0, 0},
+    {"PROCEDURE", sql::kShowCreateProcedure, 2, 1, 0},
+    {"FUNCTION", sql::kShowCreateFunction, 2, 1, 0},
+    {"EVENT", sql::kShowCreateEvent, 3, 1, 2},
 };
 
 const ShownDefinition* shownDefinition(std::string_view kind) {
@@ -100,6 +105,7 @@ public:
     std::string copy;
     std::vector<PresentTable> tables; // moved into the copy
     bool definitions = false;         // the definitions table is in the copy
+    bool objects = false;             // it holds the definition of a view, routine or event
 
     // Looks at what bolvexa holds and puts aside whatever is not aside yet: tables into the copy in one RENAME, the
     // definitions of views, routines and events into the copy's definitions table. Runs until a look finds nothing
@@ -135,6 +141,7 @@ public:
             }
             if (copy.empty()) {
                 copy = createSideDatabase(connection_, watch_, freeCopyName(connection_), kCopyPrefix);
+                keepDatabaseDefaults();
             }
             if (!newTables.empty()) {
                 sendWatched(
@@ -191,17 +198,56 @@ public:
     }
 
 private:
-    // Keeps the object's definition in the copy's definitions table, which is made with the first of them.
+    // Keeps the object's definition in the copy's definitions table, which is made with the first of them: its text
+    // in utf8mb4, the modes it was made under, and its bytes in its own character_set_client, read in that.
     void keepDefinition(const Found& found) {
-        if (!definitionConnection_) {
-            definitionConnection_ = definitionsConnection(connection_);
-        }
-        Connection& utf8 = *definitionConnection_;
+        Connection& utf8 = definitionConnection();
         const ShownDefinition& shown = *shownDefinition(found.kind);
         // The name was read in Windows-1250; on this connection it is asked for in UTF-8.
         const std::string name = fromWindows1250(found.name);
-        const auto rows = utf8.select(filledUtf8Statement(shown.statement, {{"{table}", quotedIdentifier(name)}}));
-        const std::string definition = rows.at(0).at(shown.column).value_or("");
+        const std::string show = filledUtf8Statement(shown.statement, {{"{table}", quotedIdentifier(name)}});
+        const ResultRow row = utf8.select(show).at(0);
+        const auto column = [&](std::size_t at) -> std::optional<std::string> {
+            return at == 0 ? std::nullopt : row.at(at);
+        };
+        const std::string charset = row.at(shown.column + 1).value_or("utf8mb4");
+        const Secret results = utf8.quoteString(charset);
+        utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{"{charset}", results.view()}}));
+        std::string bytes;
+        try {
+            bytes = utf8.select(show).at(0).at(shown.column).value_or("");
+        } catch (...) {
+            utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{"{charset}", "'utf8mb4'"}}));
+            throw;
+        }
+        utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{"{charset}", "'utf8mb4'"}}));
+        keepRow(found.kind, name, row.at(shown.column).value_or(""), column(shown.sqlModeColumn),
+                column(shown.timeZoneColumn), charset, row.at(shown.column + 2), bytes);
+        objects = true;
+    }
+
+    // bolvexa's own default character set and collation, where they are others than the create run's: in a row of
+    // their own kind, so that the restore makes bolvexa with them again.
+    void keepDatabaseDefaults() {
+        const auto defaults = connection_.select(statementText(sql::kDatabaseDefaults));
+        if (defaults.empty()) {
+            return;
+        }
+        const std::string charset = defaults.front().at(0).value_or("");
+        const std::string collation = defaults.front().at(1).value_or("");
+        if (charset == "latin2" && collation == "latin2_hungarian_ci") {
+            return;
+        }
+        const std::string shown =
+            definitionConnection().select(statementText(sql::kShowCreateDatabase)).at(0).at(1).value_or("");
+        keepRow(std::string(sql::kKeptDatabaseKind), "bolvexa", shown, std::nullopt, std::nullopt, charset, collation,
+                std::nullopt);
+    }
+
+    void keepRow(const std::string& kindOf, const std::string& name, const std::string& definition,
+                 const std::optional<std::string>& sqlMode, const std::optional<std::string>& timeZone,
+                 const std::optional<std::string>& charset, const std::optional<std::string>& collation,
+                 const std::optional<std::string>& bytes) {
         if (!definitions) {
             sendWatched(
                 connection_, watch_,
@@ -211,14 +257,31 @@ private:
             definitions = true;
             kept_.insert({"table", std::string(kDefinitionsTable)});
         }
-        const Secret kind = utf8.quoteString(found.kind);
+        Connection& utf8 = definitionConnection();
+        const auto literalOrNull = [&](const std::optional<std::string>& value) {
+            return value ? std::string(utf8.quoteString(*value).view()) : std::string("NULL");
+        };
+        const Secret kind = utf8.quoteString(kindOf);
         const Secret quotedName = utf8.quoteString(name);
         const Secret quotedDefinition = utf8.quoteString(definition);
-        utf8.execute(filledUtf8Statement(sql::kKeepDefinition, {{"{copy}", quotedIdentifier(copy)},
-                                                                {"{table}", quotedIdentifier(kDefinitionsTable)},
-                                                                {"{kind}", kind.view()},
-                                                                {"{name}", quotedName.view()},
-                                                                {"{definition}", quotedDefinition.view()}}));
+        utf8.execute(filledUtf8Statement(
+            sql::kKeepDefinition, {{"{copy}", quotedIdentifier(copy)},
+                                   {"{table}", quotedIdentifier(kDefinitionsTable)},
+                                   {"{kind}", kind.view()},
+                                   {"{name}", quotedName.view()},
+                                   {"{definition}", quotedDefinition.view()},
+                                   {"{sql_mode}", literalOrNull(sqlMode)},
+                                   {"{time_zone}", literalOrNull(timeZone)},
+                                   {"{charset}", literalOrNull(charset)},
+                                   {"{collation}", literalOrNull(collation)},
+                                   {"{bytes}", bytes ? "_binary " + literalOrNull(bytes) : std::string("NULL")}}));
+    }
+
+    Connection& definitionConnection() {
+        if (!definitionConnection_) {
+            definitionConnection_ = definitionsConnection(connection_);
+        }
+        return *definitionConnection_;
     }
 
     Connection& connection_;
@@ -288,6 +351,22 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
         return {};
     }
     KeptRecords kept = keepOnlyRecords(connection, watch, aside.copy, aside.tables);
+    if (aside.definitions && !aside.objects && kept.tables.empty() && !kept.notAllLookedAt) {
+        // Only bolvexa's own defaults were kept: with nothing to bring back they are not worth a copy.
+        try {
+            sendWatched(connection, watch,
+                        filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(aside.copy)},
+                                                              {"{table}", quotedIdentifier(kDefinitionsTable)}}),
+                        StatementWatch::kLookAtShortTry);
+            if (holdsNothing(connection, aside.copy)) {
+                dropSideDatabase(connection, watch, aside.copy);
+                return {};
+            }
+            return kept;
+        } catch (const DatabaseError&) {
+            // The copy is left as it is, its defaults named as kept.
+        }
+    }
     if (aside.definitions) {
         kept.database = aside.copy;
         kept.tables.emplace_back(kDefinitionsTable);

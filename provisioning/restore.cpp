@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <mysqld_error.h>
+#include <optional>
 #include <tuple>
 
 namespace bolvexa {
@@ -52,12 +53,110 @@ std::string rowsOf(Connection& connection, const std::string& copy, const Result
     return std::stoul(counted) > kCountedRows ? "more than " + std::to_string(kCountedRows) : counted;
 }
 
-// A definition a drop kept: kind, name (UTF-8) and the statement that makes it again.
+// A definition a drop kept: kind, name (UTF-8) and the statement that makes it again; since the modes are kept, also
+// the modes it was made under and the statement's bytes in its character_set_client (none in an older copy).
 struct Definition {
     std::string kind;
     std::string name;
     std::string text;
+    std::optional<std::string> sqlMode;
+    std::optional<std::string> timeZone;
+    std::optional<std::string> characterSet;
+    std::optional<std::string> collation;
+    std::optional<std::string> bytes;
 };
+
+// Whether the copy's definitions table keeps the modes of each definition (a copy from before keeps only its text).
+bool keepsModes(Connection& connection, const std::string& copy) {
+    return connection
+               .select(
+                   filledStatement(sql::kDefinitionsKeepModes, {{"{copy}", literal(connection, copy)},
+                                                                {"{table}", literal(connection, kDefinitionsTable)}}))
+               .at(0)
+               .at(0)
+               .value_or("0") != "0";
+}
+
+// The statement that makes bolvexa again: with the default character set and collation a drop kept, or else as a
+// create run makes it.
+std::string databaseDefinition(Connection& connection, const std::string& copy, bool modesKept) {
+    if (modesKept) {
+        const auto rows = connection.select(
+            filledStatement(sql::kKeptDatabaseDefaults,
+                            {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(kDefinitionsTable)}}));
+        if (!rows.empty() && rows.front().at(0) && rows.front().at(1)) {
+            return filledStatement(sql::kCreateDatabaseWithDefaults,
+                                   {{"{charset}", literal(connection, *rows.front().at(0))},
+                                    {"{collation}", literal(connection, *rows.front().at(1))}});
+        }
+    }
+    return statementText(sql::kCreateDatabase);
+}
+
+std::vector<Definition> keptDefinitions(Connection& utf8, const std::string& copy, bool modesKept) {
+    std::vector<Definition> definitions;
+    for (const auto& row : utf8.select(filledUtf8Statement(
+             modesKept ? sql::kKeptDefinitionsWithModes : sql::kKeptDefinitions,
+             {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(kDefinitionsTable)}}))) {
+        Definition& definition =
+            definitions.emplace_back(row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or(""));
+        if (modesKept && row.at(5) && row.at(7)) {
+            definition.sqlMode = row.at(3);
+            definition.timeZone = row.at(4);
+            definition.characterSet = row.at(5);
+            definition.collation = row.at(6);
+            definition.bytes = row.at(7);
+        }
+    }
+    return definitions;
+}
+
+// Makes the kept definitions again in bolvexa, each under the modes it was made under and sent in its own character
+// set, the session going back to the tool's own modes after each. A view on another view can only be made after
+// it: what could not be made is tried again, round after round, until a round makes nothing more. Returns what was
+// not made, with the server's reason.
+std::vector<std::string> makeAgain(Connection& utf8, std::vector<Definition> pending) {
+    utf8.execute(statementText(sql::kUseDatabase));
+    const ResultRow own = utf8.select(statementText(sql::kDefinitionSession)).at(0);
+    const auto session = [&](const Definition& definition) {
+        return filledStatement(sql::kSetDefinitionSession,
+                               {{"{sql_mode}", literal(utf8, definition.sqlMode.value_or(own.at(0).value_or("")))},
+                                {"{time_zone}", literal(utf8, definition.timeZone.value_or(own.at(1).value_or("")))},
+                                {"{charset}", literal(utf8, definition.characterSet.value_or(own.at(2).value_or("")))},
+                                {"{collation}", literal(utf8, definition.collation.value_or(own.at(3).value_or("")))}});
+    };
+    const std::string ownSession = session({});
+    const auto make = [&](const Definition& definition) {
+        if (!definition.bytes) {
+            utf8.execute(definition.text);
+            return;
+        }
+        utf8.execute(session(definition));
+        try {
+            utf8.execute(*definition.bytes);
+        } catch (const DatabaseError&) {
+            utf8.execute(ownSession);
+            throw;
+        }
+        utf8.execute(ownSession);
+    };
+    for (;;) {
+        std::vector<Definition> notYet;
+        std::vector<std::string> reasons;
+        for (const auto& definition : pending) {
+            try {
+                make(definition);
+            } catch (const DatabaseError& error) {
+                notYet.push_back(definition);
+                reasons.push_back(definition.kind + " " + harmless(definition.name) + " (" + error.what() + ")");
+            }
+        }
+        if (notYet.empty() || notYet.size() == pending.size()) {
+            return reasons;
+        }
+        pending = std::move(notYet);
+    }
+}
 
 } // namespace
 
@@ -131,7 +230,8 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
             }
         }
         if (connection.select(statementText(sql::kDatabaseDefaults)).empty()) {
-            const std::string define = statementText(sql::kCreateDatabase);
+            const std::string define =
+                databaseDefinition(connection, copy, definitionsKept && keepsModes(connection, copy));
             sendWithShortWaits(connection, watch,
                                {[define] { return define; }, [] { return std::vector<std::string>{}; }, {}});
         }
@@ -185,20 +285,7 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     std::vector<std::string> notMade;
     if (definitionsKept) {
         const auto utf8 = definitionsConnection(connection);
-        std::vector<Definition> definitions;
-        for (const auto& row : utf8->select(
-                 filledUtf8Statement(sql::kKeptDefinitions, {{"{copy}", quotedIdentifier(copy)},
-                                                             {"{table}", quotedIdentifier(kDefinitionsTable)}}))) {
-            definitions.push_back({row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or("")});
-        }
-        utf8->execute(statementText(sql::kUseDatabase));
-        for (const auto& definition : definitions) {
-            try {
-                utf8->execute(definition.text);
-            } catch (const DatabaseError& error) {
-                notMade.push_back(definition.kind + " " + harmless(definition.name) + " (" + error.what() + ")");
-            }
-        }
+        notMade = makeAgain(*utf8, keptDefinitions(*utf8, copy, keepsModes(connection, copy)));
         if (notMade.empty()) {
             sendWatched(connection, watch,
                         filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(copy)},
