@@ -193,11 +193,19 @@ TEST(Restore, KeptDefinitionsAreMadeAgainUnderTheModesTheyWereMadeUnderAndViewsI
     EXPECT_TRUE(sideDatabases(server).empty());
 }
 
-// An office that gave bolvexa other defaults gets them back; a table it makes afterwards takes what they allow.
+// An office that gave bolvexa other defaults gets them back; a table it makes afterwards takes what they allow. With
+// nothing else to keep, the defaults alone make no copy.
 TEST(Restore, BolvexasOwnDefaultsComeBackAfterADrop) {
     TestServer server;
-    ASSERT_FALSE(create("pw").error);
-    server.execute("ALTER DATABASE bolvexa DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+    for (const bool records : {false, true}) {
+        ASSERT_FALSE(create("pw").error);
+        server.execute("ALTER DATABASE bolvexa DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+        if (!records) {
+            Connection connection;
+            EXPECT_TRUE(dropDatabase(connection).empty());
+            EXPECT_TRUE(sideDatabases(server).empty());
+        }
+    }
     server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
 
     const std::optional<std::string> refused = dropAndRestore(server);
