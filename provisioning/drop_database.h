@@ -14,7 +14,8 @@ namespace bolvexa {
 //   the run lock.
 // - Every table and sequence of bolvexa goes into a new copy (bolvexa_mentes_...), and the definitions of its views,
 //   procedures, functions and events into a table of that copy (kDefinitionsTable), since those cannot move with the
-//   tables. Right before the database is dropped it looks again and keeps whatever was made meanwhile the same way.
+//   tables; so do bolvexa's own default character set and collation where they are not the create run's. Right before
+//   the database is dropped it looks again and keeps whatever was made meanwhile the same way.
 // - The statements that take the office's tables wait at most a second at a time and are tried again up to the bound.
 // - Where the drop stops before the database is gone, the tables go back into bolvexa and the copy is removed again.
 // - Last, the tables of the copy that hold only what the create run makes are dropped from it (and the copy, where
@@ -22,7 +23,9 @@ namespace bolvexa {
 // With discardRecords everything is dropped at once, by the one statement, after the same refusals.
 KeptRecords dropDatabase(Connection& connection, bool discardRecords = false);
 
-// The table of a copy that holds the definitions the drop kept: kind, name and the statement that makes it again.
+// The table of a copy that holds the definitions the drop kept: kind, name and the statement that makes it again, the
+// modes it was made under and its bytes in its character_set_client; and a row of the kind DATABASE with bolvexa's
+// own defaults.
 inline constexpr std::string_view kDefinitionsTable = "mentett_definiciok";
 
 // A connection of its own, with the connection's settings but utf8mb4, on which the definitions are read and written

@@ -26,8 +26,10 @@ std::vector<KeptCopy> keptCopies(Connection& connection);
 // lock first; the catalogue's tables that the copy lacks are built apart with their demo rows; then one RENAME TABLE,
 // tried with short lock waits, moves bolvexa's tables at that moment into a new copy and the copy's tables (a table the
 // catalogue does not know included) and the built ones into bolvexa, all at once or not at all. Where it stops before
-// that, bolvexa is as it was. Afterwards the views, procedures, functions and events whose definitions a drop kept in
-// the copy are made again in bolvexa, and the copy goes where nothing is left in it; the new copy keeps only the tables
+// that, bolvexa is as it was (bolvexa itself, where missing, is made with the defaults a drop kept). Afterwards the
+// views, procedures, functions and events whose definitions a drop kept in the copy are made again in bolvexa, each
+// under the modes it was made under, round after round until none more can be made, and the copy goes where nothing
+// is left in it; the new copy keeps only the tables
 // that hold anything but the demo rows (returned). The application account is left as it is.
 KeptRecords restoreCopy(Connection& connection, const std::string& copy);
 
