@@ -97,10 +97,10 @@ std::string exchangeStatement(const std::vector<std::string>& earlier, std::stri
 
 StatementPlan freshRunStatements(std::string_view passwordLiteral, std::string_view build) {
     StatementPlan plan = createRunPlan(passwordLiteral, build);
-    for (auto& text : takeOverStatements()) {
-        plan.addSent(std::move(text));
-    }
+    std::vector<std::string> takeOver = takeOverStatements();
+    plan.addSent(std::move(takeOver.at(0)));
     plan.addSent(exchangeStatement({}, {}, build));
+    plan.addSent(std::move(takeOver.at(1)));
     plan.add(sql::kUseDatabase);
     return plan;
 }
@@ -242,14 +242,8 @@ void checkBuilt(Connection& connection, const std::string& build) {
     }
 }
 
-bool plainName(std::string_view name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    });
-}
-
 // What the run changes before the exchange, and takes back where it stops before it: the build database and the copy
-// it made, and the database bolvexa's defaults (or bolvexa itself, where the run made it and it still holds nothing).
+// it made, and bolvexa itself, where the run made it and it still holds nothing.
 class BeforeExchange {
 public:
     BeforeExchange(Connection& connection, StatementWatch& watch) : connection_(connection), watch_(watch) {}
@@ -264,30 +258,24 @@ public:
     std::string build;
     std::string copy;
 
-    // Makes bolvexa ready: where it is, its defaults are remembered first.
+    // Makes bolvexa where it is missing. An existing one keeps its defaults until the exchange is done (see
+    // setDefaults), so that a run ended while the exchange waits, even without any clean-up, leaves them as they were.
     void takeOver(const std::vector<std::string>& present) {
-        const std::optional<std::string> before = databaseDefaults();
-        existed_ = before.has_value();
-        if (before) {
-            charset_ = before->substr(0, before->find('/'));
-            collation_ = before->substr(before->find('/') + 1);
-        }
+        existed_ = databaseDefaults().has_value();
         tookOver_ = true;
-        // Each of them locks the database's name against every session that changes a table's definition in it, so
-        // each is sent only where it changes something: the definition where bolvexa is missing, the defaults where
-        // they are others.
-        const auto takeOver = takeOverStatements();
-        const auto send = [&](const std::string& text) {
-            sendWithShortWaits(connection_, watch_, {[text] { return text; }, [present] { return present; }, {}});
-        };
-        const std::string declared = "latin2/latin2_hungarian_ci";
-        std::optional<std::string> now = before;
-        if (!now) {
-            send(takeOver.at(0));
-            now = databaseDefaults();
+        // It locks the database's name against every session that changes a table's definition in it, so it is sent
+        // only where bolvexa is missing.
+        if (!existed_) {
+            send(takeOverStatements().at(0), present);
         }
+    }
+
+    // Right after the exchange: bolvexa gets the create run's defaults where it has others.
+    void setDefaults(const std::vector<std::string>& present) {
+        const std::string declared = "latin2/latin2_hungarian_ci";
+        std::optional<std::string> now = databaseDefaults();
         if (now != declared) {
-            send(takeOver.at(1));
+            send(takeOverStatements().at(1), present);
             now = databaseDefaults();
         }
         if (now != declared) {
@@ -298,6 +286,10 @@ public:
     void exchanged() { done_ = true; }
 
 private:
+    void send(const std::string& text, const std::vector<std::string>& present) {
+        sendWithShortWaits(connection_, watch_, {[text] { return text; }, [present] { return present; }, {}});
+    }
+
     // bolvexa's default character set and collation ("latin2/latin2_hungarian_ci"); nothing where it does not exist.
     std::optional<std::string> databaseDefaults() {
         const auto rows = connection_.select(statementText(sql::kDatabaseDefaults));
@@ -324,16 +316,8 @@ private:
             return;
         }
         try {
-            if (!existed_) {
-                if (holdsNothing(connection_, "bolvexa")) {
-                    dropSideDatabase(connection_, watch_, "bolvexa");
-                }
-            } else if (plainName(charset_) && plainName(collation_) &&
-                       (charset_ != "latin2" || collation_ != "latin2_hungarian_ci")) {
-                sendWatched(connection_, watch_,
-                            filledStatement(sql::kRestoreDatabaseDefaults,
-                                            {{"{charset}", charset_}, {"{collation}", collation_}}),
-                            StatementWatch::kLookAtShortTry);
+            if (!existed_ && holdsNothing(connection_, "bolvexa")) {
+                dropSideDatabase(connection_, watch_, "bolvexa");
             }
         } catch (const std::exception&) {
         }
@@ -344,8 +328,6 @@ private:
     bool done_ = false;
     bool tookOver_ = false;
     bool existed_ = false;
-    std::string charset_;
-    std::string collation_;
 };
 
 // The exchange, tried with short waits; the tables under the clearing names are read again before each try, so that
@@ -465,6 +447,14 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
     }
 
     // From here on the new installation is in bolvexa, whatever happens; the earlier tables are in the copy.
+    std::optional<DatabaseError> defaultsRefused;
+    try {
+        run.setDefaults(catalogueTables());
+    } catch (const TableLockWait& wait) {
+        defaultsRefused = lockWaitError(connection, heldTableName(wait));
+    } catch (const DatabaseError& error) {
+        defaultsRefused = error;
+    }
     try {
         dropSideDatabase(connection, watch, run.build);
     } catch (const DatabaseError&) {
@@ -478,6 +468,9 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
         *kept = keptNow;
     }
     try {
+        if (defaultsRefused) {
+            throw *defaultsRefused;
+        }
         connection.execute(statementText(sql::kUseDatabase));
         checkAccountLogsIn(connection.settings(), password);
     } catch (const DatabaseError& error) {

@@ -49,8 +49,8 @@ enum class PasswordForm { hash, literal };
 StatementPlan createRunPlan(std::string_view passwordLiteral, std::string_view build,
                             PasswordForm form = PasswordForm::hash);
 
-// The statements that make the database bolvexa ready for the exchange, sent right before it and only where they
-// change something: its definition (where it is missing), its defaults (where they are others).
+// The statements that make the database bolvexa ready, sent only where they change something: its definition (where
+// it is missing) right before the exchange, its defaults (where they are others) right after it.
 std::vector<std::string> takeOverStatements();
 
 // The exchange as it is sent: the earlier installation's tables (earlier) into the copy, the build database's tables
@@ -58,8 +58,8 @@ std::vector<std::string> takeOverStatements();
 std::string exchangeStatement(const std::vector<std::string>& earlier, std::string_view copy, std::string_view build);
 
 // Every statement a create run sends on a server without an earlier installation, in order, with the given password
-// literal and build database: the plan, the take-over, the exchange and the selection of bolvexa at the end. What the
-// command-line tool prints as the run's statements.
+// literal and build database: the plan, bolvexa's definition, the exchange, its defaults and the selection of bolvexa
+// at the end. What the command-line tool prints as the run's statements.
 StatementPlan freshRunStatements(std::string_view passwordLiteral, std::string_view build);
 
 using StepFinished = std::function<void(const sql::TableStep&)>;
@@ -78,8 +78,9 @@ using ConfirmReplace = std::function<bool(const ExistingData&)>;
 //   database of its own, reporting each finished table step, and checks them there (read-only).
 // - Then, in one statement that the server carries out whole or not at all, the earlier installation's tables under
 //   the clearing names go into a new copy and the new tables into bolvexa (each try waits at most a second for a held
-//   table, retried up to the bound); the tables of the copy that hold only what the run makes are dropped from it and
-//   the rest kept (kept, where given, says which).
+//   table, retried up to the bound); right after it bolvexa gets the latin2 defaults where it has others (never
+//   before, so that a run ended while the exchange waits leaves them as they were); the tables of the copy that hold
+//   only what the run makes are dropped from it and the rest kept (kept, where given, says which).
 // - Last, on the local server, it logs in as the account (see checkAccountLogsIn).
 // A failure before the exchange removes what the run built and raises DatabaseError saying that bolvexa was not
 // changed; a failure after it names the copy.

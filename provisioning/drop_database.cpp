@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mysqld_error.h>
+#include <optional>
 #include <set>
 
 namespace bolvexa {
@@ -71,30 +72,27 @@ struct Found {
     bool operator<(const Found& other) const { return std::tie(kind, name) < std::tie(other.kind, other.name); }
 };
 
-// A definition a drop kept: kind, name (UTF-8) and the statement that makes it again.
-struct KeptDefinition {
-    std::string kind;
-    std::string name;
-    std::string text;
-};
-
 bool movesWithTables(std::string_view kind) {
     return kind == "BASE TABLE" || kind == "SEQUENCE" || kind == "SYSTEM VERSIONED";
 }
 
-// The statement that shows how an object of a kept kind is made, the column of its answer that holds it, and the
-// statement that drops it once it is kept.
+// The statement that shows how an object of a kept kind is made, and the column of its answer that holds it; the
+// two after it hold its character_set_client and collation_connection. Views report no sql_mode (their text is kept
+// in a form no mode changes), and only events a time zone (0: none). Last, the statement that drops it once it is
+// kept.
 struct ShownDefinition {
     std::string_view kind;
     std::string_view statement;
     std::size_t column;
+    std::size_t sqlModeColumn;
+    std::size_t timeZoneColumn;
     std::string_view drop;
 };
 const ShownDefinition kShownDefinitions[] = {
-    {"VIEW", sql::kShowCreateView, 1, sql::kDropKeptView},
-    {"PROCEDURE", sql::kShowCreateProcedure, 2, sql::kDropKeptProcedure},
-    {"FUNCTION", sql::kShowCreateFunction, 2, sql::kDropKeptFunction},
-    {"EVENT", sql::kShowCreateEvent, 3, sql::kDropKeptEvent},
+    {"VIEW", sql::kShowCreateView, 1, 0, 0, sql::kDropKeptView},
+    {"PROCEDURE", sql::kShowCreateProcedure, 2, 1, 0, sql::kDropKeptProcedure},
+    {"FUNCTION", sql::kShowCreateFunction, 2, 1, 0, sql::kDropKeptFunction},
+    {"EVENT", sql::kShowCreateEvent, 3, 1, 2, sql::kDropKeptEvent},
 };
 
 const ShownDefinition* shownDefinition(std::string_view kind) {
@@ -111,6 +109,7 @@ public:
     std::string copy;
     std::vector<PresentTable> tables; // moved into the copy
     bool definitions = false;         // the definitions table is in the copy
+    bool objects = false;             // it holds the definition of a view, routine or event
 
     // Looks at what bolvexa holds and puts aside whatever is not aside yet, round after round until a look finds
     // nothing new. In each round the views, procedures, functions and events go first: each one's definition is kept
@@ -148,6 +147,7 @@ public:
             }
             if (copy.empty()) {
                 copy = createSideDatabase(connection_, watch_, freeCopyName(connection_), kCopyPrefix);
+                keepDatabaseDefaults();
             }
             const std::vector<std::string> names = namesOf(newTables);
             if (!newTables.empty()) {
@@ -247,17 +247,56 @@ private:
         return filledStatement(sql::kRenameTables, {{"{moves}", movesOf(sql::kMoveTable, names, copy)}});
     }
 
-    // Keeps the object's definition in the copy's definitions table, which is made with the first of them.
+    // Keeps the object's definition in the copy's definitions table, which is made with the first of them: its text
+    // in utf8mb4, the modes it was made under, and its bytes in its own character_set_client, read in that.
     void keepDefinition(const Found& found) {
-        if (!definitionConnection_) {
-            definitionConnection_ = definitionsConnection(connection_);
-        }
-        Connection& utf8 = *definitionConnection_;
+        Connection& utf8 = definitionConnection();
         const ShownDefinition& shown = *shownDefinition(found.kind);
         // The name was read in Windows-1250; on this connection it is asked for in UTF-8.
         const std::string name = fromWindows1250(found.name);
-        const auto rows = utf8.select(filledUtf8Statement(shown.statement, {{"{table}", quotedIdentifier(name)}}));
-        const std::string definition = rows.at(0).at(shown.column).value_or("");
+        const std::string show = filledUtf8Statement(shown.statement, {{"{table}", quotedIdentifier(name)}});
+        const ResultRow row = utf8.select(show).at(0);
+        const auto column = [&](std::size_t at) -> std::optional<std::string> {
+            return at == 0 ? std::nullopt : row.at(at);
+        };
+        const std::string charset = row.at(shown.column + 1).value_or("utf8mb4");
+        const Secret results = utf8.quoteString(charset);
+        utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{"{charset}", results.view()}}));
+        std::string bytes;
+        try {
+            bytes = utf8.select(show).at(0).at(shown.column).value_or("");
+        } catch (...) {
+            utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{"{charset}", "'utf8mb4'"}}));
+            throw;
+        }
+        utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{"{charset}", "'utf8mb4'"}}));
+        keepRow(found.kind, name, row.at(shown.column).value_or(""), column(shown.sqlModeColumn),
+                column(shown.timeZoneColumn), charset, row.at(shown.column + 2), bytes);
+        objects = true;
+    }
+
+    // bolvexa's own default character set and collation, where they are others than the create run's: in a row of
+    // their own kind, so that the restore makes bolvexa with them again.
+    void keepDatabaseDefaults() {
+        const auto defaults = connection_.select(statementText(sql::kDatabaseDefaults));
+        if (defaults.empty()) {
+            return;
+        }
+        const std::string charset = defaults.front().at(0).value_or("");
+        const std::string collation = defaults.front().at(1).value_or("");
+        if (charset == "latin2" && collation == "latin2_hungarian_ci") {
+            return;
+        }
+        const std::string shown =
+            definitionConnection().select(statementText(sql::kShowCreateDatabase)).at(0).at(1).value_or("");
+        keepRow(std::string(sql::kKeptDatabaseKind), "bolvexa", shown, std::nullopt, std::nullopt, charset, collation,
+                std::nullopt);
+    }
+
+    void keepRow(const std::string& kindOf, const std::string& name, const std::string& definition,
+                 const std::optional<std::string>& sqlMode, const std::optional<std::string>& timeZone,
+                 const std::optional<std::string>& charset, const std::optional<std::string>& collation,
+                 const std::optional<std::string>& bytes) {
         if (!definitions) {
             sendWatched(
                 connection_, watch_,
@@ -266,14 +305,31 @@ private:
                 StatementWatch::kLookAtShortTry);
             definitions = true;
         }
-        const Secret kind = utf8.quoteString(found.kind);
+        Connection& utf8 = definitionConnection();
+        const auto literalOrNull = [&](const std::optional<std::string>& value) {
+            return value ? std::string(utf8.quoteString(*value).view()) : std::string("NULL");
+        };
+        const Secret kind = utf8.quoteString(kindOf);
         const Secret quotedName = utf8.quoteString(name);
         const Secret quotedDefinition = utf8.quoteString(definition);
-        utf8.execute(filledUtf8Statement(sql::kKeepDefinition, {{"{copy}", quotedIdentifier(copy)},
-                                                                {"{table}", quotedIdentifier(kDefinitionsTable)},
-                                                                {"{kind}", kind.view()},
-                                                                {"{name}", quotedName.view()},
-                                                                {"{definition}", quotedDefinition.view()}}));
+        utf8.execute(filledUtf8Statement(
+            sql::kKeepDefinition, {{"{copy}", quotedIdentifier(copy)},
+                                   {"{table}", quotedIdentifier(kDefinitionsTable)},
+                                   {"{kind}", kind.view()},
+                                   {"{name}", quotedName.view()},
+                                   {"{definition}", quotedDefinition.view()},
+                                   {"{sql_mode}", literalOrNull(sqlMode)},
+                                   {"{time_zone}", literalOrNull(timeZone)},
+                                   {"{charset}", literalOrNull(charset)},
+                                   {"{collation}", literalOrNull(collation)},
+                                   {"{bytes}", bytes ? "_binary " + literalOrNull(bytes) : std::string("NULL")}}));
+    }
+
+    Connection& definitionConnection() {
+        if (!definitionConnection_) {
+            definitionConnection_ = definitionsConnection(connection_);
+        }
+        return *definitionConnection_;
     }
 
     Connection& connection_;
@@ -285,6 +341,88 @@ private:
     std::unique_ptr<Connection> definitionConnection_;
 };
 
+std::string literal(Connection& connection, std::string_view bytes) {
+    return std::string(connection.quoteString(bytes).view());
+}
+
+// A definition a drop kept: kind, name (UTF-8) and the statement that makes it again; since the modes are kept, also
+// the modes it was made under and the statement's bytes in its character_set_client (none in an older copy).
+struct Definition {
+    std::string kind;
+    std::string name;
+    std::string text;
+    std::optional<std::string> sqlMode;
+    std::optional<std::string> timeZone;
+    std::optional<std::string> characterSet;
+    std::optional<std::string> collation;
+    std::optional<std::string> bytes;
+};
+
+std::vector<Definition> keptDefinitions(Connection& utf8, const std::string& copy, bool modesKept) {
+    std::vector<Definition> definitions;
+    for (const auto& row : utf8.select(filledUtf8Statement(
+             modesKept ? sql::kKeptDefinitionsWithModes : sql::kKeptDefinitions,
+             {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(kDefinitionsTable)}}))) {
+        Definition& definition =
+            definitions.emplace_back(row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or(""));
+        if (modesKept && row.at(5) && row.at(7)) {
+            definition.sqlMode = row.at(3);
+            definition.timeZone = row.at(4);
+            definition.characterSet = row.at(5);
+            definition.collation = row.at(6);
+            definition.bytes = row.at(7);
+        }
+    }
+    return definitions;
+}
+
+// Makes the kept definitions again in bolvexa, each under the modes it was made under and sent in its own character
+// set, the session going back to the tool's own modes after each. A view on another view can only be made after
+// it: what could not be made is tried again, round after round, until a round makes nothing more. Returns what was
+// not made, with the server's reason.
+std::vector<std::string> makeAgain(Connection& utf8, std::vector<Definition> pending) {
+    utf8.execute(statementText(sql::kUseDatabase));
+    const ResultRow own = utf8.select(statementText(sql::kDefinitionSession)).at(0);
+    const auto session = [&](const Definition& definition) {
+        return filledStatement(sql::kSetDefinitionSession,
+                               {{"{sql_mode}", literal(utf8, definition.sqlMode.value_or(own.at(0).value_or("")))},
+                                {"{time_zone}", literal(utf8, definition.timeZone.value_or(own.at(1).value_or("")))},
+                                {"{charset}", literal(utf8, definition.characterSet.value_or(own.at(2).value_or("")))},
+                                {"{collation}", literal(utf8, definition.collation.value_or(own.at(3).value_or("")))}});
+    };
+    const std::string ownSession = session({});
+    const auto make = [&](const Definition& definition) {
+        if (!definition.bytes) {
+            utf8.execute(definition.text);
+            return;
+        }
+        utf8.execute(session(definition));
+        try {
+            utf8.execute(*definition.bytes);
+        } catch (const DatabaseError&) {
+            utf8.execute(ownSession);
+            throw;
+        }
+        utf8.execute(ownSession);
+    };
+    for (;;) {
+        std::vector<Definition> notYet;
+        std::vector<std::string> reasons;
+        for (const auto& definition : pending) {
+            try {
+                make(definition);
+            } catch (const DatabaseError& error) {
+                notYet.push_back(definition);
+                reasons.push_back(definition.kind + " " + harmless(definition.name) + " (" + error.what() + ")");
+            }
+        }
+        if (notYet.empty() || notYet.size() == pending.size()) {
+            return reasons;
+        }
+        pending = std::move(notYet);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<Connection> definitionsConnection(const Connection& connection) {
@@ -295,43 +433,26 @@ std::unique_ptr<Connection> definitionsConnection(const Connection& connection) 
     return utf8;
 }
 
-std::vector<std::string> makeKeptDefinitions(const Connection& connection, const std::string& copy,
+bool definitionsKeepModes(Connection& connection, const std::string& copy) {
+    return connection
+               .select(filledStatement(sql::kDefinitionsKeepModes,
+                                       {{"{copy}", std::string(connection.quoteString(copy).view())},
+                                        {"{table}", std::string(connection.quoteString(kDefinitionsTable).view())}}))
+               .at(0)
+               .at(0)
+               .value_or("0") != "0";
+}
+
+std::vector<std::string> makeKeptDefinitions(Connection& connection, const std::string& copy,
                                              const std::function<bool(std::string_view, std::string_view)>& only) {
+    const bool modesKept = definitionsKeepModes(connection, copy);
     const auto utf8 = definitionsConnection(connection);
-    std::vector<KeptDefinition> waiting;
-    for (const auto& row :
-         utf8->select(filledUtf8Statement(sql::kKeptDefinitions, {{"{copy}", quotedIdentifier(copy)},
-                                                                  {"{table}", quotedIdentifier(kDefinitionsTable)}}))) {
-        KeptDefinition definition{row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or("")};
-        if (!only || only(definition.kind, definition.name)) {
-            waiting.push_back(std::move(definition));
-        }
+    std::vector<Definition> definitions = keptDefinitions(*utf8, copy, modesKept);
+    if (only) {
+        std::erase_if(definitions,
+                      [&](const Definition& definition) { return !only(definition.kind, definition.name); });
     }
-    utf8->execute(statementText(sql::kUseDatabase));
-    // A view may stand on another that sorts after it: what cannot be made yet is tried again once the others are,
-    // until a round makes nothing more.
-    std::vector<std::string> reasons(waiting.size());
-    for (bool madeOne = true; madeOne && !waiting.empty();) {
-        madeOne = false;
-        std::vector<KeptDefinition> again;
-        std::vector<std::string> againReasons;
-        for (auto& definition : waiting) {
-            try {
-                utf8->execute(definition.text);
-                madeOne = true;
-            } catch (const DatabaseError& error) {
-                again.push_back(std::move(definition));
-                againReasons.emplace_back(error.what());
-            }
-        }
-        waiting = std::move(again);
-        reasons = std::move(againReasons);
-    }
-    std::vector<std::string> notMade;
-    for (std::size_t i = 0; i < waiting.size(); ++i) {
-        notMade.push_back(waiting[i].kind + " " + harmless(waiting[i].name) + " (" + reasons[i] + ")");
-    }
-    return notMade;
+    return makeAgain(*utf8, std::move(definitions));
 }
 
 KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
@@ -389,6 +510,22 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
         return {};
     }
     KeptRecords kept = keepOnlyRecords(connection, watch, aside.copy, aside.tables);
+    if (aside.definitions && !aside.objects && kept.tables.empty() && !kept.notAllLookedAt) {
+        // Only bolvexa's own defaults were kept: with nothing to bring back they are not worth a copy.
+        try {
+            sendWatched(connection, watch,
+                        filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(aside.copy)},
+                                                              {"{table}", quotedIdentifier(kDefinitionsTable)}}),
+                        StatementWatch::kLookAtShortTry);
+            if (holdsNothing(connection, aside.copy)) {
+                dropSideDatabase(connection, watch, aside.copy);
+                return {};
+            }
+            return kept;
+        } catch (const DatabaseError&) {
+            // The copy is left as it is, its defaults named as kept.
+        }
+    }
     if (aside.definitions) {
         kept.database = aside.copy;
         kept.tables.emplace_back(kDefinitionsTable);

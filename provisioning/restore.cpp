@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 #include <mysqld_error.h>
+#include <optional>
 #include <tuple>
 
 namespace bolvexa {
@@ -51,6 +52,22 @@ std::string rowsOf(Connection& connection, const std::string& copy, const Result
             .at(0)
             .value_or("0");
     return std::stoul(counted) > kCountedRows ? "more than " + std::to_string(kCountedRows) : counted;
+}
+
+// The statement that makes bolvexa again: with the default character set and collation a drop kept, or else as a
+// create run makes it.
+std::string databaseDefinition(Connection& connection, const std::string& copy, bool modesKept) {
+    if (modesKept) {
+        const auto rows = connection.select(
+            filledStatement(sql::kKeptDatabaseDefaults,
+                            {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(kDefinitionsTable)}}));
+        if (!rows.empty() && rows.front().at(0) && rows.front().at(1)) {
+            return filledStatement(sql::kCreateDatabaseWithDefaults,
+                                   {{"{charset}", literal(connection, *rows.front().at(0))},
+                                    {"{collation}", literal(connection, *rows.front().at(1))}});
+        }
+    }
+    return statementText(sql::kCreateDatabase);
 }
 
 } // namespace
@@ -148,7 +165,8 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
             }
         }
         if (connection.select(statementText(sql::kDatabaseDefaults)).empty()) {
-            const std::string define = statementText(sql::kCreateDatabase);
+            const std::string define =
+                databaseDefinition(connection, copy, definitionsKept && definitionsKeepModes(connection, copy));
             sendWithShortWaits(connection, watch,
                                {[define] { return define; }, [] { return std::vector<std::string>{}; }, {}});
             madeBolvexa = true;

@@ -27,10 +27,12 @@ std::vector<KeptCopy> keptCopies(Connection& connection);
 // one RENAME TABLE, tried with short lock waits, moves the tables of bolvexa under the names the copy brings into a
 // new copy, and the copy's tables (a table the catalogue does not know included) and the built ones into bolvexa, all
 // at once or not at all; every other table of bolvexa stays. Where it stops before that, bolvexa is as it was (an
-// empty bolvexa it made is removed). Afterwards the views, procedures, functions and events whose definitions a drop
-// kept in the copy are made again in bolvexa, and the copy goes where nothing is left in it; the new copy keeps only
-// the tables that hold anything but the demo rows (returned). A copy that holds only definitions moves no table, so a
-// restore run again finishes what an earlier one began. The application account is left as it is.
+// empty bolvexa it made is removed; bolvexa, where missing, is made with the defaults a drop kept). Afterwards the
+// views, procedures, functions and events whose definitions a drop kept in the copy are made again in bolvexa, each
+// under the modes it was made under, round after round until none more can be made, and the copy goes where nothing
+// is left in it; the new copy keeps only the tables that hold anything but the demo rows (returned). A copy that holds
+// only definitions moves no table, so a restore run again finishes what an earlier one began. The application account
+// is left as it is.
 KeptRecords restoreCopy(Connection& connection, const std::string& copy);
 
 } // namespace bolvexa

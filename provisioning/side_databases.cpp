@@ -80,8 +80,11 @@ std::string createSideDatabase(Connection& connection, StatementWatch& watch, co
     for (int tries = 0;; ++tries, ++number) {
         const std::string candidate = copyNamed(base, number);
         try {
+            // Looked at as early as a short try is: a copy is made within the exchange's tries, whose lock wait of a
+            // second would otherwise end a wait for the backup lock before it is seen as one.
             sendWatched(connection, watch,
-                        filledStatement(sql::kCreateSideDatabase, {{"{database}", quotedIdentifier(candidate)}}));
+                        filledStatement(sql::kCreateSideDatabase, {{"{database}", quotedIdentifier(candidate)}}),
+                        StatementWatch::kLookAtShortTry);
             return candidate;
         } catch (const DatabaseError& error) {
             if (error.errorNumber() != ER_DB_CREATE_EXISTS || tries >= 100) {

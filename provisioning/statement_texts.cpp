@@ -171,11 +171,9 @@ const std::string_view kOtherObjectsOf = R"sql(SELECT
  (SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA = {name}))sql";
 const std::string_view kDropCopyTable = R"sql(DROP TABLE {copy}.{table})sql";
 const std::string_view kDropSideDatabase = R"sql(DROP DATABASE {database})sql";
-// The database's defaults before a create run sets them, and setting them back where the run then stops.
+// The database's defaults: whether a create run sets them after the exchange, and whether a drop keeps them.
 const std::string_view kDatabaseDefaults = R"sql(SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME
 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa')sql";
-const std::string_view kRestoreDatabaseDefaults =
-    R"sql(ALTER DATABASE `bolvexa` DEFAULT CHARACTER SET {charset} COLLATE {collation})sql";
 // The drop keeps what cannot move with the tables (views, procedures, functions, events) as its definitions, in a
 // table of the copy.
 const std::string_view kRoutinesAndEvents = R"sql(SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES
@@ -192,19 +190,49 @@ const std::string_view kDropKeptView = R"sql(DROP VIEW `bolvexa`.{table})sql";
 const std::string_view kDropKeptProcedure = R"sql(DROP PROCEDURE `bolvexa`.{table})sql";
 const std::string_view kDropKeptFunction = R"sql(DROP FUNCTION `bolvexa`.{table})sql";
 const std::string_view kDropKeptEvent = R"sql(DROP EVENT `bolvexa`.{table})sql";
+// Beside its text in utf8mb4, each definition keeps the modes SHOW CREATE reports for it and its bytes in its own
+// character_set_client, as they are sent to make it again; the row of the kind DATABASE keeps bolvexa's own default
+// character set and collation in the last two of the mode columns.
 const std::string_view kCreateDefinitionsTable = R"sql(CREATE TABLE {copy}.{table} (
  `fajta` VARCHAR(20) NOT NULL,
  `nev` VARCHAR(64) NOT NULL,
- `definicio` LONGTEXT NOT NULL
+ `definicio` LONGTEXT NOT NULL,
+ `sql_mode` VARCHAR(1024) NULL,
+ `time_zone` VARCHAR(64) NULL,
+ `character_set_client` VARCHAR(64) NULL,
+ `collation_connection` VARCHAR(64) NULL,
+ `definicio_bajtok` LONGBLOB NULL
 ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin)sql";
 const std::string_view kKeepDefinition =
-    R"sql(INSERT INTO {copy}.{table} (`fajta`, `nev`, `definicio`) VALUES ({kind}, {name}, {definition}))sql";
+    R"sql(INSERT INTO {copy}.{table} (`fajta`, `nev`, `definicio`, `sql_mode`, `time_zone`, `character_set_client`,
+ `collation_connection`, `definicio_bajtok`)
+VALUES ({kind}, {name}, {definition}, {sql_mode}, {time_zone}, {charset}, {collation}, {bytes}))sql";
+const std::string_view kKeptDatabaseKind = "DATABASE";
+const std::string_view kShowCreateDatabase = R"sql(SHOW CREATE DATABASE `bolvexa`)sql";
+// The character set in which SHOW CREATE gives a definition's text.
+const std::string_view kSetResultsCharacterSet = R"sql(SET SESSION character_set_results = {charset})sql";
 // The way back from a copy: what a copy holds, table by table, and the definitions a drop kept there, made again in
 // the order in which they can refer to each other.
 const std::string_view kTablesOfCopy = R"sql(SELECT TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_ROWS
 FROM information_schema.TABLES WHERE TABLE_SCHEMA = {name} ORDER BY 1)sql";
 const std::string_view kKeptDefinitions = R"sql(SELECT fajta, nev, definicio FROM {copy}.{table}
 ORDER BY FIELD(fajta, 'FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT'), nev)sql";
+// The definitions table of a copy made since the modes are kept with each definition.
+const std::string_view kDefinitionsKeepModes = R"sql(SELECT COUNT(*) FROM information_schema.COLUMNS
+WHERE TABLE_SCHEMA = {copy} AND TABLE_NAME = {table} AND COLUMN_NAME = 'definicio_bajtok')sql";
+const std::string_view kKeptDefinitionsWithModes = R"sql(SELECT fajta, nev, definicio, sql_mode, time_zone,
+ character_set_client, collation_connection, definicio_bajtok FROM {copy}.{table} WHERE fajta <> 'DATABASE'
+ORDER BY FIELD(fajta, 'FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT'), nev)sql";
+const std::string_view kKeptDatabaseDefaults =
+    R"sql(SELECT character_set_client, collation_connection FROM {copy}.{table} WHERE fajta = 'DATABASE')sql";
+// bolvexa made again by the restore with the defaults a drop kept.
+const std::string_view kCreateDatabaseWithDefaults =
+    R"sql(CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET {charset} COLLATE {collation})sql";
+// The restore's session while it makes a kept definition again, and its own modes, read before, afterwards.
+const std::string_view kDefinitionSession = R"sql(SELECT @@SESSION.sql_mode, @@SESSION.time_zone,
+ @@SESSION.character_set_client, @@SESSION.collation_connection)sql";
+const std::string_view kSetDefinitionSession = R"sql(SET SESSION sql_mode = {sql_mode}, time_zone = {time_zone},
+ character_set_client = {charset}, collation_connection = {collation})sql";
 // The drop's look at what is left just before the database goes: every table, view, routine and event, by kind.
 const std::string_view kObjectsLeft = R"sql(SELECT TABLE_TYPE, TABLE_NAME FROM information_schema.TABLES
 WHERE TABLE_SCHEMA = 'bolvexa'

@@ -122,6 +122,25 @@ TEST(CommandLineTraps, EchoStaysOffAcrossStopAndContinue) {
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "titok"));
 }
 
+// Ended with no chance to clean up while the exchange waits for a held table, a create run leaves bolvexa's own
+// defaults as the office set them: they change only with the exchange.
+TEST(CommandLineTraps, ACreateEndedWhileTheExchangeWaitsLeavesBolvexasDefaultsAsTheyWere) {
+    TestServer server;
+    ASSERT_EQ(runCli({"create"}, "old\n").exitCode, 0);
+    server.execute("ALTER DATABASE bolvexa DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+    testing::HeldSession application(server);
+    application.execute("LOCK TABLES bolvexa.cikk READ");
+    testing::CliProcess cli({"create"});
+    cli.write("new\n");
+    ASSERT_TRUE(eventually([&] { return testing::moveIsWaiting(server); }));
+    kill(cli.pid(), SIGTERM);
+    cli.finish();
+    application.close();
+    EXPECT_EQ(server.query("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                           "WHERE SCHEMA_NAME = 'bolvexa'"),
+              (std::vector<testing::Row>{{"utf8mb4", "utf8mb4_unicode_ci"}}));
+}
+
 TEST(CommandLineTraps, ALatin2TerminalIsReadInLatin2) {
     TestServer server;
     const std::filesystem::path locales = std::filesystem::path(server.directory()) / "locales";

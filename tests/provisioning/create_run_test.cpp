@@ -99,8 +99,8 @@ TEST(CreateRunPlan, GrantsFirstThenBuildsTheTablesInADatabaseOfItsOwnWithTheClea
         EXPECT_EQ(texts.size(), expected.size() + sql::tableSteps().size() + seeded);
     }
 
-    // The database definition and its defaults come right before the exchange, which puts the earlier tables into the
-    // copy and the new ones into bolvexa in one statement; names of any kind are quoted.
+    // The database definition comes right before the exchange and its defaults right after it; the exchange puts the
+    // earlier tables into the copy and the new ones into bolvexa in one statement; names of any kind are quoted.
     EXPECT_EQ(
         takeOverStatements(),
         (std::vector<std::string>{"CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 "

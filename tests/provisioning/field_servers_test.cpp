@@ -266,7 +266,7 @@ const FieldFault kFieldFaults[] = {
      .atLastStep = {"LOCK TABLES bolvexa.szallito WRITE"},
      .said = {"The table szallito of the database bolvexa is in use by another session",
               "the run waited 10 seconds for it", "tester@localhost", "Nothing of the database bolvexa was changed"}},
-    // A backup taken while the last table is built: the database's definition right before the exchange meets it.
+    // A backup taken while the last table is built: the copy made for the exchange meets it.
     {.name = "BackupLockTakenBeforeTheExchange",
      .before = {"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.afa (id INT) ENGINE=MyISAM"},
      .atLastStep = {"FLUSH TABLES WITH READ LOCK"},

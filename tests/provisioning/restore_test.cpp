@@ -11,6 +11,9 @@
 #include "tests/support/test_server.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace bolvexa {
 namespace {
@@ -84,6 +87,170 @@ TEST(Restore, WhatADropKeptComesBackWithItsViewsRoutinesAndTheTablesItLacked) {
     const InstallationReport report = checkInstallation(connection);
     EXPECT_TRUE(report.madeAsAsked()) << describeDifferences(report);
     EXPECT_EQ(tableCount(server, "bolvexa"), std::to_string(sql::tableSteps().size() + 2));
+    EXPECT_TRUE(sideDatabases(server).empty());
+}
+
+// How an object of bolvexa is defined, as the information schema says: the modes it was made under and its text.
+std::optional<std::string> definedAs(const TestServer& server, const std::string& name) {
+    return server.value(
+        "SELECT CONCAT_WS(' | ', SQL_MODE, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, ROUTINE_DEFINITION) FROM "
+        "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = 'bolvexa' AND ROUTINE_NAME = '" +
+        name +
+        "' UNION ALL SELECT CONCAT_WS(' | ', SQL_MODE, TIME_ZONE, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, "
+        "EVENT_DEFINITION) FROM information_schema.EVENTS WHERE EVENT_SCHEMA = 'bolvexa' AND EVENT_NAME = '" +
+        name +
+        "' UNION ALL SELECT CONCAT_WS(' | ', CHARACTER_SET_CLIENT, COLLATION_CONNECTION, VIEW_DEFINITION) FROM "
+        "information_schema.VIEWS WHERE TABLE_SCHEMA = 'bolvexa' AND TABLE_NAME = '" +
+        name + "'");
+}
+
+// The first column of the first row, or the server's refusal.
+std::string answerTo(const TestServer& server, const std::string& sql) {
+    try {
+        return server.value(sql).value_or("NULL");
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+// Drops bolvexa keeping what it holds, and brings the copy back; the restore's refusal, if any.
+std::optional<std::string> dropAndRestore(const TestServer& server) {
+    {
+        Connection connection;
+        const KeptRecords kept = dropDatabase(connection);
+        if (kept.empty()) {
+            return "the drop kept nothing";
+        }
+    }
+    Connection connection;
+    try {
+        restoreCopy(connection, copies(server).at(0));
+    } catch (const DatabaseError& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
+
+// Each object is made on a session of its own, under the modes its statements set; after drop and restore it is
+// defined as it was and computes what it computed.
+TEST(Restore, KeptDefinitionsAreMadeAgainUnderTheModesTheyWereMadeUnderAndViewsInTheOrderTheyNeed) {
+    const struct {
+        const char* what;
+        std::string name;
+        std::vector<std::string> made; // on one session
+        std::string asked;
+        std::string answer;
+    } cases[] = {
+        {"a function written under PIPES_AS_CONCAT",
+         "szamla_szam",
+         {"SET SESSION sql_mode = 'PIPES_AS_CONCAT'",
+          "CREATE FUNCTION bolvexa.szamla_szam(n INT) RETURNS VARCHAR(20) RETURN 'SZ-' || n"},
+         "SELECT bolvexa.szamla_szam(7)",
+         "SZ-7"},
+        {"a procedure written under ANSI_QUOTES",
+         "vevonevek",
+         {"SET SESSION sql_mode = 'ANSI_QUOTES'",
+          "CREATE PROCEDURE bolvexa.vevonevek() SELECT \"vNeve\" FROM bolvexa.\"vevo\""},
+         "SELECT SQL_MODE FROM information_schema.ROUTINES WHERE ROUTINE_NAME = 'vevonevek'",
+         "ANSI_QUOTES"},
+        {"an event made under the time zone +05:00",
+         "ejfel",
+         {"SET SESSION time_zone = '+05:00'",
+          "CREATE EVENT bolvexa.ejfel ON SCHEDULE EVERY 1 DAY STARTS '2027-01-01 00:00:00' DISABLE DO DELETE FROM "
+          "bolvexa.memo"},
+         "SELECT CONCAT(TIME_ZONE, ' ', STARTS) FROM information_schema.EVENTS WHERE EVENT_NAME = 'ejfel'",
+         "+05:00 2027-01-01 00:00:00"},
+        {"a view with an accented literal sent in latin1",
+         "ertekek",
+         {"SET NAMES latin1", "CREATE VIEW bolvexa.ertekek AS SELECT '\xE9rt\xE9k' AS ertek, _latin1'\xF4' AS kalap"},
+         "SELECT CONCAT(ertek, kalap) FROM bolvexa.ertekek",
+         "értékô"},
+        {"a view on a view whose name comes after its own",
+         "a_v",
+         {"CREATE VIEW bolvexa.b_v AS SELECT vID, vNeve FROM bolvexa.vevo",
+          "CREATE VIEW bolvexa.a_v AS SELECT vNeve FROM bolvexa.b_v WHERE vID = 2"},
+         "SELECT vNeve FROM bolvexa.a_v",
+         "Vevő Bt"},
+    };
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'Vevő Bt')");
+    std::vector<std::optional<std::string>> before;
+    for (const auto& made : cases) {
+        HeldSession office(server);
+        for (const auto& statement : made.made) {
+            office.execute(statement);
+        }
+        before.push_back(definedAs(server, made.name));
+        ASSERT_TRUE(before.back()) << made.what;
+        ASSERT_EQ(answerTo(server, made.asked), made.answer) << made.what;
+    }
+
+    const std::optional<std::string> refused = dropAndRestore(server);
+    EXPECT_FALSE(refused) << *refused;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(definedAs(server, cases[i].name), before[i]);
+        EXPECT_EQ(answerTo(server, cases[i].asked), cases[i].answer);
+    }
+    EXPECT_TRUE(sideDatabases(server).empty());
+}
+
+// An office that gave bolvexa other defaults gets them back; a table it makes afterwards takes what they allow. With
+// nothing else to keep, the defaults alone make no copy.
+TEST(Restore, BolvexasOwnDefaultsComeBackAfterADrop) {
+    TestServer server;
+    for (const bool records : {false, true}) {
+        ASSERT_FALSE(create("pw").error);
+        server.execute("ALTER DATABASE bolvexa DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+        if (!records) {
+            Connection connection;
+            EXPECT_TRUE(dropDatabase(connection).empty());
+            EXPECT_TRUE(sideDatabases(server).empty());
+        }
+    }
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+
+    const std::optional<std::string> refused = dropAndRestore(server);
+    ASSERT_FALSE(refused) << *refused;
+    EXPECT_EQ(server.query("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                           "WHERE SCHEMA_NAME = 'bolvexa'"),
+              (std::vector<Row>{{"utf8mb4", "utf8mb4_unicode_ci"}}));
+    server.execute("CREATE TABLE bolvexa.jegyzet (t VARCHAR(10)) ENGINE=InnoDB");
+    EXPECT_EQ(answerTo(server, "INSERT INTO bolvexa.jegyzet VALUES ('\xF0\x9F\x98\x80')"), "NULL");
+    EXPECT_EQ(server.value("SELECT t FROM bolvexa.jegyzet"), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
+    EXPECT_TRUE(sideDatabases(server).empty());
+}
+
+// A copy kept before the modes were kept with the definitions: only their text, made again as it was.
+TEST(Restore, ACopyWhoseDefinitionsHaveNoModesIsRestoredAsBefore) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'Vevő Bt')");
+    server.execute("CREATE VIEW bolvexa.vevok AS SELECT vNeve FROM bolvexa.vevo WHERE vID = 2");
+    server.execute("CREATE FUNCTION bolvexa.brutto(n DECIMAL(10,2)) RETURNS DECIMAL(10,2) RETURN n * 1.27");
+    {
+        Connection connection;
+        ASSERT_FALSE(dropDatabase(connection).empty());
+    }
+    const std::string copy = copies(server).at(0);
+    // The definitions table as a drop made it before: kind, name and text.
+    std::string dropped;
+    for (const auto& row : server.query("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                                        copy + "' AND TABLE_NAME = 'mentett_definiciok' ORDER BY ORDINAL_POSITION")) {
+        const std::string column = row.at(0).value_or("");
+        if (column != "fajta" && column != "nev" && column != "definicio") {
+            dropped += (dropped.empty() ? " DROP COLUMN `" : ", DROP COLUMN `") + column + "`";
+        }
+    }
+    ASSERT_FALSE(dropped.empty());
+    server.execute("ALTER TABLE " + copy + ".mentett_definiciok" + dropped);
+
+    Connection connection;
+    EXPECT_TRUE(restoreCopy(connection, copy).empty());
+    EXPECT_EQ(server.value("SELECT vNeve FROM bolvexa.vevok"), "Vevő Bt");
+    EXPECT_EQ(server.value("SELECT bolvexa.brutto(100)"), "127.00");
     EXPECT_TRUE(sideDatabases(server).empty());
 }
 
