@@ -241,6 +241,10 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
     connection.openForAction();
     refuseUnsuitableServer(connection, "the drop");
     const RunLock lock(connection);
+    if (!discardRecords) {
+        // Dropped whole, a database's names need not be read; moved into a copy, each must be named.
+        refuseNamesOutsideWindows1250(connection, "bolvexa");
+    }
     StatementWatch watch(connection.settings(), connection.sessionId());
     removeLeftovers(connection, watch);
     const std::string drop = statementText(sql::kDropDatabase);
@@ -273,16 +277,28 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
         if (error.errorNumber() == ER_DB_DROP_RMDIR) {
             throw leftFolderError(connection, error, KeptRecords{aside.copy, {}});
         }
-        const bool tookBack = aside.takeBack();
-        std::string message = std::string(error.what());
+        // The cause first, then what the take-back left where: its own failure never replaces the cause.
+        std::string message = explainedMoveError(error).what();
         if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
             message = lockWaitError(connection, heldTableName(*wait)).what();
         }
-        throw DatabaseError(message + (tookBack ? ". The database bolvexa was not changed"
-                                                : ". The tables of bolvexa are in the database " + aside.copy +
-                                                      ", nothing of them lost; the next drop or create run finds "
-                                                      "them there"),
-                            error.errorNumber());
+        aside.takeBack();
+        std::string left;
+        if (!aside.tables.empty()) {
+            left = ". The tables of bolvexa are in the database " + aside.copy + " (" + [&] {
+                std::vector<std::string> names;
+                for (const auto& table : aside.tables) {
+                    names.push_back(shownFromServer(table.name));
+                }
+                return joined(names);
+            }() + "), nothing of them lost; the next drop or create run finds them there";
+        } else if (!aside.copy.empty()) {
+            left = ". The database bolvexa was not changed; the database " + aside.copy +
+                   ", made for its tables, could not be removed and is left " + whatItHolds(connection, aside.copy);
+        } else if (message.find("Nothing was changed") == std::string::npos) {
+            left = ". The database bolvexa was not changed";
+        }
+        throw DatabaseError(message + left, error.errorNumber());
     }
     if (aside.copy.empty()) {
         return {};

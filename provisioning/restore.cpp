@@ -87,6 +87,10 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     connection.openForAction();
     refuseUnsuitableServer(connection, "the restore");
     const RunLock lock(connection);
+    refuseNamesOutsideWindows1250(connection, "bolvexa");
+    if (copy.starts_with(kCopyPrefix)) {
+        refuseNamesOutsideWindows1250(connection, copy);
+    }
     StatementWatch watch(connection.settings(), connection.sessionId());
     removeLeftovers(connection, watch);
 
@@ -158,20 +162,28 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
         exchange.tablesChanged = {ER_TABLE_EXISTS_ERROR, ER_NO_SUCH_TABLE};
         sendWithShortWaits(connection, watch, exchange);
     } catch (const DatabaseError& error) {
+        // The cause first, then what the clean-up left where: its own failure never replaces the cause.
+        std::string message = explainedMoveError(error).what();
+        if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
+            message = lockWaitError(connection, heldTableName(*wait)).what();
+        }
+        message += message.find("Nothing was changed") == std::string::npos
+                       ? ". The database bolvexa was not changed; the copy " + copy + " is as it was"
+                       : "";
         for (const std::string& side : {build, aside}) {
             try {
                 if (!side.empty() && (side == build || holdsNothing(connection, side))) {
                     dropSideDatabase(connection, watch, side);
                 }
-            } catch (const DatabaseError&) {
+            } catch (const std::exception&) {
+                message += ". The database " + side +
+                           (side == build ? ", in which the restore built the tables the copy lacks,"
+                                          : ", made for the tables bolvexa held,") +
+                           " could not be removed and is left " + whatItHolds(connection, side) +
+                           "; the next create run, drop or restore removes it where it holds nothing of the office's";
             }
         }
-        std::string message = error.what();
-        if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
-            message = lockWaitError(connection, heldTableName(*wait)).what();
-        }
-        throw DatabaseError(message + ". The database bolvexa was not changed; the copy " + copy + " is as it was",
-                            error.errorNumber());
+        throw DatabaseError(message, error.errorNumber());
     }
 
     // The copy's tables are in bolvexa now, whatever happens.
