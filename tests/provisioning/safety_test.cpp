@@ -167,7 +167,7 @@ TEST(OneRunAtATime, ARunStartedWhileAnotherHoldsTheServerStopsAtOnceAndChangesNo
         << *second.error;
     // The look at the server's kind, the attempt at the run lock and the look at the lock's holder: nothing else.
     auto expected = TestServer::asRun({});
-    expected.erase(expected.end() - 3, expected.end()); // no look at what is there, no release
+    expected.erase(expected.end() - 5, expected.end()); // no look at names or at what is there, no release
     expected.push_back(TestServer::asKept(statementText(sql::kRunLockHolder)));
     EXPECT_EQ(server.receivedStatements(), expected);
     EXPECT_NE(second.error->find("The run lock is held by session " + other.value("SELECT CONNECTION_ID()").value() +

@@ -340,9 +340,14 @@ std::optional<std::string> HeldSession::value(std::string_view sql) const {
 
 std::vector<std::string> TestServer::asRun(std::vector<std::string> kept) {
     const std::vector<std::string> first = {
-        asKept(statementText(sql::kServerRole)),     asKept(statementText(sql::kReplicaSources)),
-        asKept(statementText(sql::kOwnGrants)),      std::string(sql::kTakeRunLock),
-        asKept(statementText(sql::kExistingCopies)), asKept(statementText(sql::kExistingTables)),
+        asKept(statementText(sql::kServerRole)),
+        asKept(statementText(sql::kReplicaSources)),
+        asKept(statementText(sql::kOwnGrants)),
+        std::string(sql::kTakeRunLock),
+        asKept(filledStatement(sql::kNamesOutsideWindows1250, {{"{name}", "'bolvexa'"}})),
+        asKept(filledStatement(sql::kEventNamesOutsideWindows1250, {{"{name}", "'bolvexa'"}})),
+        asKept(statementText(sql::kExistingCopies)),
+        asKept(statementText(sql::kExistingTables)),
     };
     kept.insert(kept.begin(), first.begin(), first.end());
     kept.emplace_back(sql::kReleaseRunLock);

@@ -62,8 +62,9 @@ public:
     // A statement text as the server keeps it (see receivedStatements).
     static std::string asKept(std::string_view sent);
     // The statements of a create run on a server without records of the application's own, as the server receives
-    // them: the look at what kind of server it is and at the login's grants, the named run lock, the look for what
-    // earlier runs left and at existing tables first, the release of the lock last.
+    // them: the look at what kind of server it is and at the login's grants, the named run lock, the look at names
+    // Windows-1250 cannot hold, the look for what earlier runs left and at existing tables first, the release of the
+    // lock last.
     static std::vector<std::string> asRun(std::vector<std::string> kept);
     // Forgets the statements received so far.
     void clearReceivedStatements() const;
