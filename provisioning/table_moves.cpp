@@ -131,8 +131,8 @@ void refuseNamesOutsideWindows1250(Connection& connection, std::string_view data
         " characters that Windows-1250 cannot hold: the tool talks to the server in Windows-1250, as the invoicing "
         "application does, and would read " +
         (named.size() == 1 ? "it" : "them") + " with question marks, which name nothing. Nothing was changed. Rename " +
-        (named.size() == 1 ? "it" : "them") +
-        " to a name of Windows-1250 characters (a table or view with RENAME TABLE, an event with ALTER EVENT … RENAME "
+        (named.size() == 1 ? "it to a name" : "them to names") +
+        " of Windows-1250 characters (a table or view with RENAME TABLE, an event with ALTER EVENT … RENAME "
         "TO; a procedure or function by making it again under the new name and dropping the old one), then try "
         "again");
 }
@@ -147,8 +147,8 @@ DatabaseError explainedMoveError(const DatabaseError& error) {
     }
     return DatabaseError(
         "The database bolvexa is on another file system than the server's data directory (its folder there is a link "
-        "to another mount), so the server cannot move its tables into a copy or back: a table's files cannot be "
-        "renamed from one file system to another (the server said: " +
+        "to another mount), so the server cannot move tables into it or out of it (into a copy, or from the database a "
+        "create run builds in): a table's files cannot be renamed from one file system to another (the server said: " +
             harmless(text.starts_with("SQL Error: ") ? text.substr(11) : text) +
             "). Nothing was changed. Move the folder bolvexa back into the server's data directory (with the server "
             "stopped), or, after a backup of bolvexa (mariadb-dump), drop it with bolvexa-create-cli drop "

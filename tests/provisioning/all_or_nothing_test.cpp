@@ -342,7 +342,7 @@ TEST(AllOrNothing, BolvexaOnAnotherFileSystemIsSaidInWordsWithNothingChanged) {
         } catch (const DatabaseError& error) {
             const std::string message = error.what();
             for (const char* part : {"The database bolvexa is on another file system than the server's data directory",
-                                     "cannot move its tables into a copy or back", "Errcode: 18",
+                                     "cannot move tables into it or out of it", "Errcode: 18",
                                      "Nothing was changed. Move the folder "
                                      "bolvexa back",
                                      "bolvexa-create-cli drop --discard-records"}) {
