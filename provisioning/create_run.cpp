@@ -326,8 +326,7 @@ public:
         } catch (const std::exception&) {
             say("The database " + build + ", in which the run built its new tables, could not be removed and is left " +
                 whatItHolds(connection_, build) +
-                "; nothing of the office's is in it, and the next create run, drop "
-                "or restore removes it");
+                "; nothing of the office's is in it, and the next create run, drop or restore removes it");
         }
         try {
             if (!copy.empty() && holdsNothing(connection_, copy)) {

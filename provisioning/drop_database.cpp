@@ -109,7 +109,7 @@ public:
             std::vector<std::string> newTables;
             std::vector<Found> newDefinitions;
             std::vector<Found> objects;
-            for (const auto& row : connection_.select(statementText(sql::kObjectsLeft))) {
+            for (const auto& row : objectsLeft()) {
                 Found found{row.at(0).value_or(""), row.at(1).value_or("")};
                 objects.push_back(found);
                 if (found.kind == "TEMPORARY" || kept_.contains(found)) {
@@ -191,6 +191,25 @@ public:
     }
 
 private:
+    // What bolvexa holds. A server whose event scheduler is disabled shows no event, and DROP DATABASE would take its
+    // events along unkept: refused in words before anything changes.
+    std::vector<ResultRow> objectsLeft() {
+        try {
+            return connection_.select(statementText(sql::kObjectsLeft));
+        } catch (const DatabaseError& error) {
+            if (error.errorNumber() != ER_EVENTS_DB_ERROR) {
+                throw;
+            }
+            throw DatabaseError(
+                "The database server's event scheduler is disabled (event_scheduler = DISABLED), and a server so "
+                "started shows no event: the drop cannot keep the definitions of the events of bolvexa, which the "
+                "drop of the database would take with it. Nothing was changed. Start the server with the event "
+                "scheduler OFF or ON (event_scheduler in its configuration) and drop again, or, after a backup of "
+                "bolvexa (mariadb-dump --events), drop it with bolvexa-create-cli drop --discard-records",
+                error.errorNumber());
+        }
+    }
+
     // Keeps the object's definition in the copy's definitions table, which is made with the first of them.
     void keepDefinition(const Found& found) {
         if (!definitionConnection_) {

@@ -1,6 +1,7 @@
 // Servers and accounts as they are found in the field: the create run either builds the installation exactly, with
 // an account that logs in and works, or refuses with a message naming the cause; never success over a wrong result.
 
+#include "provisioning/drop_database.h"
 #include "provisioning/installation_check.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/files.h"
@@ -334,6 +335,37 @@ TEST(FieldCleanUp, ABuildDatabaseTheRunCannotRemoveIsNamedAfterTheCauseWithItsTa
     ASSERT_NE(cause, std::string::npos) << *outcome.error;
     ASSERT_NE(named, std::string::npos) << *outcome.error;
     EXPECT_LT(cause, named) << *outcome.error;
+}
+
+// A server started with its event scheduler disabled refuses every look at events ("Cannot proceed, because event
+// scheduler is disabled"). The look that ends a run and the clean-up of the copy do without it; the drop, which
+// would lose the events it cannot see, stops and says why, with nothing changed.
+TEST(FieldCleanUp, AServerWithoutEventSchedulerGetsItsInstallationAndTheDropSaysWhyItStops) {
+    TestServer server({.arguments = {"--event-scheduler=DISABLED"}});
+    const CreateOutcome first = create("pw");
+    ASSERT_FALSE(first.error) << *first.error;
+    // The earlier installation holds only demo rows: its tables are dropped from the copy, which is looked at again.
+    const CreateOutcome second = create("pw2");
+    ASSERT_FALSE(second.error) << *second.error;
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw2", kSomeWork));
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"),
+              std::to_string(sql::tableSteps().size()));
+
+    const auto before = bolvexaTables(server);
+    Connection connection;
+    try {
+        dropDatabase(connection);
+        FAIL() << "the drop went on without seeing the events";
+    } catch (const DatabaseError& error) {
+        const std::string message = error.what();
+        EXPECT_TRUE(message.starts_with("The database server's event scheduler is disabled")) << message;
+        EXPECT_NE(message.find("Nothing was changed. Start the server with the event scheduler OFF or ON"),
+                  std::string::npos)
+            << message;
+    }
+    EXPECT_EQ(bolvexaTables(server), before);
+    EXPECT_TRUE(dropDatabase(connection, true).empty());
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
 }
 
 // Waits, a generous while, for a state the servers reach on their own; false if they never do.
