@@ -299,30 +299,61 @@ private:
         return rows.front().at(0).value_or("") + "/" + rows.front().at(1).value_or("");
     }
 
-    void takeBack() noexcept {
+public:
+    // Takes back what the run changed before the exchange, once. Its own failures never stop it or replace the cause
+    // of the stop: they come back as sentences, each after ". ", that say what is left where (empty where nothing is).
+    std::string takeBack() noexcept {
+        done_ = true;
+        std::string left;
+        const auto say = [&](const std::string& sentence) {
+            try {
+                left += ". " + sentence;
+            } catch (const std::exception&) {
+            }
+        };
         try {
             if (!build.empty()) {
                 dropSideDatabase(connection_, watch_, build);
             }
         } catch (const std::exception&) {
+            say("The database " + build + ", in which the run built its new tables, could not be removed and is left " +
+                whatItHolds(connection_, build) +
+                "; nothing of the office's is in it, and the next create run, drop or restore removes it");
         }
         try {
             if (!copy.empty() && holdsNothing(connection_, copy)) {
                 dropSideDatabase(connection_, watch_, copy);
             }
         } catch (const std::exception&) {
+            say("The database " + copy + ", made for the earlier tables, could not be removed and is left " +
+                whatItHolds(connection_, copy) + "; the next create run, drop or restore removes it where it is empty");
         }
         if (!tookOver_) {
-            return;
+            return left;
         }
         try {
             if (!existed_ && holdsNothing(connection_, "bolvexa")) {
                 dropSideDatabase(connection_, watch_, "bolvexa");
             }
         } catch (const std::exception&) {
+            try {
+                if (!existed_ && databaseDefaults()) {
+                    say("The database bolvexa, which the run made, could not be removed and is left " +
+                        whatItHolds(connection_, "bolvexa"));
+                } else if (const auto now = databaseDefaults(); now && *now != charset_ + "/" + collation_) {
+                    say("Only its defaults are not as they were: the database bolvexa keeps the defaults " +
+                        harmless(*now) + " the run gave it, and its own (" + harmless(charset_ + "/" + collation_) +
+                        ") could not be set back: ALTER DATABASE bolvexa DEFAULT CHARACTER SET " + charset_ +
+                        " COLLATE " + collation_ + " does it");
+                }
+            } catch (const std::exception&) {
+                say("Whether the database bolvexa keeps the defaults the run gave it could not be read");
+            }
         }
+        return left;
     }
 
+private:
     Connection& connection_;
     StatementWatch& watch_;
     bool done_ = false;
@@ -429,7 +460,8 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
         moved = exchange(connection, watch, run, copyName);
         run.exchanged();
     } catch (const TableLockWait& wait) {
-        throw unchanged(lockWaitError(connection, heldTableName(wait)));
+        const DatabaseError cause = unchanged(lockWaitError(connection, heldTableName(wait)));
+        throw DatabaseError(cause.what() + run.takeBack(), cause.errorNumber());
     } catch (const DatabaseError& error) {
         if (exchanging && !run.copy.empty() &&
             (error.errorNumber() == CR_SERVER_LOST || error.errorNumber() == CR_SERVER_GONE_ERROR)) {
@@ -443,7 +475,8 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
                     run.copy + ", and the next run finds them in either place",
                 error.errorNumber());
         }
-        throw unchanged(error);
+        const DatabaseError cause = unchanged(explainedMoveError(error));
+        throw DatabaseError(cause.what() + run.takeBack(), cause.errorNumber());
     }
 
     // From here on the new installation is in bolvexa, whatever happens; the earlier tables are in the copy.

@@ -122,7 +122,7 @@ public:
         for (int round = 0;; ++round) {
             std::vector<PresentTable> newTables;
             std::vector<Found> newObjects;
-            for (const auto& row : connection_.select(statementText(sql::kObjectsLeft))) {
+            for (const auto& row : objectsLeft()) {
                 Found found{row.at(0).value_or(""), row.at(1).value_or("")};
                 if (found.kind == "TEMPORARY" || moved_.contains(found)) {
                     continue;
@@ -202,7 +202,12 @@ public:
                 tables.clear();
             }
         } catch (const std::exception&) {
-            left = "the tables of bolvexa are in the database " + copy + ", nothing of them lost";
+            std::vector<std::string> names;
+            for (const auto& table : tables) {
+                names.push_back(shownFromServer(table.name));
+            }
+            left =
+                "the tables of bolvexa are in the database " + copy + " (" + joined(names) + "), nothing of them lost";
         }
         std::vector<std::string> notMade;
         if (!dropped_.empty()) {
@@ -245,6 +250,25 @@ public:
 private:
     std::string renameText(const std::vector<std::string>& names) const {
         return filledStatement(sql::kRenameTables, {{"{moves}", movesOf(sql::kMoveTable, names, copy)}});
+    }
+
+    // What bolvexa holds. A server whose event scheduler is disabled shows no event, and DROP DATABASE would take its
+    // events along unkept: refused in words before anything changes.
+    std::vector<ResultRow> objectsLeft() {
+        try {
+            return connection_.select(statementText(sql::kObjectsLeft));
+        } catch (const DatabaseError& error) {
+            if (error.errorNumber() != ER_EVENTS_DB_ERROR) {
+                throw;
+            }
+            throw DatabaseError(
+                "The database server's event scheduler is disabled (event_scheduler = DISABLED), and a server so "
+                "started shows no event: the drop cannot keep the definitions of the events of bolvexa, which the "
+                "drop of the database would take with it. Nothing was changed. Start the server with the event "
+                "scheduler OFF or ON (event_scheduler in its configuration) and drop again, or, after a backup of "
+                "bolvexa (mariadb-dump --events), drop it with bolvexa-create-cli drop --discard-records",
+                error.errorNumber());
+        }
     }
 
     // Keeps the object's definition in the copy's definitions table, which is made with the first of them: its text
@@ -459,6 +483,10 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
     connection.openForAction();
     refuseUnsuitableServer(connection, "the drop");
     const RunLock lock(connection);
+    if (!discardRecords) {
+        // Dropped whole, a database's names need not be read; moved into a copy, each must be named.
+        refuseNamesOutsideWindows1250(connection, "bolvexa");
+    }
     StatementWatch watch(connection.settings(), connection.sessionId());
     removeLeftovers(connection, watch);
     const std::string drop = statementText(sql::kDropDatabase);
@@ -491,7 +519,8 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
         if (error.errorNumber() == ER_DB_DROP_RMDIR) {
             throw leftFolderError(connection, error, KeptRecords{aside.copy, {}});
         }
-        std::string message = std::string(error.what());
+        // The cause first, then what the take-back left where: its own failure never replaces the cause.
+        std::string message = explainedMoveError(error).what();
         if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
             message = lockWaitError(connection, heldTableName(*wait)).what();
         }
@@ -500,11 +529,18 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
             throw DatabaseError(message + ". " + lookAgainAfterLoss(connection.settings(), aside.copy),
                                 error.errorNumber());
         }
-        const std::string left = aside.takeBack();
-        throw DatabaseError(message + (left.empty()
-                                           ? std::string(". The database bolvexa was not changed")
-                                           : ". The drop stopped part way and put back what it could: " + left),
-                            error.errorNumber());
+        if (const std::string left = aside.takeBack(); !left.empty()) {
+            throw DatabaseError(message + ". The drop stopped part way and put back what it could: " + left,
+                                error.errorNumber());
+        }
+        std::string said;
+        if (!aside.copy.empty()) {
+            said = ". The database bolvexa was not changed; the database " + aside.copy +
+                   ", made for its tables, could not be removed and is left " + whatItHolds(connection, aside.copy);
+        } else if (message.find("Nothing was changed") == std::string::npos) {
+            said = ". The database bolvexa was not changed";
+        }
+        throw DatabaseError(message + said, error.errorNumber());
     }
     if (aside.copy.empty()) {
         return {};

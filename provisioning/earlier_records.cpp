@@ -70,7 +70,11 @@ DemoTable demoTable(Connection& connection, std::string_view table) {
         made.rows = connection.select(filledStatement(sql::kDemoRows, {{"{table}", demo}}));
         made.columns = connection.select(onNamed(sql::kColumnsOf, "bolvexa", "demo#" + name));
     } catch (...) {
-        connection.execute(drop);
+        // The cause of the failure stands: a temporary table that cannot be dropped goes with the session.
+        try {
+            connection.execute(drop);
+        } catch (const std::exception&) {
+        }
         throw;
     }
     connection.execute(drop);
@@ -266,10 +270,14 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
             return keptWhole(i);
         }
     }
-    if (kept.tables.empty() && holdsNothing(connection, copy)) {
+    if (kept.tables.empty()) {
+        // The look at what else the copy holds is part of the clean-up too: where it fails (a server whose event
+        // scheduler is disabled refuses the look at events), the copy stays, and the action still ends as it did.
         try {
-            dropSideDatabase(connection, watch, copy);
-            return {};
+            if (holdsNothing(connection, copy)) {
+                dropSideDatabase(connection, watch, copy);
+                return {};
+            }
         } catch (const DatabaseError&) {
             // An empty copy left behind is removed by the next run.
         }

@@ -241,7 +241,16 @@ void checkDatabase(Connection& connection, const std::string& database, Installa
         {"event", sql::kEventsHere},
     };
     for (const auto& [kind, text] : others) {
-        for (const auto& row : rowsOf(connection, text)) {
+        std::vector<ResultRow> rows;
+        try {
+            rows = rowsOf(connection, text);
+        } catch (const DatabaseError& error) {
+            // A server whose event scheduler is disabled shows no event; extras do not make the database differ.
+            if (error.errorNumber() != ER_EVENTS_DB_ERROR) {
+                throw;
+            }
+        }
+        for (const auto& row : rows) {
             report.extras.push_back(std::string(kind) + " " + shownFromServer(row.at(0).value_or("")) +
                                     ": not made by the create run");
         }

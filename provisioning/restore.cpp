@@ -98,6 +98,10 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     connection.openForAction();
     refuseUnsuitableServer(connection, "the restore");
     const RunLock lock(connection);
+    refuseNamesOutsideWindows1250(connection, "bolvexa");
+    if (copy.starts_with(kCopyPrefix)) {
+        refuseNamesOutsideWindows1250(connection, copy);
+    }
     StatementWatch watch(connection.settings(), connection.sessionId());
     removeLeftovers(connection, watch);
 
@@ -205,7 +209,8 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
             sendWithShortWaits(connection, watch, exchange);
         }
     } catch (const DatabaseError& error) {
-        std::string message = error.what();
+        // The cause first, then what the clean-up left where: its own failure never replaces the cause.
+        std::string message = explainedMoveError(error).what();
         if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
             message = lockWaitError(connection, heldTableName(*wait)).what();
         }
@@ -213,8 +218,12 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
             // The server may have carried out the exchange before the connection went: only a new look tells.
             throw DatabaseError(message + ". " + lookAgainAfterLoss(connection.settings(), copy), error.errorNumber());
         }
+        message += message.find("Nothing was changed") == std::string::npos
+                       ? ". The database bolvexa was not changed; the copy " + copy + " is as it was"
+                       : "";
         std::vector<std::string> sides = {build, aside};
         if (madeBolvexa) {
+            // bolvexa did not exist before: made empty for the exchange, it goes again.
             sides.emplace_back("bolvexa");
         }
         for (const std::string& side : sides) {
@@ -222,11 +231,16 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
                 if (!side.empty() && (side == build || holdsNothing(connection, side))) {
                     dropSideDatabase(connection, watch, side);
                 }
-            } catch (const DatabaseError&) {
+            } catch (const std::exception&) {
+                message += ". The database " + side +
+                           (side == build   ? ", in which the restore built the tables the copy lacks,"
+                            : side == aside ? ", made for the tables bolvexa held,"
+                                            : ", which the restore made to bring the copy back into,") +
+                           " could not be removed and is left " + whatItHolds(connection, side) +
+                           "; the next create run, drop or restore removes it where it holds nothing of the office's";
             }
         }
-        throw DatabaseError(message + ". The database bolvexa was not changed; the copy " + copy + " is as it was",
-                            error.errorNumber());
+        throw DatabaseError(message, error.errorNumber());
     }
 
     // The copy's tables are in bolvexa now, whatever happens.

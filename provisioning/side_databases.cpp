@@ -111,6 +111,18 @@ bool holdsNothing(Connection& connection, std::string_view database) {
                    .value_or("0") == "0";
 }
 
+std::string whatItHolds(Connection& connection, std::string_view database) {
+    try {
+        std::vector<std::string> tables = tablesOf(connection, database);
+        for (auto& table : tables) {
+            table = shownFromServer(table);
+        }
+        return tables.empty() ? std::string("with no table") : "with the tables " + joined(tables);
+    } catch (const std::exception&) {
+        return "(what it holds could not be read)";
+    }
+}
+
 void dropSideDatabase(Connection& connection, StatementWatch& watch, std::string_view database) {
     sendWatched(connection, watch,
                 filledStatement(sql::kDropSideDatabase, {{"{database}", quotedIdentifier(database)}}),
@@ -121,18 +133,26 @@ void removeLeftovers(Connection& connection, StatementWatch& watch) {
     for (const auto& row : connection.select(statementText(sql::kExistingCopies))) {
         const std::string name = row.at(0).value_or("");
         const bool build = name.starts_with(kBuildPrefix);
-        if (build) {
-            // A build database holds only tables of the catalogue with their demo rows, and nothing else, unless
-            // somebody put something there: then it stays.
-            const auto tables = tablesOf(connection, name);
-            if (!std::all_of(tables.begin(), tables.end(), isCatalogueTable) ||
-                connection.select(filledStatement(sql::kOtherObjectsOf, {{"{name}", quotedLiteral(connection, name)}}))
-                        .at(0)
-                        .at(0)
-                        .value_or("0") != "0") {
+        try {
+            if (build) {
+                // A build database holds only tables of the catalogue with their demo rows, and nothing else, unless
+                // somebody put something there: then it stays.
+                const auto tables = tablesOf(connection, name);
+                if (!std::all_of(tables.begin(), tables.end(), isCatalogueTable) ||
+                    connection
+                            .select(
+                                filledStatement(sql::kOtherObjectsOf, {{"{name}", quotedLiteral(connection, name)}}))
+                            .at(0)
+                            .at(0)
+                            .value_or("0") != "0") {
+                    continue;
+                }
+            } else if (!holdsNothing(connection, name)) {
                 continue;
             }
-        } else if (!holdsNothing(connection, name)) {
+        } catch (const DatabaseError&) {
+            // What it holds cannot be read (a server whose event scheduler is disabled refuses the look at events):
+            // it stays, and the run goes on.
             continue;
         }
         try {

@@ -32,6 +32,9 @@ void dropSideDatabase(Connection& connection, StatementWatch& watch, std::string
 std::vector<std::string> tablesOf(Connection& connection, std::string_view database);
 // Whether a database holds no table, view, routine or event.
 bool holdsNothing(Connection& connection, std::string_view database);
+// What a database of the tool's that a run could not remove holds, for the message that says it is left: "with the
+// tables a, b", "with no table", or that it could not be read.
+std::string whatItHolds(Connection& connection, std::string_view database);
 
 // Removes what runs that ended early left behind: copies that hold nothing at all, and build databases that hold
 // nothing but tables of the catalogue. Nothing else of those names is touched.

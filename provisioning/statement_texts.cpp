@@ -241,6 +241,19 @@ UNION ALL SELECT 'EVENT', EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_
 ORDER BY 2, 1)sql";
 // The largest statement the server takes from this session, in bytes: a move of many tables is one statement.
 const std::string_view kLargestStatement = R"sql(SELECT @@SESSION.max_allowed_packet)sql";
+// The names of a database that Windows-1250, the tool's connection, cannot hold and would read as question marks:
+// the kind and the name in hexadecimal UTF-8, which reaches the tool whole. Events apart: a server with the event
+// scheduler disabled refuses every look at them.
+const std::string_view kNamesOutsideWindows1250 =
+    R"sql(SELECT TABLE_TYPE, HEX(TABLE_NAME) FROM information_schema.TABLES
+WHERE TABLE_SCHEMA = {name} AND HEX(CONVERT(CONVERT(TABLE_NAME USING cp1250) USING utf8mb3)) <> HEX(TABLE_NAME)
+UNION ALL SELECT ROUTINE_TYPE, HEX(ROUTINE_NAME) FROM information_schema.ROUTINES
+WHERE ROUTINE_SCHEMA = {name} AND HEX(CONVERT(CONVERT(ROUTINE_NAME USING cp1250) USING utf8mb3)) <> HEX(ROUTINE_NAME)
+ORDER BY 2, 1)sql";
+const std::string_view kEventNamesOutsideWindows1250 = R"sql(SELECT 'EVENT', HEX(EVENT_NAME)
+FROM information_schema.EVENTS
+WHERE EVENT_SCHEMA = {name} AND HEX(CONVERT(CONVERT(EVENT_NAME USING cp1250) USING utf8mb3)) <> HEX(EVENT_NAME)
+ORDER BY 2)sql";
 // Which table another session holds, tried on a short connection of its own with lock requests that never wait, and
 // the session's lock wait while a statement on the office's tables is tried with short waits, and after.
 const std::string_view kShortLockWait = R"sql(SET SESSION lock_wait_timeout = 1)sql";

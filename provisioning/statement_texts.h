@@ -81,6 +81,8 @@ extern const std::string_view kDropKeptEvent;
 extern const std::string_view kCreateDefinitionsTable;
 extern const std::string_view kKeepDefinition;
 extern const std::string_view kObjectsLeft;
+extern const std::string_view kNamesOutsideWindows1250;
+extern const std::string_view kEventNamesOutsideWindows1250;
 extern const std::string_view kTablesOfCopy;
 extern const std::string_view kKeptDefinitions;
 extern const std::string_view kLargestStatement;

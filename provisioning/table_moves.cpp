@@ -7,6 +7,7 @@
 #include "provisioning/windows1250.h"
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <mysqld_error.h>
@@ -18,6 +19,25 @@ namespace {
 
 bool contains(const std::vector<PresentTable>& tables, std::string_view name) {
     return std::any_of(tables.begin(), tables.end(), [&](const auto& table) { return table.name == name; });
+}
+
+// A name the server sent as hexadecimal digits, as its bytes.
+std::string fromHex(std::string_view digits) {
+    std::string bytes;
+    for (std::size_t at = 0; at + 1 < digits.size(); at += 2) {
+        bytes.push_back(static_cast<char>(std::stoi(std::string(digits.substr(at, 2)), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// The kind of an object as the information schema gives it, in the words of a message.
+std::string kindWord(std::string_view kind) {
+    if (kind == "BASE TABLE" || kind == "SYSTEM VERSIONED") {
+        return "table";
+    }
+    std::string word(kind);
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
+    return word;
 }
 
 } // namespace
@@ -99,6 +119,62 @@ std::string movesOf(std::string_view move, const std::vector<std::string>& table
         moves.erase(moves.size() - 2); // the line end each filled text carries
     }
     return moves;
+}
+
+void refuseNamesOutsideWindows1250(Connection& connection, std::string_view database) {
+    const std::string name(connection.quoteString(database).view());
+    std::vector<std::string> named;
+    const auto look = [&](std::string_view text) {
+        for (const auto& row : connection.select(filledStatement(text, {{"{name}", name}}))) {
+            named.push_back("the " + kindWord(row.at(0).value_or("")) + " " +
+                            harmless(fromHex(row.at(1).value_or(""))));
+        }
+    };
+    look(sql::kNamesOutsideWindows1250);
+    try {
+        look(sql::kEventNamesOutsideWindows1250);
+    } catch (const DatabaseError& error) {
+        // With the event scheduler disabled the server shows no event, and the actions meet none.
+        if (error.errorNumber() != ER_EVENTS_DB_ERROR) {
+            throw;
+        }
+    }
+    if (named.empty()) {
+        return;
+    }
+    std::string list;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
+    }
+    throw DatabaseError(
+        "The database " + harmless(std::string(database)) + " holds " + list + ", whose name" +
+        (named.size() == 1 ? " has" : "s have") +
+        " characters that Windows-1250 cannot hold: the tool talks to the server in Windows-1250, as the invoicing "
+        "application does, and would read " +
+        (named.size() == 1 ? "it" : "them") + " with question marks, which name nothing. Nothing was changed. Rename " +
+        (named.size() == 1 ? "it to a name" : "them to names") +
+        " of Windows-1250 characters (a table or view with RENAME TABLE, an event with ALTER EVENT … RENAME "
+        "TO; a procedure or function by making it again under the new name and dropping the old one), then try "
+        "again");
+}
+
+DatabaseError explainedMoveError(const DatabaseError& error) {
+    // The server gives the operating system's error 18 (EXDEV) for a table's files that cannot be renamed from one
+    // file system to another: "Error on rename of '…' to '…' (Errcode: 18 …)", or "(errno: 18 …)".
+    const std::string_view text = error.what();
+    if (text.find("rename") == std::string_view::npos ||
+        (text.find("Errcode: 18 ") == std::string_view::npos && text.find("errno: 18 ") == std::string_view::npos)) {
+        return error;
+    }
+    return DatabaseError(
+        "The database bolvexa is on another file system than the server's data directory (its folder there is a link "
+        "to another mount), so the server cannot move tables into it or out of it (into a copy, or from the database a "
+        "create run builds in): a table's files cannot be renamed from one file system to another (the server said: " +
+            harmless(text.starts_with("SQL Error: ") ? text.substr(11) : text) +
+            "). Nothing was changed. Move the folder bolvexa back into the server's data directory (with the server "
+            "stopped), or, after a backup of bolvexa (mariadb-dump), drop it with bolvexa-create-cli drop "
+            "--discard-records, which keeps nothing; then try again",
+        error.errorNumber());
 }
 
 } // namespace bolvexa

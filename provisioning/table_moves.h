@@ -1,6 +1,7 @@
 #pragma once
 
 #include "provisioning/connection.h"
+#include "provisioning/database_error.h"
 #include "provisioning/earlier_records.h"
 
 #include <string>
@@ -26,6 +27,15 @@ inline constexpr std::size_t kMostTablesMovedAtOnce = 100;
 // moves them ("the drop", "the restore") in the message.
 void refuseMoveTooLarge(Connection& connection, std::size_t tables, std::size_t statementBytes,
                         std::string_view action);
+
+// Raises DatabaseError, naming each object in UTF-8 as the server has it and the way on, where the database holds a
+// table, view, sequence, routine or event whose name Windows-1250 cannot hold: the tool's connection would read it
+// as question marks, and a statement naming it so would miss it. Reads only.
+void refuseNamesOutsideWindows1250(Connection& connection, std::string_view database);
+
+// A RENAME TABLE of the tool's that the server refused because the database bolvexa lies on another file system
+// than the database it moves tables to or from (errno 18): said in words, with the way on. Any other error as it is.
+DatabaseError explainedMoveError(const DatabaseError& error);
 
 // The moves of a RENAME TABLE, one for each table: move is kMoveTable, kBringInTable or kMoveBackTable, side the copy
 // or build database it names.

@@ -4,15 +4,19 @@
 #include "provisioning/create_run.h"
 #include "provisioning/database_error.h"
 #include "provisioning/drop_database.h"
+#include "provisioning/restore.h"
 #include "provisioning/table_moves.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -224,6 +228,132 @@ TEST(AllOrNothing, TablesOfAnyNameAreMovedAndKeptByTheDrop) {
     // No empty copy of the tool's is left behind by the drop or by the next run.
     ASSERT_FALSE(create("pw").error);
     EXPECT_EQ(copies(server), std::vector<std::string>{kept.database});
+}
+
+// Everything of the office's an action could change: bolvexa's tables and rows, its routines, the tool's databases
+// beside it and every copy's tables.
+std::vector<Row> officeState(const TestServer& server) {
+    std::vector<Row> state = bolvexaState(server);
+    for (auto& row : server.query("SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
+                                  "ROUTINE_SCHEMA = 'bolvexa' ORDER BY 2")) {
+        state.push_back(std::move(row));
+    }
+    for (auto& row : server.query("SELECT TABLE_SCHEMA, TABLE_NAME, TABLE_ROWS FROM information_schema.TABLES WHERE "
+                                  "TABLE_SCHEMA LIKE 'bolvexa\\_%' ORDER BY 1, 2")) {
+        state.push_back(std::move(row));
+    }
+    for (const auto& name : sideDatabases(server)) {
+        state.push_back({name});
+    }
+    return state;
+}
+
+// The tool talks to the server in Windows-1250: a name that it cannot hold would be read back with question marks
+// and missed. The create run and the drop refuse before anything changes, naming the object as the server has it.
+TEST(AllOrNothing, NamesWindows1250CannotHoldAreRefusedUpFrontNamedWithNothingChanged) {
+    struct Case {
+        const char* make;
+        const char* named;
+        const char* remove;
+    };
+    const Case cases[] = {
+        {"CREATE TABLE bolvexa.`jegyzet_фф` (x INT) ENGINE=MyISAM", "holds the table jegyzet_фф, whose name has",
+         "DROP TABLE bolvexa.`jegyzet_фф`"},
+        {"CREATE VIEW bolvexa.`nézet_фф` AS SELECT 1 AS x", "holds the view nézet_фф, whose name has",
+         "DROP VIEW bolvexa.`nézet_фф`"},
+        {"CREATE PROCEDURE bolvexa.`eljárás_фф`() SELECT 1", "holds the procedure eljárás_фф, whose name has",
+         "DROP PROCEDURE bolvexa.`eljárás_фф`"},
+    };
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'saját')");
+    for (const auto& [make, named, remove] : cases) {
+        server.execute(make);
+        // The create run moves only the tables under the names it clears: it leaves the object alone and completes.
+        ASSERT_FALSE(create("pw", {}, [](const ExistingData&) { return true; }).error) << make;
+        const auto before = officeState(server);
+        Connection connection;
+        try {
+            dropDatabase(connection);
+            FAIL() << "drop: " << make;
+        } catch (const DatabaseError& failure) {
+            const std::string error = failure.what();
+            for (const char* part : {named, "Windows-1250 cannot hold", "Nothing was changed. Rename it"}) {
+                EXPECT_NE(error.find(part), std::string::npos) << "not said: " << part << "\n" << error;
+            }
+        }
+        EXPECT_EQ(officeState(server), before) << make;
+        server.execute(remove);
+    }
+}
+
+// Where bolvexa's folder in the data directory is a link to another file system, the server cannot rename a table's
+// files into a copy or back (errno 18). The create run, the drop and the restore say so in words, with nothing
+// changed; a drop that keeps nothing still works.
+TEST(AllOrNothing, BolvexaOnAnotherFileSystemIsSaidInWordsWithNothingChanged) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'saját')");
+    std::string copy;
+    {
+        Connection connection;
+        copy = dropDatabase(connection).database;
+    }
+    ASSERT_FALSE(copy.empty());
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (3, 'másik')");
+
+    const std::filesystem::path folder = std::filesystem::path(server.directory()) / "data" / "bolvexa";
+    struct stat dataDirectory {};
+    struct stat shared {};
+    if (stat(folder.parent_path().c_str(), &dataDirectory) != 0 || stat("/dev/shm", &shared) != 0 ||
+        dataDirectory.st_dev == shared.st_dev) {
+        GTEST_SKIP() << "no second file system: /dev/shm is missing or on the data directory's";
+    }
+    std::string outside = "/dev/shm/bolvexa-test-XXXXXX";
+    ASSERT_NE(mkdtemp(outside.data()), nullptr);
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removeOutside(
+        &outside, [](const auto* path) {
+            std::error_code ignored;
+            std::filesystem::remove_all(*path, ignored);
+        });
+    server.stop();
+    std::filesystem::copy(folder, outside, std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory_symlink(outside, folder);
+    server.start();
+
+    const auto before = officeState(server);
+    const std::function<void(Connection&)> actions[] = {
+        [](Connection& connection) {
+            runCreate(connection, Secret("new"), {}, [](const ExistingData&) { return true; });
+        },
+        [](Connection& connection) { dropDatabase(connection); },
+        [&](Connection& connection) { restoreCopy(connection, copy); },
+    };
+    const char* names[] = {"create run", "drop", "restore"};
+    for (std::size_t i = 0; i < std::size(actions); ++i) {
+        Connection connection;
+        try {
+            actions[i](connection);
+            ADD_FAILURE() << names[i] << " went on";
+        } catch (const DatabaseError& error) {
+            const std::string message = error.what();
+            for (const char* part : {"The database bolvexa is on another file system than the server's data directory",
+                                     "cannot move tables into it or out of it", "Errcode: 18",
+                                     "Nothing was changed. Move the folder "
+                                     "bolvexa back",
+                                     "bolvexa-create-cli drop --discard-records"}) {
+                EXPECT_NE(message.find(part), std::string::npos) << names[i] << ": not said: " << part << "\n"
+                                                                 << message;
+            }
+            EXPECT_EQ(message.find("was not changed"), std::string::npos) << names[i] << ": said twice\n" << message;
+        }
+        EXPECT_EQ(officeState(server), before) << names[i];
+    }
+    Connection connection;
+    EXPECT_TRUE(dropDatabase(connection, true).empty());
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
 }
 
 TEST(AllOrNothing, TheDropIsRefusedOnAReadOnlyServerWithNothingChanged) {

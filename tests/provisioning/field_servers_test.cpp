@@ -1,6 +1,7 @@
 // Servers and accounts as they are found in the field: the create run either builds the installation exactly, with
 // an account that logs in and works, or refuses with a message naming the cause; never success over a wrong result.
 
+#include "provisioning/drop_database.h"
 #include "provisioning/installation_check.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/files.h"
@@ -218,6 +219,17 @@ const FieldFault kFieldFaults[] = {
      .said = {"--skip-grant-tables"},
      .notSaid = {"storage engine"},
      .nothingChanged = true},
+    // The account statements are refused there; what the run's clean-up meets afterwards does not hide it.
+    {.name = "SkipGrantTables",
+     .arguments = {"--skip-grant-tables"},
+     .said = {"--skip-grant-tables"},
+     .notSaid = {"event scheduler"},
+     .nothingChanged = true},
+    {.name = "SkipGrantTablesWithAnEarlierInstallation",
+     .arguments = {"--skip-grant-tables"},
+     .before = {"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.afa (id INT) ENGINE=MyISAM"},
+     .said = {"--skip-grant-tables"},
+     .notSaid = {"event scheduler"}},
     {.name = "GaleraWithoutMyIsamReplication",
      .arguments = galera({}),
      .said = {"Galera cluster", "wsrep_mode = ''", "REPLICATE_MYISAM"},
@@ -290,6 +302,71 @@ const FieldFault kFieldFaults[] = {
 
 INSTANTIATE_TEST_SUITE_P(Servers, FieldFaults, ::testing::ValuesIn(kFieldFaults),
                          [](const ::testing::TestParamInfo<FieldFault>& info) { return info.param.name; });
+
+// A clean-up that fails never takes the place of the cause of the stop: the cause is said first, then exactly what
+// is left where. Here a backup taken as the last table is built stops the run, and keeps the run from removing the
+// database it built in.
+TEST(FieldCleanUp, ABuildDatabaseTheRunCannotRemoveIsNamedAfterTheCauseWithItsTables) {
+    TestServer server;
+    testing::HeldSession other(server);
+    other.execute("CREATE DATABASE bolvexa");
+    other.execute("CREATE TABLE bolvexa.afa (id INT) ENGINE=MyISAM");
+    const auto bolvexaBefore = bolvexaTables(server);
+    const CreateOutcome outcome = create("pw", [&](int step) {
+        if (step == static_cast<int>(sql::tableSteps().size())) {
+            other.execute("FLUSH TABLES WITH READ LOCK");
+        }
+    });
+    other.close();
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(bolvexaTables(server), bolvexaBefore);
+    const std::vector<std::string> left = testing::sideDatabases(server);
+    ASSERT_EQ(left.size(), 1u);
+    std::string tables;
+    for (const auto& row : server.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+                                        left.front() + "' ORDER BY 1")) {
+        tables += (tables.empty() ? "" : ", ") + row.at(0).value_or("");
+    }
+    const std::size_t cause = outcome.error->find("held for a backup by another session");
+    const std::size_t named = outcome.error->find("The database " + left.front() +
+                                                  ", in which the run built its new tables, could not be removed "
+                                                  "and is left with the tables " +
+                                                  tables + "; nothing of the office's is in it");
+    ASSERT_NE(cause, std::string::npos) << *outcome.error;
+    ASSERT_NE(named, std::string::npos) << *outcome.error;
+    EXPECT_LT(cause, named) << *outcome.error;
+}
+
+// A server started with its event scheduler disabled refuses every look at events ("Cannot proceed, because event
+// scheduler is disabled"). The look that ends a run and the clean-up of the copy do without it; the drop, which
+// would lose the events it cannot see, stops and says why, with nothing changed.
+TEST(FieldCleanUp, AServerWithoutEventSchedulerGetsItsInstallationAndTheDropSaysWhyItStops) {
+    TestServer server({.arguments = {"--event-scheduler=DISABLED"}});
+    const CreateOutcome first = create("pw");
+    ASSERT_FALSE(first.error) << *first.error;
+    // The earlier installation holds only demo rows: its tables are dropped from the copy, which is looked at again.
+    const CreateOutcome second = create("pw2");
+    ASSERT_FALSE(second.error) << *second.error;
+    EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw2", kSomeWork));
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"),
+              std::to_string(sql::tableSteps().size()));
+
+    const auto before = bolvexaTables(server);
+    Connection connection;
+    try {
+        dropDatabase(connection);
+        FAIL() << "the drop went on without seeing the events";
+    } catch (const DatabaseError& error) {
+        const std::string message = error.what();
+        EXPECT_TRUE(message.starts_with("The database server's event scheduler is disabled")) << message;
+        EXPECT_NE(message.find("Nothing was changed. Start the server with the event scheduler OFF or ON"),
+                  std::string::npos)
+            << message;
+    }
+    EXPECT_EQ(bolvexaTables(server), before);
+    EXPECT_TRUE(dropDatabase(connection, true).empty());
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
+}
 
 // Waits, a generous while, for a state the servers reach on their own; false if they never do.
 bool eventually(const std::function<bool()>& condition) {

@@ -301,6 +301,74 @@ TEST(Restore, AHeldTableLeavesBolvexaAndTheCopyAsTheyWere) {
     EXPECT_EQ(server.value("SELECT fBszam FROM " + copy + ".szlafej"), "20260001");
 }
 
+// A clean-up that fails never takes the place of the cause: on a server whose event scheduler is disabled, the look
+// at events refuses, so the restore cannot tell that the copy it made for bolvexa's tables is empty. The held table is
+// said first, then the database that is left and what it holds.
+TEST(Restore, ACopyTheCleanUpCannotRemoveIsNamedAfterTheCause) {
+    TestServer server({.arguments = {"--event-scheduler=DISABLED"}});
+    const std::string copy = "bolvexa_mentes_20200101_0000";
+    for (const std::string& statement :
+         std::vector<std::string>{"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.vevo (vID INT) ENGINE=MyISAM",
+                                  "INSERT INTO bolvexa.vevo VALUES (1)", "CREATE DATABASE " + copy,
+                                  "CREATE TABLE " + copy + ".szlafej (fID INT) ENGINE=MyISAM",
+                                  "INSERT INTO " + copy + ".szlafej VALUES (7)"}) {
+        server.execute(statement);
+    }
+    HeldSession application(server);
+    application.execute("LOCK TABLES bolvexa.vevo READ");
+
+    Connection connection;
+    std::string message;
+    try {
+        restoreCopy(connection, copy);
+        FAIL() << "the restore went on past a held table";
+    } catch (const DatabaseError& error) {
+        message = error.what();
+    }
+    application.close();
+    const std::vector<std::string> sides = sideDatabases(server);
+    ASSERT_EQ(sides.size(), 2u) << message;
+    const std::string left = sides.at(0) == copy ? sides.at(1) : sides.at(0);
+    const std::size_t cause = message.find("The table vevo of the database bolvexa is in use");
+    const std::size_t named = message.find("The database " + left +
+                                           ", made for the tables bolvexa held, could not be removed and is left "
+                                           "with no table");
+    ASSERT_NE(cause, std::string::npos) << message;
+    ASSERT_NE(named, std::string::npos) << message;
+    EXPECT_LT(cause, named) << message;
+    EXPECT_EQ(server.query("SELECT vID FROM bolvexa.vevo"), std::vector<Row>{{"1"}});
+    EXPECT_EQ(server.query("SELECT fID FROM " + copy + ".szlafej"), std::vector<Row>{{"7"}});
+    EXPECT_EQ(tableCount(server, left), "0");
+}
+
+// A table of the copy whose name Windows-1250 cannot hold would come back with question marks: refused up front.
+TEST(Restore, ANameWindows1250CannotHoldInTheCopyIsRefusedNamedWithNothingChanged) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    ASSERT_FALSE(create("pw", {}, yes).error);
+    const std::string copy = copies(server).at(0);
+    server.execute("CREATE TABLE " + copy + ".`jegyzet_фф` (x INT) ENGINE=MyISAM");
+    const auto before = testing::bolvexaState(server);
+
+    Connection connection;
+    try {
+        restoreCopy(connection, copy);
+        FAIL() << "the restore went on";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(std::string(error.what())
+                      .find("The database " + copy +
+                            " holds the table jegyzet_фф, whose name has "
+                            "characters that Windows-1250 cannot hold"),
+                  std::string::npos)
+            << error.what();
+        EXPECT_NE(std::string(error.what()).find("Nothing was changed. Rename it"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(testing::bolvexaState(server), before);
+    EXPECT_EQ(sideDatabases(server), std::vector<std::string>{copy});
+    EXPECT_EQ(tableCount(server, copy), "2");
+}
+
 TEST(Restore, ANameThatIsNoCopyOfTheToolsIsRefusedWithNothingChanged) {
     TestServer server;
     ASSERT_FALSE(create("pw").error);
