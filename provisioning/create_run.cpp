@@ -331,24 +331,14 @@ public:
         if (!tookOver_) {
             return left;
         }
+        // Before the exchange the run only makes bolvexa where it is missing; its defaults change with the exchange.
         try {
             if (!existed_ && holdsNothing(connection_, "bolvexa")) {
                 dropSideDatabase(connection_, watch_, "bolvexa");
             }
         } catch (const std::exception&) {
-            try {
-                if (!existed_ && databaseDefaults()) {
-                    say("The database bolvexa, which the run made, could not be removed and is left " +
-                        whatItHolds(connection_, "bolvexa"));
-                } else if (const auto now = databaseDefaults(); now && *now != charset_ + "/" + collation_) {
-                    say("Only its defaults are not as they were: the database bolvexa keeps the defaults " +
-                        harmless(*now) + " the run gave it, and its own (" + harmless(charset_ + "/" + collation_) +
-                        ") could not be set back: ALTER DATABASE bolvexa DEFAULT CHARACTER SET " + charset_ +
-                        " COLLATE " + collation_ + " does it");
-                }
-            } catch (const std::exception&) {
-                say("Whether the database bolvexa keeps the defaults the run gave it could not be read");
-            }
+            say("The database bolvexa, which the run made, could not be removed and is left " +
+                whatItHolds(connection_, "bolvexa"));
         }
         return left;
     }
