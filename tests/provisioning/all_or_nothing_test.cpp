@@ -454,7 +454,7 @@ TEST_P(TooLargeDrops, AreRefusedWithTheNumberAndNothingChanged) {
         FAIL() << "the drop went on";
     } catch (const DatabaseError& error) {
         EXPECT_NE(std::string(error.what()).find(drop.said), std::string::npos) << error.what();
-        EXPECT_NE(std::string(error.what()).find("was not changed"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("Nothing was changed"), std::string::npos) << error.what();
     }
     EXPECT_EQ(bolvexaState(server), before);
     EXPECT_TRUE(sideDatabases(server).empty());

@@ -308,14 +308,15 @@ TEST(Restore, ACopyTheCleanUpCannotRemoveIsNamedAfterTheCause) {
     TestServer server({.arguments = {"--event-scheduler=DISABLED"}});
     const std::string copy = "bolvexa_mentes_20200101_0000";
     for (const std::string& statement :
-         std::vector<std::string>{"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.vevo (vID INT) ENGINE=MyISAM",
-                                  "INSERT INTO bolvexa.vevo VALUES (1)", "CREATE DATABASE " + copy,
+         std::vector<std::string>{"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.szlafej (fID INT) ENGINE=MyISAM",
+                                  "INSERT INTO bolvexa.szlafej VALUES (1)", "CREATE DATABASE " + copy,
                                   "CREATE TABLE " + copy + ".szlafej (fID INT) ENGINE=MyISAM",
                                   "INSERT INTO " + copy + ".szlafej VALUES (7)"}) {
         server.execute(statement);
     }
+    // The copy brings szlafej back, so the restore must take bolvexa's szlafej, which the office holds.
     HeldSession application(server);
-    application.execute("LOCK TABLES bolvexa.vevo READ");
+    application.execute("LOCK TABLES bolvexa.szlafej READ");
 
     Connection connection;
     std::string message;
@@ -329,14 +330,14 @@ TEST(Restore, ACopyTheCleanUpCannotRemoveIsNamedAfterTheCause) {
     const std::vector<std::string> sides = sideDatabases(server);
     ASSERT_EQ(sides.size(), 2u) << message;
     const std::string left = sides.at(0) == copy ? sides.at(1) : sides.at(0);
-    const std::size_t cause = message.find("The table vevo of the database bolvexa is in use");
+    const std::size_t cause = message.find("The table szlafej of the database bolvexa is in use");
     const std::size_t named = message.find("The database " + left +
                                            ", made for the tables bolvexa held, could not be removed and is left "
                                            "with no table");
     ASSERT_NE(cause, std::string::npos) << message;
     ASSERT_NE(named, std::string::npos) << message;
     EXPECT_LT(cause, named) << message;
-    EXPECT_EQ(server.query("SELECT vID FROM bolvexa.vevo"), std::vector<Row>{{"1"}});
+    EXPECT_EQ(server.query("SELECT fID FROM bolvexa.szlafej"), std::vector<Row>{{"1"}});
     EXPECT_EQ(server.query("SELECT fID FROM " + copy + ".szlafej"), std::vector<Row>{{"7"}});
     EXPECT_EQ(tableCount(server, left), "0");
 }
