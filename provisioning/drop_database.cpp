@@ -210,6 +210,11 @@ private:
                 StatementWatch::kLookAtShortTry);
             definitions = true;
             kept_.insert({"table", std::string(kDefinitionsTable)});
+            // The mark says that the table of that name is the drop's, not a table of the office's moved along.
+            sendWatched(connection_, watch_,
+                        filledStatement(sql::kMarkDefinitions, {{"{database}", quotedIdentifier(copy)},
+                                                                {"{table}", quotedIdentifier(kMarkTable)}}),
+                        StatementWatch::kLookAtShortTry);
         }
         const Secret kind = utf8.quoteString(found.kind);
         const Secret quotedName = utf8.quoteString(name);
