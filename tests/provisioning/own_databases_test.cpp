@@ -144,6 +144,35 @@ TEST(OwnDatabases, EveryDatabaseTheToolMakesCarriesItsMarkWhichTheCheckOfTheBuil
               (std::vector<Row>{{"mentes", "1"}}));
 }
 
+TEST(OwnDatabases, EmptyTablesOfTheOfficesAreKeptByTheDropAndTheRestoreAndAViewOnOneComesBack) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("CREATE TABLE bolvexa.archiv_2027 (fID INT, fBszam VARCHAR(10))");
+    server.execute("CREATE TABLE bolvexa.hibanaplo (id INT PRIMARY KEY, szoveg TEXT) ENGINE=InnoDB");
+    server.execute("CREATE VIEW bolvexa.archiv_szamlak AS SELECT fBszam FROM bolvexa.archiv_2027");
+
+    Connection connection;
+    const KeptRecords dropped = dropDatabase(connection);
+    EXPECT_EQ(dropped.tables, (std::vector<std::string>{"archiv_2027", "hibanaplo", "mentett_definiciok"}));
+    EXPECT_EQ(heldBy(server, dropped.database), (std::vector<Row>{{"archiv_2027", "0"},
+                                                                  {"bolvexa_create_keszitette", "1"},
+                                                                  {"hibanaplo", "0"},
+                                                                  {"mentett_definiciok", "1"}}));
+
+    // A new installation, and an empty table the office makes in it; then the way back.
+    ASSERT_FALSE(create("pw").error);
+    server.execute("CREATE TABLE bolvexa.uj_naplo (x INT) ENGINE=InnoDB");
+    const KeptRecords aside = restoreCopy(connection, dropped.database);
+    EXPECT_EQ(aside.tables, std::vector<std::string>{"uj_naplo"});
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.archiv_szamlak"), "0");
+    EXPECT_EQ(server.value("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' AND "
+                           "TABLE_NAME = 'hibanaplo'"),
+              "InnoDB");
+    EXPECT_EQ(copies(server), std::vector<std::string>{aside.database});
+    EXPECT_EQ(heldBy(server, aside.database),
+              (std::vector<Row>{{"bolvexa_create_keszitette", "1"}, {"uj_naplo", "0"}}));
+}
+
 TEST(OwnDatabases, AnOfficeTableUnderTheDefinitionsTablesNameIsKeptAndComesBackAsATable) {
     TestServer server;
     ASSERT_FALSE(create("pw").error);
