@@ -70,6 +70,9 @@ StatementPlan createRunPlan(std::string_view passwordLiteral, std::string_view b
     plan.add(sql::kGrantPrivileges);
     const std::string database = quotedIdentifier(build);
     plan.addSent(filledStatement(sql::kCreateSideDatabase, {{"{database}", database}}));
+    for (auto& mark : markStatements(build, kBuildPrefix)) {
+        plan.addSent(std::move(mark));
+    }
     plan.addSent(filledStatement(sql::kUseBuildDatabase, {{"{build}", database}}));
     for (const auto drop : sql::clearingDrops()) {
         plan.add(drop);

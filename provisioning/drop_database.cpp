@@ -328,6 +328,11 @@ private:
                                 {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(kDefinitionsTable)}}),
                 StatementWatch::kLookAtShortTry);
             definitions = true;
+            // The mark says that the table of that name is the drop's, not a table of the office's moved along.
+            sendWatched(connection_, watch_,
+                        filledStatement(sql::kMarkDefinitions, {{"{database}", quotedIdentifier(copy)},
+                                                                {"{table}", quotedIdentifier(kMarkTable)}}),
+                        StatementWatch::kLookAtShortTry);
         }
         Connection& utf8 = definitionConnection();
         const auto literalOrNull = [&](const std::optional<std::string>& value) {

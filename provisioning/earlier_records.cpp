@@ -163,6 +163,13 @@ ExistingData::Table ownRows(Connection& connection, std::string_view schema, con
     return own;
 }
 
+// Only a table the create run makes can hold nothing but what the run makes; any other table is the office's, empty or
+// not.
+bool madeByRun(std::string_view table) {
+    const auto steps = sql::tableSteps();
+    return std::any_of(steps.begin(), steps.end(), [&](const auto& step) { return step.table == table; });
+}
+
 bool contains(const std::vector<PresentTable>& tables, std::string_view name) {
     return std::any_of(tables.begin(), tables.end(), [&](const auto& table) { return table.name == name; });
 }
@@ -244,10 +251,12 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
     };
     for (std::size_t i = 0; i < moved.size(); ++i) {
         const PresentTable& table = moved[i];
-        // A sequence, or a table that keeps a history of its rows, is a record whatever it holds.
+        // A sequence, a table that keeps a history of its rows, or a table the run does not make is a record whatever
+        // it holds.
         bool demoOnly = false;
         try {
-            demoOnly = table.type == "BASE TABLE" && ownRows(connection, copy, table, false).rows == 0;
+            demoOnly = table.type == "BASE TABLE" && madeByRun(table.name) &&
+                       ownRows(connection, copy, table, false).rows == 0;
         } catch (const DatabaseError&) {
             // The copy cannot be looked into now (a backup lock, a lost connection): it stays whole.
             return keptWhole(i);

@@ -74,8 +74,9 @@ struct KeptRecords {
     bool empty() const noexcept { return tables.empty(); }
 };
 
-// Once the tables are in the copy and no session can write to them any more: drops from the copy every table that
-// holds only what the create run makes (its columns and its demo rows), and the copy itself where nothing is left.
+// Once the tables are in the copy and no session can write to them any more: drops from the copy every table of the
+// catalogue that holds only what the create run makes (its columns and its demo rows), and the copy itself where
+// nothing is left. Every other table is the office's and stays, empty or not.
 // Returns what was kept. Where the copy cannot be looked into or changed (a backup lock, say), the rest stays in it.
 KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const std::string& copy,
                             const std::vector<PresentTable>& moved);

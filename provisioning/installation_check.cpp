@@ -3,6 +3,7 @@
 #include "provisioning/database_error.h"
 #include "provisioning/sanitiser.h"
 #include "provisioning/short_lock_waits.h"
+#include "provisioning/side_databases.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
@@ -291,7 +292,10 @@ InstallationReport checkMadeAsAsked(Connection& connection, const std::string& d
     // Read before any expectation is made, so that only the database's own tables are listed.
     std::map<std::string, std::string> tables; // name, kind
     for (const auto& row : rowsOf(connection, sql::kFullTables)) {
-        tables.emplace(fromWindows1250(row.at(0).value()), row.at(1).value_or(""));
+        // The mark of the create run's build database is the tool's own, no table the database holds besides.
+        if (database == "bolvexa" || row.at(0).value() != kMarkTable) {
+            tables.emplace(fromWindows1250(row.at(0).value()), row.at(1).value_or(""));
+        }
     }
     for (const auto& step : sql::tableSteps()) {
         TableFinding& finding = report.tables.emplace_back();

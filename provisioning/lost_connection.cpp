@@ -1,6 +1,7 @@
 #include "provisioning/lost_connection.h"
 
 #include "provisioning/sanitiser.h"
+#include "provisioning/side_databases.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 
@@ -22,7 +23,9 @@ std::optional<std::vector<std::string>> tablesIn(Connection& connection, const s
     }
     std::vector<std::string> tables;
     for (const auto& row : connection.select(filledStatement(sql::kTablesOf, {{"{name}", name}}))) {
-        tables.push_back(shownFromServer(row.at(0).value_or("")));
+        if (row.at(0).value_or("") != kMarkTable) { // the tool's own mark is no table of the office's
+            tables.push_back(shownFromServer(row.at(0).value_or("")));
+        }
     }
     return tables;
 }

@@ -88,7 +88,9 @@ std::vector<KeptCopy> keptCopies(Connection& connection) {
         copy.made = madeAt(name);
         for (const auto& table :
              connection.select(filledStatement(sql::kTablesOfCopy, {{"{name}", literal(connection, name)}}))) {
-            copy.tables.push_back({table.at(0).value_or(""), rowsOf(connection, name, table)});
+            if (table.at(0).value_or("") != kMarkTable) { // the tool's own, no record
+                copy.tables.push_back({table.at(0).value_or(""), rowsOf(connection, name, table)});
+            }
         }
     }
     return copies;
@@ -105,15 +107,19 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     StatementWatch watch(connection.settings(), connection.sessionId());
     removeLeftovers(connection, watch);
 
-    const std::vector<std::string> inCopy = tablesOf(connection, copy);
+    std::vector<std::string> inCopy = tablesOf(connection, copy);
+    std::erase(inCopy, std::string(kMarkTable));
     if (!copy.starts_with(kCopyPrefix) || (inCopy.empty() && holdsNothing(connection, copy))) {
         throw DatabaseError("There is no copy named " + shownFromServer(copy) +
                             " that holds anything (bolvexa-create-cli copies lists them). Nothing was changed");
     }
+    // In a copy that carries the mark, a table under the definitions table's name is the drop's only where the mark
+    // says so; otherwise it is the office's and goes back as a table. A copy made before the mark keeps it as it was.
+    const std::optional<SideMark> mark = markOf(connection, copy);
     std::vector<std::string> backIn;
     bool definitionsKept = false;
     for (const auto& table : inCopy) {
-        if (table == kDefinitionsTable) {
+        if (table == kDefinitionsTable && (!mark || mark->definitions)) {
             definitionsKept = true;
         } else {
             backIn.push_back(table);

@@ -1,6 +1,7 @@
 #include "provisioning/side_databases.h"
 
 #include "provisioning/database_error.h"
+#include "provisioning/earlier_records.h"
 #include "provisioning/sanitiser.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
@@ -33,6 +34,38 @@ std::string quotedLiteral(Connection& connection, std::string_view bytes) {
 bool isCatalogueTable(std::string_view name) {
     const auto steps = sql::tableSteps();
     return std::any_of(steps.begin(), steps.end(), [&](const auto& step) { return step.table == name; });
+}
+
+// What a mark says made the database: the word the mark holds for each prefix.
+constexpr std::string_view kCopyMark = "mentes";
+constexpr std::string_view kBuildMark = "uj";
+
+// Whether the database has a name of the tool's, where a table of the mark's name is the mark.
+bool sideName(std::string_view database) {
+    return database.starts_with(kCopyPrefix) || database.starts_with(kBuildPrefix);
+}
+
+// The tables of a database of the tool's besides its mark.
+std::vector<std::string> tablesBesideMark(Connection& connection, std::string_view database) {
+    std::vector<std::string> tables = tablesOf(connection, database);
+    if (sideName(database)) {
+        std::erase(tables, std::string(kMarkTable));
+    }
+    return tables;
+}
+
+// From a marked copy that a stopped run left, the tables of the catalogue that hold only what the create run makes go
+// as at the end of a run, and the copy with them where nothing else is left.
+void keepOnlyRecordsOfCopy(Connection& connection, StatementWatch& watch, const std::string& copy) {
+    std::vector<PresentTable> tables;
+    for (const auto& row :
+         connection.select(filledStatement(sql::kTablesOfCopy, {{"{name}", quotedLiteral(connection, copy)}}))) {
+        const std::string name = row.at(0).value_or("");
+        if (name != kMarkTable && isCatalogueTable(name)) {
+            tables.push_back({name, row.at(1).value_or(""), row.at(2).value_or("")});
+        }
+    }
+    keepOnlyRecords(connection, watch, copy, tables);
 }
 
 } // namespace
@@ -73,6 +106,32 @@ std::string freeCopyName(Connection& connection) {
     return freeSideName(connection, kCopyPrefix);
 }
 
+std::vector<std::string> markStatements(std::string_view database, std::string_view prefix) {
+    const std::string quoted = quotedIdentifier(database);
+    const std::string table = quotedIdentifier(kMarkTable);
+    const std::string kind = "'" + std::string(prefix == kBuildPrefix ? kBuildMark : kCopyMark) + "'";
+    return {filledStatement(sql::kCreateMark, {{"{database}", quoted}, {"{table}", table}}),
+            filledStatement(sql::kWriteMark, {{"{database}", quoted}, {"{table}", table}, {"{kind}", kind}})};
+}
+
+std::optional<SideMark> markOf(Connection& connection, std::string_view database) {
+    const auto tables = tablesOf(connection, database);
+    if (!sideName(database) || std::find(tables.begin(), tables.end(), kMarkTable) == tables.end()) {
+        return std::nullopt;
+    }
+    const auto rows = connection.select(filledStatement(
+        sql::kReadMark, {{"{database}", quotedIdentifier(database)}, {"{table}", quotedIdentifier(kMarkTable)}}));
+    if (rows.empty()) {
+        return std::nullopt; // a mark never written is no mark
+    }
+    const std::string kind = rows.front().at(0).value_or("");
+    const std::string_view prefix = kind == kBuildMark ? kBuildPrefix : kind == kCopyMark ? kCopyPrefix : "";
+    if (prefix.empty()) {
+        return std::nullopt;
+    }
+    return SideMark{prefix, rows.front().at(1).value_or("0") != "0"};
+}
+
 std::string createSideDatabase(Connection& connection, StatementWatch& watch, const std::string& name,
                                std::string_view prefix) {
     const std::string base = baseOfCopyName(name, prefix);
@@ -85,12 +144,25 @@ std::string createSideDatabase(Connection& connection, StatementWatch& watch, co
             sendWatched(connection, watch,
                         filledStatement(sql::kCreateSideDatabase, {{"{database}", quotedIdentifier(candidate)}}),
                         StatementWatch::kLookAtShortTry);
-            return candidate;
         } catch (const DatabaseError& error) {
             if (error.errorNumber() != ER_DB_CREATE_EXISTS || tries >= 100) {
                 throw;
             }
+            continue;
         }
+        // An unmarked database would stay for good: where the mark cannot be written, the database goes again.
+        try {
+            for (const auto& statement : markStatements(candidate, prefix)) {
+                sendWatched(connection, watch, statement, StatementWatch::kLookAtShortTry);
+            }
+        } catch (const DatabaseError&) {
+            try {
+                dropSideDatabase(connection, watch, candidate);
+            } catch (const DatabaseError&) {
+            }
+            throw;
+        }
+        return candidate;
     }
 }
 
@@ -104,7 +176,7 @@ std::vector<std::string> tablesOf(Connection& connection, std::string_view datab
 }
 
 bool holdsNothing(Connection& connection, std::string_view database) {
-    return tablesOf(connection, database).empty() &&
+    return tablesBesideMark(connection, database).empty() &&
            connection.select(filledStatement(sql::kOtherObjectsOf, {{"{name}", quotedLiteral(connection, database)}}))
                    .at(0)
                    .at(0)
@@ -132,12 +204,17 @@ void dropSideDatabase(Connection& connection, StatementWatch& watch, std::string
 void removeLeftovers(Connection& connection, StatementWatch& watch) {
     for (const auto& row : connection.select(statementText(sql::kExistingCopies))) {
         const std::string name = row.at(0).value_or("");
-        const bool build = name.starts_with(kBuildPrefix);
         try {
-            if (build) {
+            // Only what the tool made is the tool's to remove: a database without its mark is the office's, or a copy
+            // an earlier version made, and stays whatever it holds.
+            const std::optional<SideMark> mark = markOf(connection, name);
+            if (!mark) {
+                continue;
+            }
+            if (mark->prefix == kBuildPrefix) {
                 // A build database holds only tables of the catalogue with their demo rows, and nothing else, unless
                 // somebody put something there: then it stays.
-                const auto tables = tablesOf(connection, name);
+                const auto tables = tablesBesideMark(connection, name);
                 if (!std::all_of(tables.begin(), tables.end(), isCatalogueTable) ||
                     connection
                             .select(
@@ -148,6 +225,7 @@ void removeLeftovers(Connection& connection, StatementWatch& watch) {
                     continue;
                 }
             } else if (!holdsNothing(connection, name)) {
+                keepOnlyRecordsOfCopy(connection, watch, name);
                 continue;
             }
         } catch (const DatabaseError&) {
@@ -158,7 +236,7 @@ void removeLeftovers(Connection& connection, StatementWatch& watch) {
         try {
             dropSideDatabase(connection, watch, name);
         } catch (const DatabaseError&) {
-            // Left for a later run; nothing of the office's is in it.
+            // What cannot be looked at or dropped now is left for a later run, as it is.
         }
     }
 }

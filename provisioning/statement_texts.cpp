@@ -157,6 +157,20 @@ const std::string_view kDropDemoRows = R"sql(DROP TEMPORARY TABLE IF EXISTS `bol
 const std::string_view kCreateSideDatabase =
     R"sql(CREATE DATABASE {database} DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci)sql";
 const std::string_view kUseBuildDatabase = R"sql(USE {build})sql";
+// The mark that tells the tool's own databases beside bolvexa from the office's: a table written right after the
+// database is made, holding what made it ({kind}: 'mentes' for a copy, 'uj' for a build database), the server's time
+// and the run's session. `definiciok` is set where the drop keeps its definitions table in the copy, so that an office
+// table of that name is never taken for it.
+const std::string_view kCreateMark = R"sql(CREATE TABLE {database}.{table} (
+ `fajta` VARCHAR(10) NOT NULL,
+ `keszult` DATETIME(6) NOT NULL,
+ `kapcsolat` BIGINT UNSIGNED NOT NULL,
+ `definiciok` TINYINT NOT NULL DEFAULT 0
+))sql";
+const std::string_view kWriteMark = R"sql(INSERT INTO {database}.{table} (`fajta`, `keszult`, `kapcsolat`)
+VALUES ({kind}, NOW(6), CONNECTION_ID()))sql";
+const std::string_view kReadMark = R"sql(SELECT `fajta`, `definiciok` FROM {database}.{table} LIMIT 1)sql";
+const std::string_view kMarkDefinitions = R"sql(UPDATE {database}.{table} SET `definiciok` = 1)sql";
 // The exchange: the earlier installation's tables into the copy and the new ones into bolvexa, or a move into the
 // copy alone; one statement, which the server carries out whole or not at all.
 const std::string_view kRenameTables = R"sql(RENAME TABLE {moves})sql";

@@ -531,6 +531,20 @@ TEST(CreateCommand, RefusesToClearRecordsOfItsOwnWithoutTheOptionAndKeepsACopyWi
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
 }
 
+// Only a database that carries the tool's mark is the tool's to remove, whatever the office named its own.
+TEST(CreateCommand, LeavesTheOfficesDatabasesUnderTheToolsNamesAsTheyAre) {
+    TestServer server;
+    server.execute("CREATE DATABASE bolvexa_uj_2027");
+    server.execute("CREATE TABLE bolvexa_uj_2027.szlafej (fID INT, fBszam VARCHAR(10))");
+    server.execute("INSERT INTO bolvexa_uj_2027.szlafej SELECT seq, seq FROM bolvexa_uj_2027.seq_1_to_250");
+    server.execute("CREATE DATABASE bolvexa_mentes_x");
+
+    const CliResult created = runCli({"create"}, "pw\n");
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa_uj_2027.szlafej"), "250");
+    EXPECT_EQ(testing::sideDatabases(server), (std::vector<std::string>{"bolvexa_mentes_x", "bolvexa_uj_2027"}));
+}
+
 TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndNamesAFileLeftBehind) {
     TestServer server;
     struct Case {

@@ -1008,7 +1008,8 @@ TEST(DropAction, KeepsTheTablesWithRecordsInACopyAndItsMessageSaysWhere) {
     EXPECT_FALSE(databaseExists(server));
     EXPECT_EQ(server.value("SELECT fBszam FROM " + copy + ".szlafej"), "20260001");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM " + copy + ".cikk"), "2");
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + copy + "'"), "2");
+    // The two tables and the tool's mark.
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + copy + "'"), "3");
     EXPECT_EQ(program.progressTexts(), emptyProgressTexts());
 }
 

@@ -224,7 +224,11 @@ TEST(AllOrNothing, TablesOfAnyNameAreMovedAndKeptByTheDrop) {
     EXPECT_EQ(kept.tables.size(), names.size());
     EXPECT_EQ(server.query("SELECT TABLE_NAME, TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
                            kept.database + "' ORDER BY 1"),
-              (std::vector<Row>{{"a`b", "2"}, {"régi számlák", "2"}, {"számlák", "2"}, {"szla-2025", "2"}}));
+              (std::vector<Row>{{"a`b", "2"},
+                                {"bolvexa_create_keszitette", "1"}, // the tool's mark
+                                {"régi számlák", "2"},
+                                {"számlák", "2"},
+                                {"szla-2025", "2"}}));
     // No empty copy of the tool's is left behind by the drop or by the next run.
     ASSERT_FALSE(create("pw").error);
     EXPECT_EQ(copies(server), std::vector<std::string>{kept.database});

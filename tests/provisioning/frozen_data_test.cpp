@@ -160,8 +160,8 @@ TEST(ConcurrentWriter, RowsAddedWhileTheQuestionIsOpenAndAfterItAreKeptWithTheTa
     EXPECT_EQ(server.value("SELECT vNeve FROM " + copy + ".vevo WHERE vID = 2"), "saját");
     EXPECT_EQ(server.value("SELECT kAfanev FROM " + copy + ".afa WHERE kID = 3"), "saját");
     EXPECT_EQ(server.value("SELECT cMegn FROM " + copy + ".cikk WHERE cID = 2"), "saját");
-    // The tables with demo rows only were not kept.
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + copy + "'"), "4");
+    // The tables with demo rows only were not kept; the tool's mark is there beside the four.
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + copy + "'"), "5");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.vevo"), "1");
 }
 
@@ -283,14 +283,15 @@ TEST(DropKeepsRecords, TablesWithRecordsGoIntoACopyAndTheRestIsDroppedUnlessTheR
             EXPECT_EQ(copies(server), copiesBefore);
             continue;
         }
-        // The view cannot move with the tables: its definition is kept in a table of the copy.
-        EXPECT_EQ(kept.tables, (std::vector<std::string>{"sajat", "szlafej", "mentett_definiciok"}));
+        // The view cannot move with the tables: its definition is kept in a table of the copy. The office's empty
+        // table is the office's all the same.
+        EXPECT_EQ(kept.tables, (std::vector<std::string>{"sajat", "szlafej", "ures", "mentett_definiciok"}));
         ASSERT_EQ(copies(server), std::vector<std::string>{kept.database});
         EXPECT_EQ(server.value("SELECT fBszam FROM " + kept.database + ".szlafej"), "20260001");
         EXPECT_EQ(server.value("SELECT x FROM " + kept.database + ".sajat"), "7");
         EXPECT_EQ(
             server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + kept.database + "'"),
-            "3");
+            "5"); // with the tool's mark
         const auto view = server.query("SELECT fajta, nev, definicio FROM " + kept.database + ".mentett_definiciok");
         ASSERT_EQ(view.size(), 1u);
         EXPECT_EQ(view.at(0).at(0), "VIEW");
