@@ -185,7 +185,7 @@ bool holdsNothing(Connection& connection, std::string_view database) {
 
 std::string whatItHolds(Connection& connection, std::string_view database) {
     try {
-        std::vector<std::string> tables = tablesOf(connection, database);
+        std::vector<std::string> tables = tablesBesideMark(connection, database);
         for (auto& table : tables) {
             table = shownFromServer(table);
         }

@@ -159,18 +159,18 @@ TEST(OwnDatabases, EmptyTablesOfTheOfficesAreKeptByTheDropAndTheRestoreAndAViewO
                                                                   {"hibanaplo", "0"},
                                                                   {"mentett_definiciok", "1"}}));
 
-    // A new installation, and an empty table the office makes in it; then the way back.
+    // A new installation, and an empty table the office makes in it; then the way back, which takes out of bolvexa
+    // only what the copy puts back: the office's new table stays where it is.
     ASSERT_FALSE(create("pw").error);
     server.execute("CREATE TABLE bolvexa.uj_naplo (x INT) ENGINE=InnoDB");
     const KeptRecords aside = restoreCopy(connection, dropped.database);
-    EXPECT_EQ(aside.tables, std::vector<std::string>{"uj_naplo"});
+    EXPECT_TRUE(aside.empty());
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.archiv_szamlak"), "0");
     EXPECT_EQ(server.value("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' AND "
                            "TABLE_NAME = 'hibanaplo'"),
               "InnoDB");
-    EXPECT_EQ(copies(server), std::vector<std::string>{aside.database});
-    EXPECT_EQ(heldBy(server, aside.database),
-              (std::vector<Row>{{"bolvexa_create_keszitette", "1"}, {"uj_naplo", "0"}}));
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.uj_naplo"), "0");
+    EXPECT_TRUE(copies(server).empty());
 }
 
 TEST(OwnDatabases, AnOfficeTableUnderTheDefinitionsTablesNameIsKeptAndComesBackAsATable) {

@@ -339,7 +339,8 @@ TEST(Restore, ACopyTheCleanUpCannotRemoveIsNamedAfterTheCause) {
     EXPECT_LT(cause, named) << message;
     EXPECT_EQ(server.query("SELECT fID FROM bolvexa.szlafej"), std::vector<Row>{{"1"}});
     EXPECT_EQ(server.query("SELECT fID FROM " + copy + ".szlafej"), std::vector<Row>{{"7"}});
-    EXPECT_EQ(tableCount(server, left), "0");
+    // Nothing but the tool's mark.
+    EXPECT_EQ(tableCount(server, left), "1");
 }
 
 // A table of the copy whose name Windows-1250 cannot hold would come back with question marks: refused up front.
@@ -367,7 +368,8 @@ TEST(Restore, ANameWindows1250CannotHoldInTheCopyIsRefusedNamedWithNothingChange
     }
     EXPECT_EQ(testing::bolvexaState(server), before);
     EXPECT_EQ(sideDatabases(server), std::vector<std::string>{copy});
-    EXPECT_EQ(tableCount(server, copy), "2");
+    // The kept szlafej, the table the office put there, and the tool's mark.
+    EXPECT_EQ(tableCount(server, copy), "3");
 }
 
 TEST(Restore, ANameThatIsNoCopyOfTheToolsIsRefusedWithNothingChanged) {
@@ -422,7 +424,9 @@ TEST(Restore, TakesOutOfBolvexaOnlyWhatTheCopyPutsBackAndRunAgainTakesNothing) {
         EXPECT_EQ(server.value("SELECT vNeve FROM bolvexa.vevo WHERE vID = 2"), "új vevő");
         // The new installation's szlafej, demo rows only, was not kept; nothing else left bolvexa.
         EXPECT_EQ(sideDatabases(server), std::vector<std::string>{copy});
-        EXPECT_EQ(tableCount(server, copy), "1");
+        EXPECT_EQ(server.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + copy +
+                               "' ORDER BY 1"),
+                  (std::vector<Row>{{"bolvexa_create_keszitette"}, {"mentett_definiciok"}}));
     }
 }
 
