@@ -177,7 +177,7 @@ TEST(CreateCommand, RefusesThePasswordsTheWindowRefusesAndSendsNothing) {
         EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
     }
     EXPECT_TRUE(server.receivedStatements().empty());
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+    EXPECT_EQ(testing::accountCount(server, "bolvexa"), "0");
 }
 
 TEST(CreateCommand, ARefusedRunSaysWhyAndThatNoTableWasDoneAndAnUnreachableServerIsNamed) {
@@ -195,7 +195,7 @@ TEST(CreateCommand, ARefusedRunSaysWhyAndThatNoTableWasDoneAndAnUnreachableServe
                           "the view (DROP VIEW bolvexa.afa) or rename it, then run again.\n"
                           "The run stopped before any table was done.\n");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.sajat"), "0");
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+    EXPECT_EQ(testing::accountCount(server, "bolvexa"), "0");
 
     server.stop();
     const CliResult unreachable = runCli({"create"}, "pw\n");
@@ -222,11 +222,12 @@ std::vector<Row> serverState(const TestServer& server) {
                  " ORDER BY TABLE_SCHEMA, TABLE_NAME, ORDINAL_POSITION",
              "SELECT * FROM information_schema.STATISTICS WHERE TABLE_SCHEMA" + userSchemas +
                  " ORDER BY TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX",
-             std::string("SELECT User, Host, Priv FROM mysql.global_priv ORDER BY User, Host"),
          }) {
         const auto rows = server.query(query);
         state.insert(state.end(), rows.begin(), rows.end());
     }
+    const auto accounts = testing::allAccounts(server);
+    state.insert(state.end(), accounts.begin(), accounts.end());
     for (const auto& table : server.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
                                           "'bolvexa' AND TABLE_TYPE = 'BASE TABLE'")) {
         const auto checksum = server.query("CHECKSUM TABLE bolvexa.`" + table.at(0).value() + "` EXTENDED");
@@ -386,7 +387,7 @@ TEST(DropCommand, DropsOnlyAfterYesOrWithTheYesOption) {
         EXPECT_EQ(result.exitCode, dropped ? 0 : 1) << input << result.err;
         EXPECT_EQ(databaseExists(server), !dropped) << input;
     }
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "1");
+    EXPECT_EQ(testing::accountCount(server, "bolvexa"), "1");
 }
 
 TEST(DropCommand, OnATerminalEndsWithALineAfterYes) {

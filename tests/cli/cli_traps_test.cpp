@@ -273,7 +273,7 @@ TEST(HostileInputs, EachIsReadAsMariaDbsClientsReadItOrRefusedWithItsReason) {
         // A warning is one line.
         EXPECT_LE(linesHolding(result.err, "option file"), 1u) << name << ": " << result.err;
     }
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+    EXPECT_EQ(testing::accountCount(server, "bolvexa"), "0");
     std::filesystem::remove_all(folder);
 }
 

@@ -182,7 +182,7 @@ TEST_P(FieldFaults, TheRunSucceedsOnlyWithAnAccountThatLogsInOrSaysTheCause) {
         EXPECT_EQ(outcome.error->find(part), std::string::npos) << "said: " << part << "\n" << *outcome.error;
     }
     if (fault.nothingChanged) {
-        EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+        EXPECT_EQ(testing::accountCount(server, "bolvexa"), "0");
         EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
     }
 }
@@ -330,7 +330,7 @@ TEST(FieldReplication, AReplicaIsRefusedNamingItsPrimaryAndReceivesTheDatabaseFr
                   std::string::npos)
             << error.what();
     }
-    EXPECT_EQ(replica.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+    EXPECT_EQ(testing::accountCount(replica, "bolvexa"), "0");
 
     // On the primary the run goes through, and the replica receives database and account by replication.
     ConnectionSettings toPrimary;
