@@ -171,6 +171,21 @@ void refuseLoginWithoutGrantOption(Connection& connection) {
 // literal there.
 std::vector<std::string> passwordValidators(Connection& connection) {
     std::vector<std::string> plugins;
+    if (connection.isMySql()) {
+        // MySQL's usual policy is the validate_password component; its settings say what it asks for.
+        std::string settings;
+        try {
+            for (const auto& row : connection.select(statementText(sql::kMySqlPasswordPolicy))) {
+                settings += (settings.empty() ? "" : ", ") + shownFromServer(row.at(0).value_or("")) + " = " +
+                            shownFromServer(row.at(1).value_or(""));
+            }
+        } catch (const DatabaseError&) {
+        }
+        if (!settings.empty()) {
+            plugins.push_back("validate_password: " + settings);
+        }
+        return plugins;
+    }
     try {
         for (const auto& row : connection.select(statementText(sql::kPasswordValidation))) {
             plugins.push_back(shownFromServer(row.at(0).value_or("")));
@@ -431,7 +446,9 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
     }
 
     const std::vector<std::string> validators = passwordValidators(connection);
-    const PasswordForm form = validators.empty() ? PasswordForm::hash : PasswordForm::literal;
+    // MySQL 8.4 and later no longer load mysql_native_password, so a hash of that kind cannot be set there; MySQL
+    // keeps the literal out of its logs, writing <secret> in the general log and the hash in the binary log.
+    const PasswordForm form = validators.empty() && !connection.isMySql() ? PasswordForm::hash : PasswordForm::literal;
     const Secret hash = nativePasswordHash(password.view());
     const Secret literal = connection.quoteString(form == PasswordForm::hash ? hash.view() : password.view());
     BeforeExchange run(connection, watch);
