@@ -414,11 +414,24 @@ std::string keptSentence(const KeptRecords& kept) {
                               shownFromServer(joined(kept.tables)) + ").";
 }
 
+// MySQL's caching_sha2_password, the plugin a password set with IDENTIFIED BY gets there, takes at most 256 bytes
+// and refuses a longer one with a bare "Operation CREATE USER failed".
+constexpr std::size_t kMySqlPasswordLimit = 256;
+
+void refuseTooLongForMySql(Connection& connection, const Secret& password) {
+    if (connection.isMySql() && password.view().size() > kMySqlPasswordLimit) {
+        throw DatabaseError("The password is " + std::to_string(password.view().size()) +
+                            " bytes long, and MySQL takes passwords of at most " + std::to_string(kMySqlPasswordLimit) +
+                            " bytes (caching_sha2_password). Nothing was changed; choose a shorter password");
+    }
+}
+
 } // namespace
 
 bool runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished,
                const ConfirmReplace& confirmReplace, KeptRecords* kept) {
     connection.openForAction();
+    refuseTooLongForMySql(connection, password);
     refuseUnsuitableServer(connection);
     refuseLoginWithoutGrantOption(connection);
     const RunLock lock(connection);

@@ -3,12 +3,18 @@
 #include "provisioning/side_databases.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
+#include "provisioning/wait_reports.h"
 
 namespace bolvexa {
 
 ReferenceTables::ReferenceTables(Connection& connection) : connection_(connection) {
     if (!connection_.isMySql()) {
         return;
+    }
+    // Making a database waits for a backup lock or a global read lock up to the session's lock wait, with no watch
+    // over it: one held now is said as the backup lock it is.
+    if (connection_.select(statementText(sql::kMySqlBackupLockHeld)).at(0).at(0).value_or("0") != "0") {
+        throw backupLockError(connection_);
     }
     const std::string name = freeSideName(connection_, kBuildPrefix);
     connection_.execute(filledStatement(sql::kCreateSideDatabase, {{"{database}", quotedIdentifier(name)}}));

@@ -275,6 +275,11 @@ AND OWNER_THREAD_ID <> PS_CURRENT_THREAD_ID())sql";
 // MySQL's password policy: the validate_password component (validate_password.length, ...) or the older plugin of
 // the same name (validate_password_length, ...); a server without either has none of these settings.
 const std::string_view kMySqlPasswordPolicy = R"sql(SHOW GLOBAL VARIABLES LIKE 'validate_password%')sql";
+// Whether another session holds MySQL's backup lock (LOCK INSTANCE FOR BACKUP) or its global read lock (FLUSH TABLES
+// WITH READ LOCK); sessions that merely write hold the global lock's intention, not SHARED.
+const std::string_view kMySqlBackupLockHeld = R"sql(SELECT COUNT(*) FROM performance_schema.metadata_locks
+WHERE OBJECT_TYPE IN ('BACKUP LOCK', 'GLOBAL') AND LOCK_TYPE = 'SHARED' AND LOCK_STATUS = 'GRANTED'
+AND OWNER_THREAD_ID <> PS_CURRENT_THREAD_ID())sql";
 
 const std::string_view kOtherSessions =
     R"sql(SELECT ID, USER, HOST, COMMAND, INFO FROM information_schema.PROCESSLIST

@@ -127,6 +127,7 @@ extern const std::string_view kReplicaSource;
 extern const std::string_view kMySqlReplicaSource;
 extern const std::string_view kMySqlHeldTables;
 extern const std::string_view kMySqlPasswordPolicy;
+extern const std::string_view kMySqlBackupLockHeld;
 // The server's other sessions, for saying who holds a table: id, user, host, command and what it runs.
 extern const std::string_view kOtherSessions;
 // What a session of the server is doing and the statement it runs; {session} is the session's number.
