@@ -350,7 +350,7 @@ TEST(DropDatabase, RemovesTheWholeDatabaseOnlyAndCanRunAnyNumberOfTimes) {
     dropDatabase(connection, true);
     // The drop, as a create run, first looks at what kind of server it is about to change.
     std::vector<std::string> once = {TestServer::asKept(statementText(sql::kServerRole)),
-                                     TestServer::asKept(statementText(sql::kReplicaSources)),
+                                     TestServer::replicaLook(),
                                      std::string(sql::kTakeRunLock),
                                      TestServer::asKept(statementText(sql::kExistingCopies)),
                                      "SET SESSION lock_wait_timeout = 1",

@@ -64,8 +64,7 @@ TEST(Faults, ALoginWithoutTheRightToGrantIsRefusedBeforeAnyStatementThatChangesS
     EXPECT_TRUE(result.finishedSteps.empty());
     // The look at the server and at the login's own grants, and whose they are: nothing else.
     EXPECT_EQ(server.receivedStatements(),
-              (std::vector<std::string>{TestServer::asKept(statementText(sql::kServerRole)),
-                                        TestServer::asKept(statementText(sql::kReplicaSources)),
+              (std::vector<std::string>{TestServer::asKept(statementText(sql::kServerRole)), TestServer::replicaLook(),
                                         TestServer::asKept(statementText(sql::kOwnGrants)),
                                         std::string(sql::kAccountIdentity)}));
     EXPECT_EQ(serverState(server), before);

@@ -124,7 +124,10 @@ TestServer::TestServer(Options options) : options_(std::move(options)) {
                 throw std::runtime_error("cannot make the test's own account");
             }
         }
-        // MySQL's own installation has neither.
+        // MySQL's own installation has neither; a server like MariaDB's fresh one gets the test database.
+        if (onMySql() && grantTables && !options_.likeDistribution) {
+            execute("CREATE DATABASE test");
+        }
         if (options_.likeDistribution && !onMySql()) {
             execute("DROP DATABASE test");
             for (const auto& row : query("SELECT host FROM mysql.user WHERE user = ''")) {
@@ -419,14 +422,15 @@ std::optional<std::string> HeldSession::value(std::string_view sql) const {
     return std::string(row[0]);
 }
 
+std::string TestServer::replicaLook() {
+    return asKept(statementText(onMySql() ? sql::kMySqlReplicaSource : sql::kReplicaSources));
+}
+
 std::vector<std::string> TestServer::asRun(std::vector<std::string> kept) {
     const std::vector<std::string> first = {
-        asKept(statementText(sql::kServerRole)),
-        asKept(statementText(onMySql() ? sql::kMySqlReplicaSource : sql::kReplicaSources)),
-        asKept(statementText(sql::kOwnGrants)),
-        std::string(sql::kTakeRunLock),
-        asKept(statementText(sql::kExistingCopies)),
-        asKept(statementText(sql::kExistingTables)),
+        asKept(statementText(sql::kServerRole)),     replicaLook(),
+        asKept(statementText(sql::kOwnGrants)),      std::string(sql::kTakeRunLock),
+        asKept(statementText(sql::kExistingCopies)), asKept(statementText(sql::kExistingTables)),
     };
     kept.insert(kept.begin(), first.begin(), first.end());
     kept.emplace_back(sql::kReleaseRunLock);
@@ -539,6 +543,30 @@ std::vector<Row> accounts(const TestServer& server, const std::string& condition
 }
 
 } // namespace
+
+std::string mariaDbOnlyMode(const std::string& mode) {
+    if (!onMySql()) {
+        return {};
+    }
+    for (const char* known :
+         {"ORACLE", "NO_TABLE_OPTIONS", "NO_FIELD_OPTIONS", "NO_KEY_OPTIONS", "NO_AUTO_CREATE_USER"}) {
+        if (("," + mode + ",").find("," + std::string(known) + ",") != std::string::npos) {
+            return "MySQL has no SQL mode " + std::string(known);
+        }
+    }
+    return {};
+}
+
+std::string numbersUpTo(unsigned count) {
+    if (!onMySql()) {
+        return "SELECT seq FROM bolvexa.seq_1_to_" + std::to_string(count);
+    }
+    const std::string digits = "(SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL "
+                               "SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 "
+                               "UNION ALL SELECT 9)";
+    return "SELECT seq FROM (SELECT a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 1 AS seq FROM " + digits + " a, " +
+           digits + " b, " + digits + " c, " + digits + " e) AS numbers WHERE seq <= " + std::to_string(count);
+}
 
 std::vector<Row> otherAccounts(const TestServer& server) {
     return accounts(server, " WHERE User <> 'bolvexa'");

@@ -78,6 +78,8 @@ public:
     // them: the look at what kind of server it is and at the login's grants, the named run lock, the look for what
     // earlier runs left and at existing tables first, the release of the lock last.
     static std::vector<std::string> asRun(std::vector<std::string> kept);
+    // The look at the server's replication sources, as the server keeps it (MariaDB's or MySQL's).
+    static std::string replicaLook();
     // Forgets the statements received so far.
     void clearReceivedStatements() const;
 
@@ -128,6 +130,14 @@ std::string buildDatabaseOf(const std::vector<std::string>& received);
 
 // The office's database as a user sees it: its tables with their kinds, then every row of each, table by table.
 std::vector<Row> bolvexaState(const TestServer& server);
+
+// Why MySQL cannot start with this SQL mode (MariaDB's modes ORACLE, NO_TABLE_OPTIONS, ... and NO_AUTO_CREATE_USER,
+// which MySQL 8 dropped); empty where it can, or where the tests run against MariaDB.
+std::string mariaDbOnlyMode(const std::string& mode);
+
+// A SELECT of the numbers 1 to count in a column seq (MariaDB: its sequence engine, through the database bolvexa,
+// which must exist; MySQL: digits crossed).
+std::string numbersUpTo(unsigned count);
 
 // The accounts of the server other than bolvexa's, with what defines each (MariaDB: mysql.global_priv; MySQL:
 // mysql.user's authentication, limits and locking), in order.
