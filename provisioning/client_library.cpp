@@ -23,7 +23,8 @@ bool lookUpAll(void* library, ClientApi& api) {
            lookUp(library, "mysql_free_result", api.freeResult) && lookUp(library, "mysql_num_fields", api.numFields) &&
            lookUp(library, "mysql_fetch_row", api.fetchRow) &&
            lookUp(library, "mysql_fetch_lengths", api.fetchLengths) && lookUp(library, "mysql_close", api.close) &&
-           lookUp(library, "mysql_ping", api.ping) && lookUp(library, "mysql_thread_id", api.threadId);
+           lookUp(library, "mysql_ping", api.ping) && lookUp(library, "mysql_thread_id", api.threadId) &&
+           lookUp(library, "mysql_get_server_info", api.serverInfo);
 }
 
 } // namespace

@@ -27,6 +27,7 @@ struct ClientApi {
     decltype(&mysql_close) close = nullptr;
     decltype(&mysql_ping) ping = nullptr;
     decltype(&mysql_thread_id) threadId = nullptr;
+    decltype(&mysql_get_server_info) serverInfo = nullptr;
 };
 
 // Loads the first client library of a list of file names and keeps it loaded for the rest of the run. This object

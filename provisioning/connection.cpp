@@ -45,6 +45,7 @@ void Connection::useAccount(std::string user, const Secret& password) {
 
 void Connection::close() noexcept {
     handle_.reset();
+    mySql_ = false;
 }
 
 void Connection::open() {
@@ -61,6 +62,9 @@ void Connection::open() {
         }
         handle_ = connect(api, nullptr, 0);
     }
+    // MariaDB names itself in its version ("10.11.6-MariaDB-0+deb12u1"); MySQL's is the bare number ("9.7.4").
+    const char* version = api.serverInfo(handle_.get());
+    mySql_ = version != nullptr && std::string_view(version).find("MariaDB") == std::string_view::npos;
     try {
         setUpSession();
     } catch (...) {
@@ -77,6 +81,11 @@ void Connection::setUpSession() {
     const std::vector<ResultRow> mode = select(statementText(sql::kSessionSqlMode));
     const std::string modes = "," + mode.at(0).at(0).value_or("") + ",";
     noBackslashEscapes_ = modes.find(",NO_BACKSLASH_ESCAPES,") != std::string::npos;
+}
+
+bool Connection::isMySql() {
+    open();
+    return mySql_;
 }
 
 void Connection::openForAction() {

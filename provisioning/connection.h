@@ -80,6 +80,10 @@ public:
     // The server's id of the open session (0 when closed).
     unsigned long sessionId();
     const ConnectionSettings& settings() const noexcept { return settings_; }
+    // Whether the server is Oracle's MySQL rather than MariaDB, as its version string in the handshake says; read
+    // once per session, when the connection opens. The two differ in a few statements (see statement_texts.h) and
+    // in how a password may be sent. Opens the connection first.
+    bool isMySql();
     // Closes the connection and logs in from now on as USER with PASSWORD (bytes as the server checks them; none for
     // an empty one), for every later opening, the one before each action included. The password is kept only in
     // memory, in the connection's settings, and wiped when it is replaced or the connection goes away.
@@ -117,6 +121,7 @@ private:
     ConnectionSettings settings_;
     Handle handle_;
     bool noBackslashEscapes_ = false;
+    bool mySql_ = false;
     StatementObserver* observer_ = nullptr;
 };
 

@@ -174,6 +174,21 @@ void refuseLoginWithoutGrantOption(Connection& connection) {
 // literal there.
 std::vector<std::string> passwordValidators(Connection& connection) {
     std::vector<std::string> plugins;
+    if (connection.isMySql()) {
+        // MySQL's usual policy is the validate_password component; its settings say what it asks for.
+        std::string settings;
+        try {
+            for (const auto& row : connection.select(statementText(sql::kMySqlPasswordPolicy))) {
+                settings += (settings.empty() ? "" : ", ") + shownFromServer(row.at(0).value_or("")) + " = " +
+                            shownFromServer(row.at(1).value_or(""));
+            }
+        } catch (const DatabaseError&) {
+        }
+        if (!settings.empty()) {
+            plugins.push_back("validate_password: " + settings);
+        }
+        return plugins;
+    }
     try {
         for (const auto& row : connection.select(statementText(sql::kPasswordValidation))) {
             plugins.push_back(shownFromServer(row.at(0).value_or("")));
@@ -405,11 +420,24 @@ std::string keptSentence(const KeptRecords& kept) {
                               shownFromServer(joined(kept.tables)) + ").";
 }
 
+// MySQL's caching_sha2_password, the plugin a password set with IDENTIFIED BY gets there, takes at most 256 bytes
+// and refuses a longer one with a bare "Operation CREATE USER failed".
+constexpr std::size_t kMySqlPasswordLimit = 256;
+
+void refuseTooLongForMySql(Connection& connection, const Secret& password) {
+    if (connection.isMySql() && password.view().size() > kMySqlPasswordLimit) {
+        throw DatabaseError("The password is " + std::to_string(password.view().size()) +
+                            " bytes long, and MySQL takes passwords of at most " + std::to_string(kMySqlPasswordLimit) +
+                            " bytes (caching_sha2_password). Nothing was changed; choose a shorter password");
+    }
+}
+
 } // namespace
 
 bool runCreate(Connection& connection, const Secret& password, const StepFinished& onStepFinished,
                const ConfirmReplace& confirmReplace, KeptRecords* kept) {
     connection.openForAction();
+    refuseTooLongForMySql(connection, password);
     refuseUnsuitableServer(connection);
     refuseLoginWithoutGrantOption(connection);
     const RunLock lock(connection);
@@ -437,7 +465,9 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
     }
 
     const std::vector<std::string> validators = passwordValidators(connection);
-    const PasswordForm form = validators.empty() ? PasswordForm::hash : PasswordForm::literal;
+    // MySQL 8.4 and later no longer load mysql_native_password, so a hash of that kind cannot be set there; MySQL
+    // keeps the literal out of its logs, writing <secret> in the general log and the hash in the binary log.
+    const PasswordForm form = validators.empty() && !connection.isMySql() ? PasswordForm::hash : PasswordForm::literal;
     const Secret hash = nativePasswordHash(password.view());
     const Secret literal = connection.quoteString(form == PasswordForm::hash ? hash.view() : password.view());
     BeforeExchange run(connection, watch);

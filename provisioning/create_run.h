@@ -38,8 +38,9 @@ private:
 };
 
 // How the password enters the account statements: as its mysql_native_password hash (see nativePasswordHash), so that
-// only the hash reaches the server's logs, or, where a password-validation plugin must judge it, as the password
-// itself in CREATE USER and ALTER USER.
+// only the hash reaches MariaDB's logs, or as the password itself in CREATE USER and ALTER USER: where a
+// password-validation plugin must judge it, and on MySQL, which no longer takes that hash and keeps the password out
+// of its logs.
 enum class PasswordForm { hash, literal };
 
 // The statements a create run sends before the new installation takes the earlier one's place, in their order: the

@@ -1,5 +1,6 @@
 #include "provisioning/earlier_records.h"
 
+#include "provisioning/reference_database.h"
 #include "provisioning/sanitiser.h"
 #include "provisioning/short_lock_waits.h"
 #include "provisioning/side_databases.h"
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mysqld_error.h>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -36,39 +38,45 @@ template <typename Action> auto onTable(const std::string& table, Action action)
     }
 }
 
-// A catalogue statement that names its table first, rewritten for the session's temporary demo table.
-std::string forDemoTable(std::string_view text, std::string_view table, bool definition) {
-    return statementText(
-        forOtherTable(text, table, "`bolvexa`." + quotedIdentifier("demo#" + std::string(table)), definition));
-}
-
 // The table's name as a drop statement of the clearing writes it.
 std::string droppedTable(std::string_view drop) {
     return backtickedNames(drop).at(0).name;
 }
 
-// A table as the create run makes it, with its demo rows: made in a temporary table of the session (bolvexa must
-// exist), read, and dropped again. Nothing for a table the run leaves empty or does not make.
+// A table as the create run makes it, with its demo rows: made as a reference table (on MariaDB a temporary table of
+// the session in bolvexa, which must exist, dropped again once read). Nothing for a table the run leaves empty or does
+// not make.
 struct DemoTable {
     std::vector<ResultRow> rows;
     std::vector<ResultRow> columns; // as kColumnsOf lists them
 };
 
-DemoTable demoTable(Connection& connection, std::string_view table) {
+DemoTable demoTable(Connection& connection, const ReferenceTables& reference, std::string_view table) {
     const auto steps = sql::tableSteps();
     const auto step = std::find_if(steps.begin(), steps.end(), [&](const auto& s) { return s.table == table; });
     if (step == steps.end() || step->seed.empty()) {
         return {};
     }
     const std::string name(table);
-    const std::string demo = quotedIdentifier("demo#" + name);
+    const std::string temporary = "demo#" + name;
+    if (reference.stored()) {
+        // A stored reference table goes with its database; each table is made once in it.
+        connection.execute(reference.forReference(step->definition, name, temporary, true, "bolvexa"));
+        connection.execute(reference.forReference(step->seed, name, temporary, false, "bolvexa"));
+        DemoTable made;
+        made.rows = connection.select(filledStatement(sql::kReferenceRows, {{"{table}", reference.name(name, {})}}));
+        made.columns =
+            connection.select(filledStatement(sql::kColumnsOfReference, {{"{table}", reference.name(name, {})}}));
+        return made;
+    }
+    const std::string demo = quotedIdentifier(temporary);
     const std::string drop = filledStatement(sql::kDropDemoRows, {{"{table}", demo}});
-    connection.execute(forDemoTable(step->definition, name, true));
+    connection.execute(reference.forReference(step->definition, name, temporary, true, "bolvexa"));
     DemoTable made;
     try {
-        connection.execute(forDemoTable(step->seed, name, false));
+        connection.execute(reference.forReference(step->seed, name, temporary, false, "bolvexa"));
         made.rows = connection.select(filledStatement(sql::kDemoRows, {{"{table}", demo}}));
-        made.columns = connection.select(onNamed(sql::kColumnsOf, "bolvexa", "demo#" + name));
+        made.columns = connection.select(onNamed(sql::kColumnsOf, "bolvexa", temporary));
     } catch (...) {
         // The cause of the failure stands: a temporary table that cannot be dropped goes with the session.
         try {
@@ -109,13 +117,14 @@ bool keepsRowCount(std::string_view engine) {
 // Reads at most one row more than the demo rows; with count, also the row count where the engine keeps it, or a
 // count that stops after a bound. A catalogue table whose columns are not the run's own (a column added, invisible
 // ones included, or one defined otherwise) has no demo rows: every row of it is the office's.
-ExistingData::Table ownRows(Connection& connection, std::string_view schema, const PresentTable& table, bool count) {
+ExistingData::Table ownRows(Connection& connection, const ReferenceTables& reference, std::string_view schema,
+                            const PresentTable& table, bool count) {
     ExistingData::Table own{table.name, 0, false};
     if (table.type == "SEQUENCE") {
         own.rows = 1;
         return own;
     }
-    DemoTable demo = demoTable(connection, table.name);
+    DemoTable demo = demoTable(connection, reference, table.name);
     if (!demo.columns.empty() &&
         !sameColumns(demo.columns, onTable(table.name, [&] {
                          return connection.select(onNamed(sql::kColumnsOf, schema, table.name));
@@ -228,8 +237,13 @@ std::vector<PresentTable> movable(const std::vector<PresentTable>& present, Move
 
 ExistingData lookAtExistingData(Connection& connection) {
     ExistingData data;
-    for (const auto& table : movable(presentTables(connection), MoveScope::clearingNames)) {
-        ExistingData::Table own = ownRows(connection, "bolvexa", table, true);
+    const std::vector<PresentTable> tables = movable(presentTables(connection), MoveScope::clearingNames);
+    if (tables.empty()) {
+        return data;
+    }
+    const ReferenceTables reference(connection);
+    for (const auto& table : tables) {
+        ExistingData::Table own = ownRows(connection, reference, "bolvexa", table, true);
         if (own.rows > 0) {
             data.tables.push_back(std::move(own));
         }
@@ -240,6 +254,8 @@ ExistingData lookAtExistingData(Connection& connection) {
 KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const std::string& copy,
                             const std::vector<PresentTable>& moved) {
     KeptRecords kept{copy, {}};
+    // Made at the first table looked at, so that a failure to make it keeps the tables as any other failed look does.
+    std::optional<ReferenceTables> reference;
     // Where the copy cannot be looked into or changed any more, the tables from the first on not yet looked at stay
     // in it whole.
     const auto keptWhole = [&](std::size_t first) {
@@ -255,8 +271,11 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
         // it holds.
         bool demoOnly = false;
         try {
+            if (!reference) {
+                reference.emplace(connection);
+            }
             demoOnly = table.type == "BASE TABLE" && madeByRun(table.name) &&
-                       ownRows(connection, copy, table, false).rows == 0;
+                       ownRows(connection, *reference, copy, table, false).rows == 0;
         } catch (const DatabaseError&) {
             // The copy cannot be looked into now (a backup lock, a lost connection): it stays whole.
             return keptWhole(i);

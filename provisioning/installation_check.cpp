@@ -1,6 +1,7 @@
 #include "provisioning/installation_check.h"
 
 #include "provisioning/database_error.h"
+#include "provisioning/reference_database.h"
 #include "provisioning/sanitiser.h"
 #include "provisioning/short_lock_waits.h"
 #include "provisioning/side_databases.h"
@@ -33,9 +34,9 @@ std::vector<ResultRow> rowsOf(Connection& connection, std::string_view text,
     return connection.select(filledStatement(text, values));
 }
 
-// The table's definition as a temporary table of the session under its expectation's name.
-std::string temporaryDefinition(const sql::TableStep& step) {
-    return forOtherTable(step.definition, step.table, quotedIdentifier(expectedName(step.table)), true);
+// The table's expectation as a statement names it: a temporary table of the session, or the reference table.
+std::string expectationOf(const ReferenceTables& reference, const sql::TableStep& step) {
+    return reference.name(std::string(step.table), expectedName(step.table));
 }
 
 // The facts of a table that no SQL mode hides, each under a name that says what it is about ("column `x`: type"),
@@ -43,13 +44,14 @@ std::string temporaryDefinition(const sql::TableStep& step) {
 using Facts = std::vector<std::pair<std::string, std::string>>;
 
 // The table's engine and default character set and collation as its definition in this session declares them. The
-// session's SQL mode keeps the table options in SHOW CREATE TABLE, and a temporary table shows nowhere else.
-void declaredTableFacts(Connection& connection, std::string_view table, Facts& facts) {
+// session's SQL mode keeps the table options in SHOW CREATE TABLE, and a temporary table shows nowhere else. table is
+// quoted as a statement names it.
+void declaredTableFacts(Connection& connection, const std::string& table, Facts& facts) {
     static const std::regex engine(R"(ENGINE=(\w+))");
     static const std::regex charset(R"(CHARSET=(\w+))");
     static const std::regex collation(R"(COLLATE=(\w+))");
-    const std::string text = fromWindows1250(
-        rowsOf(connection, sql::kShowCreateTable, {{"{table}", quotedIdentifier(table)}}).at(0).at(1).value());
+    const std::string text =
+        fromWindows1250(rowsOf(connection, sql::kShowCreateTable, {{"{table}", table}}).at(0).at(1).value());
     const std::string options = text.substr(text.rfind('\n') + 1);
     std::smatch match;
     facts.emplace_back("engine", std::regex_search(options, match, engine) ? match[1].str() : "");
@@ -72,10 +74,11 @@ void storedTableFacts(Connection& connection, std::string_view table, Facts& fac
 }
 
 // Columns and keys as the server describes them, whatever the SQL mode: name and position, type, collation (which
-// names the character set), nullability, default, auto-increment; each key's columns in order and uniqueness.
-void columnAndKeyFacts(Connection& connection, std::string_view table, Facts& facts) {
+// names the character set), nullability, default, auto-increment; each key's columns in order and uniqueness. table
+// is quoted as a statement names it.
+void columnAndKeyFacts(Connection& connection, const std::string& table, Facts& facts) {
     int position = 0;
-    for (const auto& row : rowsOf(connection, sql::kFullColumns, {{"{table}", quotedIdentifier(table)}})) {
+    for (const auto& row : rowsOf(connection, sql::kFullColumns, {{"{table}", table}})) {
         const std::string column = "column `" + fromWindows1250(row.at(0).value()) + "`";
         facts.emplace_back(column + ": position", std::to_string(++position));
         facts.emplace_back(column + ": type", fromWindows1250(row.at(1).value_or("")));
@@ -85,7 +88,7 @@ void columnAndKeyFacts(Connection& connection, std::string_view table, Facts& fa
         facts.emplace_back(column + ": extra", fromWindows1250(row.at(6).value_or("")));
     }
     std::map<std::string, std::string> keys;
-    for (const auto& row : rowsOf(connection, sql::kIndexes, {{"{table}", quotedIdentifier(table)}})) {
+    for (const auto& row : rowsOf(connection, sql::kIndexes, {{"{table}", table}})) {
         std::string& key = keys["key " + fromWindows1250(row.at(2).value())];
         if (key.empty()) {
             key = std::string(row.at(1).value_or("") == "0" ? "unique" : "non-unique") + " " +
@@ -151,11 +154,11 @@ std::string cheapRowCount(Connection& connection, std::string_view table, const 
 
 // Fills the expectation with the seed rows and looks for each of them, by its identifier, in the table. Other rows
 // are the application's own data.
-void compareSeedRows(Connection& connection, const sql::TableStep& step, TableCheck& check) {
-    const std::string expected = quotedIdentifier(expectedName(step.table));
+void compareSeedRows(Connection& connection, const ReferenceTables& reference, const sql::TableStep& step,
+                     TableCheck& check) {
+    const std::string expected = expectationOf(reference, step);
     const std::string table = quotedIdentifier(step.table);
-    connection.execute(
-        statementText(forOtherTable(step.seed, step.table, quotedIdentifier(expectedName(step.table)), false)));
+    connection.execute(reference.forReference(step.seed, std::string(step.table), expectedName(step.table), false));
     std::vector<std::string> columns;
     std::vector<std::string> columnsAsSent;
     for (const auto& row : rowsOf(connection, sql::kColumnNames, {{"{table}", expected}})) {
@@ -190,31 +193,35 @@ void compareSeedRows(Connection& connection, const sql::TableStep& step, TableCh
                  ", further rows: " + std::to_string(total - kept.size());
 }
 
-void dropExpectation(Connection& connection, const sql::TableStep& step) {
+void dropExpectation(Connection& connection, const ReferenceTables& reference, const sql::TableStep& step) {
+    if (reference.stored()) {
+        return; // the reference database goes as a whole
+    }
     connection.execute(
         filledStatement(sql::kDropExpectation, {{"{table}", quotedIdentifier(expectedName(step.table))}}));
 }
 
-TableCheck checkTable(Connection& connection, const sql::TableStep& step) {
+TableCheck checkTable(Connection& connection, const ReferenceTables& reference, const sql::TableStep& step) {
     // An expectation left by an earlier check in this session would hold its rows still.
-    dropExpectation(connection, step);
-    connection.execute(statementText(temporaryDefinition(step)));
+    dropExpectation(connection, reference, step);
+    connection.execute(
+        reference.forReference(step.definition, std::string(step.table), expectedName(step.table), true));
     Facts expected;
     Facts found;
-    declaredTableFacts(connection, expectedName(step.table), expected);
+    declaredTableFacts(connection, expectationOf(reference, step), expected);
     storedTableFacts(connection, step.table, found);
-    columnAndKeyFacts(connection, expectedName(step.table), expected);
-    columnAndKeyFacts(connection, step.table, found);
+    columnAndKeyFacts(connection, expectationOf(reference, step), expected);
+    columnAndKeyFacts(connection, quotedIdentifier(step.table), found);
     TableCheck check;
     check.differences = structureDifferences(expected, found);
     if (step.seed.empty()) {
         check.rows = "rows: " + cheapRowCount(connection, step.table, found);
     } else if (check.differences.empty()) {
-        compareSeedRows(connection, step, check);
+        compareSeedRows(connection, reference, step, check);
     } else {
         check.rows = "seed rows not compared while the structure differs";
     }
-    dropExpectation(connection, step);
+    dropExpectation(connection, reference, step);
     return check;
 }
 
@@ -297,6 +304,7 @@ InstallationReport checkMadeAsAsked(Connection& connection, const std::string& d
             tables.emplace(fromWindows1250(row.at(0).value()), row.at(1).value_or(""));
         }
     }
+    const ReferenceTables reference(connection);
     for (const auto& step : sql::tableSteps()) {
         TableFinding& finding = report.tables.emplace_back();
         finding.table = step.table;
@@ -314,7 +322,7 @@ InstallationReport checkMadeAsAsked(Connection& connection, const std::string& d
         }
         TableCheck check;
         try {
-            check = checkTable(connection, step);
+            check = checkTable(connection, reference, step);
         } catch (const DatabaseError& error) {
             if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {
                 throw;

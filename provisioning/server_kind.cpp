@@ -33,20 +33,32 @@ std::vector<std::string> replicationSources(Connection& connection) {
     std::size_t port = 5;
     std::size_t name = 0;
     bool named = true;
-    try {
-        rows = connection.select(statementText(sql::kReplicaSources));
-    } catch (const DatabaseError& error) {
-        if (error.errorNumber() != ER_PARSE_ERROR) {
-            return {}; // no right to read replication status
-        }
+    if (connection.isMySql()) {
+        // MySQL 8.4 and later no longer know SHOW SLAVE STATUS; a replica read as a primary would be changed.
         try {
-            rows = connection.select(statementText(sql::kReplicaSource));
+            rows = connection.select(statementText(sql::kMySqlReplicaSource));
         } catch (const DatabaseError&) {
-            return {};
+            return {}; // no right to read replication status
         }
         host = 1;
         port = 3;
         named = false;
+    } else {
+        try {
+            rows = connection.select(statementText(sql::kReplicaSources));
+        } catch (const DatabaseError& error) {
+            if (error.errorNumber() != ER_PARSE_ERROR) {
+                return {}; // no right to read replication status
+            }
+            try {
+                rows = connection.select(statementText(sql::kReplicaSource));
+            } catch (const DatabaseError&) {
+                return {};
+            }
+            host = 1;
+            port = 3;
+            named = false;
+        }
     }
     std::vector<std::string> sources;
     for (const auto& row : rows) {

@@ -57,6 +57,17 @@ std::string heldTableName(const TableLockWait& wait) {
 std::string heldTable(const ConnectionSettings& settings, const std::vector<std::string>& tables) {
     try {
         Connection probe(settings);
+        if (probe.isMySql()) {
+            // MySQL has no lock request that does not wait; its performance schema names the held tables instead.
+            std::vector<std::string> held;
+            for (const auto& row : probe.select(statementText(sql::kMySqlHeldTables))) {
+                held.push_back(row.at(0).value_or(""));
+            }
+            const auto first = std::find_if(tables.begin(), tables.end(), [&](const std::string& table) {
+                return std::find(held.begin(), held.end(), table) != held.end();
+            });
+            return first == tables.end() ? std::string() : *first;
+        }
         for (const auto& table : tables) {
             try {
                 probe.execute(filledStatement(sql::kTryTable, {{"{table}", quotedIdentifier(table)}}));

@@ -153,6 +153,8 @@ const std::string_view kCountRowsUpTo =
 const std::string_view kColumnsOf = R"sql(SHOW FULL COLUMNS FROM {schema}.{table})sql";
 const std::string_view kDemoRows = R"sql(SELECT * FROM `bolvexa`.{table})sql";
 const std::string_view kDropDemoRows = R"sql(DROP TEMPORARY TABLE IF EXISTS `bolvexa`.{table})sql";
+const std::string_view kReferenceRows = R"sql(SELECT * FROM {table})sql";
+const std::string_view kColumnsOfReference = R"sql(SHOW FULL COLUMNS FROM {table})sql";
 // The copy, and the database a create run builds the new installation in before it takes the earlier one's place.
 const std::string_view kCreateSideDatabase =
     R"sql(CREATE DATABASE {database} DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci)sql";
@@ -318,6 +320,21 @@ WHERE Variable_name IN ('read_only', 'wsrep_on', 'wsrep_mode', 'wsrep_replicate_
 // MariaDB names every replication source of a replica; MySQL knows only the one.
 const std::string_view kReplicaSources = R"sql(SHOW ALL SLAVES STATUS)sql";
 const std::string_view kReplicaSource = R"sql(SHOW SLAVE STATUS)sql";
+// MySQL 8.4 and later know only this spelling; its rows name the source where SHOW SLAVE STATUS's do.
+const std::string_view kMySqlReplicaSource = R"sql(SHOW REPLICA STATUS)sql";
+// The tables of bolvexa on which another session holds a metadata lock (an open transaction that read them, LOCK
+// TABLES, a running statement): read from the performance schema, without taking or waiting for any lock.
+const std::string_view kMySqlHeldTables = R"sql(SELECT DISTINCT OBJECT_NAME FROM performance_schema.metadata_locks
+WHERE OBJECT_TYPE = 'TABLE' AND OBJECT_SCHEMA = 'bolvexa' AND LOCK_STATUS = 'GRANTED'
+AND OWNER_THREAD_ID <> PS_CURRENT_THREAD_ID())sql";
+// MySQL's password policy: the validate_password component (validate_password.length, ...) or the older plugin of
+// the same name (validate_password_length, ...); a server without either has none of these settings.
+const std::string_view kMySqlPasswordPolicy = R"sql(SHOW GLOBAL VARIABLES LIKE 'validate_password%')sql";
+// Whether another session holds MySQL's backup lock (LOCK INSTANCE FOR BACKUP) or its global read lock (FLUSH TABLES
+// WITH READ LOCK); sessions that merely write hold the global lock's intention, not SHARED.
+const std::string_view kMySqlBackupLockHeld = R"sql(SELECT COUNT(*) FROM performance_schema.metadata_locks
+WHERE OBJECT_TYPE IN ('BACKUP LOCK', 'GLOBAL') AND LOCK_TYPE = 'SHARED' AND LOCK_STATUS = 'GRANTED'
+AND OWNER_THREAD_ID <> PS_CURRENT_THREAD_ID())sql";
 
 const std::string_view kOtherSessions =
     R"sql(SELECT ID, USER, HOST, COMMAND, INFO FROM information_schema.PROCESSLIST

@@ -58,6 +58,9 @@ extern const std::string_view kCountRowsUpTo;
 extern const std::string_view kColumnsOf;
 extern const std::string_view kDemoRows;
 extern const std::string_view kDropDemoRows;
+// The rows and columns of a stored reference table (see reference_database.h); {table} names it with its database.
+extern const std::string_view kReferenceRows;
+extern const std::string_view kColumnsOfReference;
 extern const std::string_view kCreateSideDatabase;
 extern const std::string_view kUseBuildDatabase;
 extern const std::string_view kCreateMark;
@@ -133,6 +136,12 @@ extern const std::string_view kStopStatement;
 extern const std::string_view kServerRole;
 extern const std::string_view kReplicaSources;
 extern const std::string_view kReplicaSource;
+// What MySQL says otherwise than MariaDB: its replica status, the sessions that hold tables of bolvexa (MySQL has no
+// LOCK TABLES ... NOWAIT), its password policy (the validate_password component's settings).
+extern const std::string_view kMySqlReplicaSource;
+extern const std::string_view kMySqlHeldTables;
+extern const std::string_view kMySqlPasswordPolicy;
+extern const std::string_view kMySqlBackupLockHeld;
 // The server's other sessions, for saying who holds a table: id, user, host, command and what it runs.
 extern const std::string_view kOtherSessions;
 // What a session of the server is doing and the statement it runs; {session} is the session's number.

@@ -82,7 +82,9 @@ std::unique_ptr<Connection> StatementWatch::waitingForBackupLock() const {
     try {
         auto look = std::make_unique<Connection>(settings_);
         const auto state = look->select(withSession(sql::kSessionState, runSession_));
-        if (!state.empty() && state.front().at(0).value_or("") == "Waiting for backup lock") {
+        // MariaDB's FLUSH TABLES WITH READ LOCK is a backup lock too; MySQL's has a name of its own.
+        const std::string waiting = state.empty() ? std::string() : state.front().at(0).value_or("");
+        if (waiting == "Waiting for backup lock" || waiting == "Waiting for global read lock") {
             return look;
         }
     } catch (const std::exception&) {

@@ -75,13 +75,22 @@ DatabaseError lockWaitError(Connection& connection, const std::string& name, Wai
 }
 
 DatabaseError backupLockError(Connection& connection) {
-    std::string message =
-        "The database server is held for a backup by another session (FLUSH TABLES WITH READ "
-        "LOCK or BACKUP STAGE): a statement of the run waited for the backup lock and the run stopped it "
-        "there. Nothing of the database bolvexa was changed.\n";
+    // MySQL's backup lock is LOCK INSTANCE FOR BACKUP, ended by UNLOCK INSTANCE in its session or with the session.
+    bool mySql = false;
+    try {
+        mySql = connection.isMySql();
+    } catch (const std::exception&) {
+    }
+    std::string message = std::string("The database server is held for a backup by another session (FLUSH TABLES "
+                                      "WITH READ LOCK or ") +
+                          (mySql ? "LOCK INSTANCE FOR BACKUP" : "BACKUP STAGE") +
+                          "): a statement of the run waited for the backup lock and the run stopped it "
+                          "there. Nothing of the database bolvexa was changed.\n";
     message += sessionsPart(connection);
-    message += "Wait until the backup has ended (UNLOCK TABLES or BACKUP STAGE END in the session that holds it) and "
-               "try again";
+    message += std::string("Wait until the backup has ended (") +
+               (mySql ? "UNLOCK TABLES or UNLOCK INSTANCE in the session that holds it, or the end of that session"
+                      : "UNLOCK TABLES or BACKUP STAGE END in the session that holds it") +
+               ") and try again";
     return DatabaseError(message, ER_LOCK_WAIT_TIMEOUT);
 }
 

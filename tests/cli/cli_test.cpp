@@ -129,7 +129,18 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
     Connection connection;
     const Secret literal = connection.quoteString(nativePasswordHash(windows1250(password)).view());
     const auto received = server.receivedStatements();
-    const auto planned = keptTexts(createRunPlan(literal.view(), testing::buildDatabaseOf(received)));
+    auto planned = keptTexts(createRunPlan(literal.view(), testing::buildDatabaseOf(received)));
+    if (testing::onMySql()) {
+        // MySQL gets the password as a literal, and keeps the two account statements with <secret> in its place.
+        const Secret passwordLiteral = connection.quoteString(windows1250(password));
+        planned =
+            keptTexts(createRunPlan(passwordLiteral.view(), testing::buildDatabaseOf(received), PasswordForm::literal));
+        planned.erase(planned.begin(), planned.begin() + 2);
+        const auto accounts = std::search(received.begin(), received.end(), planned.begin(), planned.end());
+        ASSERT_GE(accounts - received.begin(), 2);
+        EXPECT_NE((accounts - 2)->find("IDENTIFIED BY <secret>"), std::string::npos) << *(accounts - 2);
+        EXPECT_NE((accounts - 1)->find("IDENTIFIED BY <secret>"), std::string::npos) << *(accounts - 1);
+    }
     EXPECT_NE(std::search(received.begin(), received.end(), planned.begin(), planned.end()), received.end());
     EXPECT_EQ(received.back(), sql::kReleaseRunLock);
     EXPECT_TRUE(server.clientLogsIn("bolvexa", windows1250(password)));
@@ -177,7 +188,7 @@ TEST(CreateCommand, RefusesThePasswordsTheWindowRefusesAndSendsNothing) {
         EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
     }
     EXPECT_TRUE(server.receivedStatements().empty());
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+    EXPECT_EQ(testing::accountCount(server, "bolvexa"), "0");
 }
 
 TEST(CreateCommand, ARefusedRunSaysWhyAndThatNoTableWasDoneAndAnUnreachableServerIsNamed) {
@@ -195,7 +206,7 @@ TEST(CreateCommand, ARefusedRunSaysWhyAndThatNoTableWasDoneAndAnUnreachableServe
                           "the view (DROP VIEW bolvexa.afa) or rename it, then run again.\n"
                           "The run stopped before any table was done.\n");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.sajat"), "0");
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+    EXPECT_EQ(testing::accountCount(server, "bolvexa"), "0");
 
     server.stop();
     const CliResult unreachable = runCli({"create"}, "pw\n");
@@ -222,11 +233,12 @@ std::vector<Row> serverState(const TestServer& server) {
                  " ORDER BY TABLE_SCHEMA, TABLE_NAME, ORDINAL_POSITION",
              "SELECT * FROM information_schema.STATISTICS WHERE TABLE_SCHEMA" + userSchemas +
                  " ORDER BY TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX",
-             std::string("SELECT User, Host, Priv FROM mysql.global_priv ORDER BY User, Host"),
          }) {
         const auto rows = server.query(query);
         state.insert(state.end(), rows.begin(), rows.end());
     }
+    const auto accounts = testing::allAccounts(server);
+    state.insert(state.end(), accounts.begin(), accounts.end());
     for (const auto& table : server.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
                                           "'bolvexa' AND TABLE_TYPE = 'BASE TABLE'")) {
         const auto checksum = server.query("CHECKSUM TABLE bolvexa.`" + table.at(0).value() + "` EXTENDED");
@@ -264,7 +276,11 @@ TEST_P(VerifyCommand, ComparesTheDatabaseWithTheCreateRunAndChangesNothing) {
     EXPECT_EQ(serverState(server), before);
     EXPECT_EQ(result.exitCode, GetParam().matches ? 0 : 1) << result.out << result.err;
     EXPECT_EQ(result.err, "");
-    for (const auto& text : GetParam().reported) {
+    for (std::string text : GetParam().reported) {
+        // MySQL writes integer types without their display width.
+        if (const auto at = text.find("int(11)"); testing::onMySql() && at != std::string::npos) {
+            text.replace(at, 7, "int");
+        }
         EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
     }
 }
@@ -346,6 +362,9 @@ class VerifyUnderSqlMode : public ::testing::TestWithParam<std::tuple<HiddenChan
 
 TEST_P(VerifyUnderSqlMode, ReportsWhatTheModeHidesFromTableDefinitions) {
     const auto& [change, mode] = GetParam();
+    if (const std::string reason = testing::mariaDbOnlyMode(mode); !reason.empty()) {
+        GTEST_SKIP() << "MariaDB only: " << reason;
+    }
     TestServer server({.arguments = {std::string("--sql-mode=") + mode}, .likeDistribution = true});
     const CliResult created = runCli({"create"}, "pw\n");
     ASSERT_EQ(created.exitCode, 0) << created.err;
@@ -386,7 +405,7 @@ TEST(DropCommand, DropsOnlyAfterYesOrWithTheYesOption) {
         EXPECT_EQ(result.exitCode, dropped ? 0 : 1) << input << result.err;
         EXPECT_EQ(databaseExists(server), !dropped) << input;
     }
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "1");
+    EXPECT_EQ(testing::accountCount(server, "bolvexa"), "1");
 }
 
 TEST(DropCommand, OnATerminalEndsWithALineAfterYes) {
@@ -546,6 +565,8 @@ TEST(CreateCommand, LeavesTheOfficesDatabasesUnderTheToolsNamesAsTheyAre) {
 }
 
 TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndNamesAFileLeftBehind) {
+    BOLVEXA_MARIADB_ONLY("MySQL's DROP DATABASE of a folder with a stray file fails whole and keeps the tables; the "
+                         "drop's message for a file left behind is written for MariaDB's");
     TestServer server;
     struct Case {
         std::vector<std::string> arguments;
@@ -668,9 +689,9 @@ TEST(CreateCommand, CountsRecordsExactlyWhereTheEngineKeepsTheCountAndSaysMoreTh
         runCreate(connection, Secret("old"), {});
     }
     // Articles in the MyISAM table as the run makes it; invoice lines in a table made InnoDB.
-    server.execute("INSERT INTO bolvexa.cikk (cMegn) SELECT seq FROM bolvexa.seq_1_to_1500");
+    server.execute("INSERT INTO bolvexa.cikk (cMegn) " + testing::numbersUpTo(1500));
     server.execute("ALTER TABLE bolvexa.szlasor ENGINE=InnoDB");
-    server.execute("INSERT INTO bolvexa.szlasor (sMegn) SELECT seq FROM bolvexa.seq_1_to_1200");
+    server.execute("INSERT INTO bolvexa.szlasor (sMegn) " + testing::numbersUpTo(1200));
     const CliResult refused = runCli({"create"}, "new\n");
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("  cikk: 1500 rows\n  szlasor: more than 1000 rows\n"), std::string::npos)

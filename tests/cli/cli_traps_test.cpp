@@ -62,7 +62,10 @@ TEST(CommandLineTraps, EachEndsAsItShould) {
     const Case cases[] = {
         {"a client library the loader refuses", withBrokenLibrary(), 1, "libmariadb.so.3: file too short"},
         {"closed standard input is no password", throughShell("create <&-"), 1, "No password on standard input."},
-        {"a full-length password ended by CR LF", runCli({"create"}, fullLength + "\r\n"), 0, ""},
+        // MySQL takes no password longer than 256 bytes: the run says so before anything changes.
+        {"a full-length password ended by CR LF", runCli({"create"}, fullLength + "\r\n"), testing::onMySql() ? 1 : 0,
+         testing::onMySql() ? "MySQL takes passwords of at most 256 bytes (caching_sha2_password). Nothing was changed"
+                            : ""},
         {"a line longer than the limit", runCli({"create"}, fullLength + "a\r\n"), 1, "longer than 1024 bytes"},
         {"verify into a full device", throughShell("verify >/dev/full"), 1, "the output could not be written"},
         {"help into a full device", throughShell("--help >/dev/full"), 1, "the output could not be written"},
@@ -73,7 +76,8 @@ TEST(CommandLineTraps, EachEndsAsItShould) {
         EXPECT_EQ(result.exitCode, exitCode) << name << ": " << result.err;
         EXPECT_NE(result.err.find(err), std::string::npos) << name << ": " << result.err;
     }
-    EXPECT_TRUE(server.clientLogsIn("bolvexa", fullLength));
+    EXPECT_EQ(server.clientLogsIn("bolvexa", fullLength), !testing::onMySql());
+    EXPECT_EQ(testing::accountCount(server, "bolvexa"), testing::onMySql() ? "0" : "1");
 }
 
 TEST(CommandLineTraps, ThePasswordIsAskedBeforeTheServerIsReached) {
@@ -198,7 +202,10 @@ std::size_t linesHolding(const std::string& text, const std::string& part) {
 // would set the terminal's title and erase a line, a bell, a carriage return and line breaks that would print a fake
 // line, a password, and more text than a message should carry.
 CliResult createWhileAHostileStatementHoldsTheRunLock(const TestServer& server, std::string& statement) {
-    statement = "SELECT GET_LOCK('bolvexa-create', 0), PASSWORD('hunter2'), SLEEP(20), '\x1b]0;owned\x07', "
+    // MySQL 8 and later have no PASSWORD(); the sanitiser's hiding of it is shown on MariaDB.
+    statement = std::string("SELECT GET_LOCK('bolvexa-create', 0), ") +
+                (testing::onMySql() ? "" : "PASSWORD('hunter2'), ") +
+                "SLEEP(20), '\x1b]0;owned\x07', "
                 "'\x1b[2K\rThe run completed.\nfake line', '" +
                 std::string(300, 'y') + "'";
     testing::HeldSession holder(server);
@@ -276,8 +283,10 @@ TEST(HostileInputs, EachIsReadAsMariaDbsClientsReadItOrRefusedWithItsReason) {
          createWhileAHostileStatementHoldsTheRunLock(server, hostile),
          1,
          {"is under way",
-          "running: /*admin*/ SELECT GET_LOCK('bolvexa-create', 0), PASSWORD('…'), SLEEP(20), "
-          "'\\x1b]0;owned\\x07', '\\x1b[2K\\x0dThe run completed.\\x0afake line', 'yyy",
+          std::string("running: /*admin*/ SELECT GET_LOCK('bolvexa-create', 0), ") +
+              (testing::onMySql() ? "" : "PASSWORD('…'), ") +
+              "SLEEP(20), "
+              "'\\x1b]0;owned\\x07', '\\x1b[2K\\x0dThe run completed.\\x0afake line', 'yyy",
           "yyy…"},
          {"\x1b", "\x07", "\r", "hunter2", std::string(300, 'y'), "\nfake line"}},
     };
@@ -292,7 +301,7 @@ TEST(HostileInputs, EachIsReadAsMariaDbsClientsReadItOrRefusedWithItsReason) {
         // A warning is one line.
         EXPECT_LE(linesHolding(result.err, "option file"), 1u) << name << ": " << result.err;
     }
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+    EXPECT_EQ(testing::accountCount(server, "bolvexa"), "0");
     std::filesystem::remove_all(folder);
 }
 

@@ -20,7 +20,10 @@ using testing::TestServer;
 class AdministratorWithPassword : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_.execute("ALTER USER root@localhost IDENTIFIED VIA mysql_native_password USING PASSWORD('admin pw')");
+        server_.execute(testing::onMySql()
+                            ? "ALTER USER root@localhost IDENTIFIED WITH caching_sha2_password BY 'admin pw'"
+                            : "ALTER USER root@localhost IDENTIFIED VIA mysql_native_password USING "
+                              "PASSWORD('admin pw')");
         // No login's own option file gets in the way; each test writes the files it means.
         setenv("HOME", home_.c_str(), 1);
     }
@@ -98,7 +101,9 @@ TEST_F(AdministratorWithPassword, TheAccountComesFromOptionsOrOptionFilesAndAFai
             // The statements of the run reach the server as the window sends them, whatever the option files say:
             // the demo text "átutalás" arrives as Windows-1250 and is stored as latin2.
             const auto received = server_.receivedStatements();
-            const std::string grant(sql::kCreateAccount);
+            // MySQL keeps the account statements, which carry the password there, with <secret> in its place.
+            const std::string grant = testing::onMySql() ? TestServer::asKept(statementText(sql::kGrantPrivileges))
+                                                         : std::string(sql::kCreateAccount);
             EXPECT_NE(std::find(received.begin(), received.end(), grant), received.end());
             EXPECT_EQ(server_.value("SELECT HEX(vFizmod) FROM bolvexa.vevo WHERE vID = 1"), "E1747574616CE173");
         }

@@ -9,6 +9,7 @@
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -222,13 +223,17 @@ TEST(AllOrNothing, TablesOfAnyNameAreMovedAndKeptByTheDrop) {
     Connection connection;
     const KeptRecords kept = dropDatabase(connection);
     EXPECT_EQ(kept.tables.size(), names.size());
-    EXPECT_EQ(server.query("SELECT TABLE_NAME, TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
-                           kept.database + "' ORDER BY 1"),
-              (std::vector<Row>{{"a`b", "2"},
-                                {"bolvexa_create_keszitette", "1"}, // the tool's mark
-                                {"régi számlák", "2"},
-                                {"számlák", "2"},
-                                {"szla-2025", "2"}}));
+    // Sorted here: the servers order names by collations of their own.
+    auto keptTables = server.query(
+        "SELECT TABLE_NAME, TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + kept.database + "'");
+    std::sort(keptTables.begin(), keptTables.end());
+    std::vector<Row> expectedTables = {{"a`b", "2"},
+                                       {"bolvexa_create_keszitette", "1"}, // the tool's mark
+                                       {"régi számlák", "2"},
+                                       {"számlák", "2"},
+                                       {"szla-2025", "2"}};
+    std::sort(expectedTables.begin(), expectedTables.end());
+    EXPECT_EQ(keptTables, expectedTables);
     // No empty copy of the tool's is left behind by the drop or by the next run.
     ASSERT_FALSE(create("pw").error);
     EXPECT_EQ(copies(server), std::vector<std::string>{kept.database});

@@ -138,8 +138,9 @@ TEST(ConnectionErrors, ARejectedStatementCarriesTheServersTextTrimmedAndTheConne
     };
     const Case cases[] = {
         {"SELEKT 1",
-         "SQL Error: You have an error in your SQL syntax; check the manual that corresponds to your "
-         "MariaDB server version for the right syntax to use near 'SELEKT 1' at line 1",
+         std::string("SQL Error: You have an error in your SQL syntax; check the manual that corresponds to your ") +
+             (testing::onMySql() ? "MySQL" : "MariaDB") +
+             " server version for the right syntax to use near 'SELEKT 1' at line 1",
          1064},
         {"SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = ' \t blanks and line breaks around \r\n '",
          "SQL Error: blanks and line breaks around", 1644},

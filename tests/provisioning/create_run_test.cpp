@@ -38,10 +38,6 @@ std::vector<int> allSteps() {
     return steps;
 }
 
-std::vector<Row> otherAccounts(const TestServer& server) {
-    return server.query("SELECT User, Host, Priv FROM mysql.global_priv WHERE User <> 'bolvexa' ORDER BY User, Host");
-}
-
 TEST(CreateRunPlan, GrantsFirstThenBuildsTheTablesInADatabaseOfItsOwnWithTheClearingDropsFindingNothingThere) {
     const std::vector<std::string> clearing = {
         "drop table /*!32312 IF  EXISTS*/ `SzlaSor`\r\n",  "drop table /*!32312 IF  EXISTS*/ `SzlaFej`\r\n",
@@ -140,7 +136,7 @@ TEST(CreateRunPlan, EveryTextIsOneStatementOfWindows1250Lines) {
 
 TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachStatementAsBuilt) {
     TestServer server({.arguments = {}, .likeDistribution = true});
-    const auto accountsBefore = otherAccounts(server);
+    const auto accountsBefore = testing::otherAccounts(server);
 
     const CreateOutcome result = create("titok");
     ASSERT_FALSE(result.error) << *result.error;
@@ -152,20 +148,39 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
     const auto received = server.receivedStatements();
     const std::string build = testing::buildDatabaseOf(received);
     ASSERT_FALSE(build.empty());
-    // The password reaches the server only as its hash, computed from its bytes by the tool.
-    const auto planned = keptTexts(createRunPlan("'" + std::string(nativePasswordHash("titok").view()) + "'", build));
+    // On MariaDB the password reaches the server only as its hash, computed from its bytes by the tool. MySQL takes
+    // no such hash: there it goes as a literal, and MySQL keeps the two account statements in a form of its own, with
+    // <secret> for the password.
+    constexpr std::ptrdiff_t kRewritten = 2;
+    auto planned = keptTexts(createRunPlan("'" + std::string(nativePasswordHash("titok").view()) + "'", build));
+    if (testing::onMySql()) {
+        planned = keptTexts(createRunPlan("'titok'", build, PasswordForm::literal));
+        planned.erase(planned.begin(), planned.begin() + kRewritten);
+    }
     const auto first = TestServer::asRun({});
     ASSERT_GT(received.size(), first.size() + planned.size());
     EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + first.size() - 1),
               std::vector<std::string>(first.begin(), first.end() - 1));
     const auto plan = std::search(received.begin(), received.end(), planned.begin(), planned.end());
     ASSERT_NE(plan, received.end());
+    if (testing::onMySql()) {
+        ASSERT_GE(plan - received.begin(), kRewritten);
+        for (auto account = plan - kRewritten; account != plan; ++account) {
+            EXPECT_NE(account->find("IDENTIFIED BY <secret>"), std::string::npos) << *account;
+            EXPECT_EQ(account->find("titok"), std::string::npos) << *account;
+        }
+    }
     static const std::regex readOnly(
         R"(^(SELECT|SHOW|CREATE TEMPORARY|DROP TEMPORARY|INSERT INTO (`[^`]+`\.)?`(expected|demo)#|\s*CREATE TEMPORARY))");
+    // On MySQL the check compares with tables it makes in a database of its own and drops afterwards.
+    static const std::regex referenceDatabase(R"(`bolvexa_uj_\d{8}_\d{4}(_\d+)?`)");
     std::vector<std::string> changes;
     for (auto statement = plan + static_cast<std::ptrdiff_t>(planned.size()); statement + 1 < received.end();
          ++statement) {
-        if (!std::regex_search(*statement, readOnly)) {
+        std::smatch named;
+        const bool onReference = testing::onMySql() && std::regex_search(*statement, named, referenceDatabase) &&
+                                 named[0].str() != "`" + build + "`";
+        if (!std::regex_search(*statement, readOnly) && !onReference) {
             changes.push_back(*statement);
         }
     }
@@ -186,11 +201,22 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
 
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "titok"));
     EXPECT_FALSE(server.clientLogsIn("bolvexa", "titok2"));
-    EXPECT_EQ(server.query("SHOW GRANTS FOR `bolvexa`@`localhost`").at(0).at(0)->substr(0, 54),
-              "GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost` I");
-    EXPECT_EQ(server.query("SHOW GRANTS FOR `bolvexa`@`localhost`").at(0).at(0)->find("GRANT OPTION"),
-              std::string::npos);
-    EXPECT_EQ(otherAccounts(server), accountsBefore);
+    if (testing::onMySql()) {
+        // MySQL lists every privilege by name: the account holds each one root holds, without the grant option.
+        EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = "
+                               "\"'root'@'localhost'\" AND PRIVILEGE_TYPE NOT IN (SELECT PRIVILEGE_TYPE FROM "
+                               "information_schema.USER_PRIVILEGES WHERE GRANTEE = \"'bolvexa'@'localhost'\")"),
+                  "0");
+        EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = "
+                               "\"'bolvexa'@'localhost'\" AND IS_GRANTABLE <> 'NO'"),
+                  "0");
+    } else {
+        EXPECT_EQ(server.query("SHOW GRANTS FOR `bolvexa`@`localhost`").at(0).at(0)->substr(0, 54),
+                  "GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost` I");
+        EXPECT_EQ(server.query("SHOW GRANTS FOR `bolvexa`@`localhost`").at(0).at(0)->find("GRANT OPTION"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(testing::otherAccounts(server), accountsBefore);
 }
 
 TEST(CreateRun, ClearsTheTablesOfAnEarlierInstallationAndLeavesUnknownTablesAlone) {
@@ -261,8 +287,13 @@ TEST(CreateRun, AFailedStatementLeavesBolvexaAsItWasRemovesWhatItBuiltAndTheNext
     EXPECT_EQ(again.finishedSteps, allSteps());
     // After the look at the demo rows left behind, the whole plan again, from the account on.
     const auto rerun = server.receivedStatements();
-    const auto planned = keptTexts(
+    auto planned = keptTexts(
         createRunPlan("'" + std::string(nativePasswordHash("pw").view()) + "'", testing::buildDatabaseOf(rerun)));
+    if (testing::onMySql()) {
+        // MySQL keeps the account statements, which carry the password literal there, in a form of its own.
+        planned = keptTexts(createRunPlan("'pw'", testing::buildDatabaseOf(rerun), PasswordForm::literal));
+        planned.erase(planned.begin(), planned.begin() + 2);
+    }
     const auto grant = std::find(rerun.begin(), rerun.end(), planned.front());
     ASSERT_GE(rerun.end() - grant, static_cast<std::ptrdiff_t>(planned.size()));
     EXPECT_EQ(std::vector<std::string>(grant, grant + static_cast<std::ptrdiff_t>(planned.size())), planned);
@@ -284,7 +315,7 @@ class AccountPassword : public ::testing::TestWithParam<std::vector<std::string>
 // Each password, as Windows-1250 bytes, logs in afterwards exactly as typed, whatever the server's quoting rules.
 TEST_P(AccountPassword, LogsInWithExactlyThePasswordGiven) {
     TestServer server({.arguments = GetParam(), .likeDistribution = false});
-    const auto accountsBefore = otherAccounts(server);
+    const auto accountsBefore = testing::otherAccounts(server);
     const std::vector<std::string> passwords = {
         "it's",
         "say \"hi\"",
@@ -302,7 +333,7 @@ TEST_P(AccountPassword, LogsInWithExactlyThePasswordGiven) {
         EXPECT_TRUE(server.clientLogsIn("bolvexa", password)) << password;
         EXPECT_FALSE(server.clientLogsIn("bolvexa", password + "x")) << password;
     }
-    EXPECT_EQ(otherAccounts(server), accountsBefore);
+    EXPECT_EQ(testing::otherAccounts(server), accountsBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerModes, AccountPassword,
@@ -325,7 +356,7 @@ TEST(DropDatabase, RemovesTheWholeDatabaseOnlyAndCanRunAnyNumberOfTimes) {
     dropDatabase(connection, true);
     // The drop, as a create run, first looks at what kind of server it is about to change.
     std::vector<std::string> once = {TestServer::asKept(statementText(sql::kServerRole)),
-                                     TestServer::asKept(statementText(sql::kReplicaSources)),
+                                     TestServer::replicaLook(),
                                      std::string(sql::kTakeRunLock),
                                      TestServer::asKept(statementText(sql::kExistingCopies)),
                                      "SET SESSION lock_wait_timeout = 1",

@@ -15,8 +15,7 @@ using testing::TestServer;
 
 // What a run must leave alone: every account, every database and every table outside the application's own.
 std::vector<Row> serverState(const TestServer& server) {
-    auto state = server.query("SELECT User, Host, Priv FROM mysql.global_priv WHERE User <> 'bolvexa' "
-                              "ORDER BY User, Host");
+    auto state = testing::otherAccounts(server);
     const auto schemata = server.query("SELECT SCHEMA_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                                        "WHERE SCHEMA_NAME <> 'bolvexa' ORDER BY SCHEMA_NAME");
     const auto tables = server.query("SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES "
@@ -65,12 +64,11 @@ TEST(Faults, ALoginWithoutTheRightToGrantIsRefusedBeforeAnyStatementThatChangesS
     EXPECT_TRUE(result.finishedSteps.empty());
     // The look at the server and at the login's own grants, and whose they are: nothing else.
     EXPECT_EQ(server.receivedStatements(),
-              (std::vector<std::string>{TestServer::asKept(statementText(sql::kServerRole)),
-                                        TestServer::asKept(statementText(sql::kReplicaSources)),
+              (std::vector<std::string>{TestServer::asKept(statementText(sql::kServerRole)), TestServer::replicaLook(),
                                         TestServer::asKept(statementText(sql::kOwnGrants)),
                                         std::string(sql::kAccountIdentity)}));
     EXPECT_EQ(serverState(server), before);
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+    EXPECT_EQ(testing::accountCount(server, "bolvexa"), "0");
 }
 
 TEST(Faults, AServerThatQuotesIdentifiersWithDoubleQuotesGetsTheDatabaseAllTheSame) {

@@ -55,6 +55,8 @@ struct FieldServer {
     std::vector<std::string> arguments = {};
     // Empty where the run builds the installation; otherwise what its message must say.
     const char* refusal;
+    // Why the row can only be met on MariaDB.
+    const char* mariaDbOnly = nullptr;
 };
 
 void PrintTo(const FieldServer& server, std::ostream* out) {
@@ -64,6 +66,9 @@ void PrintTo(const FieldServer& server, std::ostream* out) {
 class FieldServers : public ::testing::TestWithParam<FieldServer> {};
 
 TEST_P(FieldServers, TheRunBuildsTheInstallationExactlyOrRefusesNamingTheCause) {
+    if (GetParam().mariaDbOnly != nullptr) {
+        BOLVEXA_MARIADB_ONLY(GetParam().mariaDbOnly);
+    }
     TestServer server({.arguments = GetParam().arguments, .likeDistribution = true});
     // Quotes of both kinds, a backslash last: escaped for another mode, it would end up in the password or break it.
     const std::string password = "Ti'tok\"\\n\\";
@@ -89,12 +94,21 @@ TEST_P(FieldServers, TheRunBuildsTheInstallationExactlyOrRefusesNamingTheCause) 
 
 const FieldServer kFieldServers[] = {
     {"Ansi", {"--sql-mode=ANSI"}, ""},
-    {"Oracle", {"--sql-mode=ORACLE"}, ""},
-    {"NoOptionsShown", {"--sql-mode=NO_TABLE_OPTIONS,NO_FIELD_OPTIONS,NO_KEY_OPTIONS"}, ""},
+    {"Oracle", {"--sql-mode=ORACLE"}, "", "the SQL mode ORACLE is MariaDB's"},
+    {"NoOptionsShown",
+     {"--sql-mode=NO_TABLE_OPTIONS,NO_FIELD_OPTIONS,NO_KEY_OPTIONS"},
+     "",
+     "MySQL 8 and later have no NO_TABLE_OPTIONS, NO_FIELD_OPTIONS, NO_KEY_OPTIONS"},
     {"NoBackslashEscapes", {"--sql-mode=NO_BACKSLASH_ESCAPES"}, ""},
     {"InitConnectWithoutBackslashEscapes", {"--init-connect=SET SESSION sql_mode='NO_BACKSLASH_ESCAPES,ANSI'"}, ""},
-    {"EnforcedInnoDB", {"--enforce-storage-engine=InnoDB"}, "only with the storage engine InnoDB"},
-    {"EnforcedInnoDBEmptyMode", {"--enforce-storage-engine=InnoDB", "--sql-mode="}, "storage engine InnoDB"},
+    {"EnforcedInnoDB",
+     {"--enforce-storage-engine=InnoDB"},
+     "only with the storage engine InnoDB",
+     "MySQL has no --enforce-storage-engine"},
+    {"EnforcedInnoDBEmptyMode",
+     {"--enforce-storage-engine=InnoDB", "--sql-mode="},
+     "storage engine InnoDB",
+     "MySQL has no --enforce-storage-engine"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Servers, FieldServers, ::testing::ValuesIn(kFieldServers),
@@ -121,6 +135,9 @@ struct FieldFault {
     bool passwordInLog = false;
     // Where the run fails only at its login as the account, after the new tables took their place.
     bool afterTheExchange = false;
+    // Why the row can only be met on MariaDB (its settings, statements or plugins), or that it is MySQL's own.
+    const char* mariaDbOnly = nullptr;
+    bool mySqlOnly = false;
 };
 
 void PrintTo(const FieldFault& fault, std::ostream* out) {
@@ -137,6 +154,12 @@ std::vector<testing::Row> bolvexaTables(const TestServer& server) {
 
 TEST_P(FieldFaults, TheRunSucceedsOnlyWithAnAccountThatLogsInOrSaysTheCause) {
     const FieldFault& fault = GetParam();
+    if (fault.mariaDbOnly != nullptr) {
+        BOLVEXA_MARIADB_ONLY(fault.mariaDbOnly);
+    }
+    if (fault.mySqlOnly && !testing::onMySql()) {
+        GTEST_SKIP() << "MySQL only";
+    }
     std::vector<std::string> arguments = fault.arguments;
     for (auto& argument : arguments) {
         if (const auto at = argument.find("{port}"); at != std::string::npos) {
@@ -183,7 +206,7 @@ TEST_P(FieldFaults, TheRunSucceedsOnlyWithAnAccountThatLogsInOrSaysTheCause) {
         EXPECT_EQ(outcome.error->find(part), std::string::npos) << "said: " << part << "\n" << *outcome.error;
     }
     if (fault.nothingChanged) {
-        EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+        EXPECT_EQ(testing::accountCount(server, "bolvexa"), "0");
         EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
     }
 }
@@ -202,7 +225,9 @@ std::vector<std::string> galera(std::vector<std::string> more) {
 
 const FieldFault kFieldFaults[] = {
     // The password used to be stored in the old format there, and the account could not log in.
-    {.name = "OldPasswords", .before = {"SET GLOBAL old_passwords = 1"}},
+    {.name = "OldPasswords",
+     .before = {"SET GLOBAL old_passwords = 1"},
+     .mariaDbOnly = "MySQL 8 and later have no old_passwords"},
     {.name = "BinaryLogPrimary", .arguments = {"--log-bin=primary", "--server-id=1"}},
     {.name = "ReadOnly",
      .arguments = {"--read-only"},
@@ -213,12 +238,14 @@ const FieldFault kFieldFaults[] = {
      .arguments = {"--read-only", "--enforce-storage-engine=InnoDB"},
      .said = {"read-only (read_only = ON)"},
      .notSaid = {"storage engine"},
-     .nothingChanged = true},
+     .nothingChanged = true,
+     .mariaDbOnly = "MySQL has no --enforce-storage-engine"},
     {.name = "SkipGrantTablesWithEnforcedEngine",
      .arguments = {"--skip-grant-tables", "--enforce-storage-engine=InnoDB"},
      .said = {"--skip-grant-tables"},
      .notSaid = {"storage engine"},
-     .nothingChanged = true},
+     .nothingChanged = true,
+     .mariaDbOnly = "MySQL has no --enforce-storage-engine"},
     // The account statements are refused there; what the run's clean-up meets afterwards does not hide it.
     {.name = "SkipGrantTables",
      .arguments = {"--skip-grant-tables"},
@@ -233,8 +260,11 @@ const FieldFault kFieldFaults[] = {
     {.name = "GaleraWithoutMyIsamReplication",
      .arguments = galera({}),
      .said = {"Galera cluster", "wsrep_mode = ''", "REPLICATE_MYISAM"},
-     .nothingChanged = true},
-    {.name = "GaleraReplicatingMyIsam", .arguments = galera({"--wsrep-mode=REPLICATE_MYISAM"})},
+     .nothingChanged = true,
+     .mariaDbOnly = "Galera clusters are MariaDB's"},
+    {.name = "GaleraReplicatingMyIsam",
+     .arguments = galera({"--wsrep-mode=REPLICATE_MYISAM"}),
+     .mariaDbOnly = "Galera clusters are MariaDB's"},
     // The copy of an earlier installation's tables is made under the backup lock too.
     {.name = "BackupLockHeldWhileAnEarlierInstallationIsMoved",
      .before = {"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.afa (id INT) ENGINE=MyISAM",
@@ -253,12 +283,15 @@ const FieldFault kFieldFaults[] = {
      .said = {"held for a backup by another session (FLUSH TABLES WITH READ LOCK or BACKUP STAGE)", "tester@localhost",
               "Nothing of the database bolvexa was changed"},
      .notSaid = {"did not answer"},
-     .nothingChanged = true},
+     .nothingChanged = true,
+     .mariaDbOnly = "the message names MariaDB's BACKUP STAGE; MySQL's row is InstanceBackupLockHeldByAnotherSession"},
     // Another administrator at work on the account while the run goes on: the login at its end tells.
     {.name = "AccountLockedDuringTheRun",
      .atLastStep = {"ALTER USER bolvexa@localhost ACCOUNT LOCK"},
      .said = {"The account bolvexa@localhost was made, but the check that ends the run could not work as it through "
-              "the local socket with the password given: SQL Error: Access denied, this account is locked"},
+              "the local socket with the password given: SQL Error: Access denied",
+              // MariaDB: "this account is locked"; MySQL: "Account is locked".
+              "ccount is locked"},
      .afterTheExchange = true},
     {.name = "AccountPrivilegesTakenDuringTheRun",
      .atLastStep = {"REVOKE ALL PRIVILEGES ON *.* FROM bolvexa@localhost",
@@ -271,7 +304,8 @@ const FieldFault kFieldFaults[] = {
      .before = {"BACKUP STAGE START", "BACKUP STAGE BLOCK_COMMIT"},
      .said = {"held for a backup by another session", "tester@localhost",
               "Nothing of the database bolvexa was changed"},
-     .notSaid = {"did not answer"}},
+     .notSaid = {"did not answer"},
+     .mariaDbOnly = "MySQL has no BACKUP STAGE"},
     // The office's application holds a table of the earlier installation when the new tables are to take its place.
     {.name = "TableHeldByAnotherSessionAtTheExchange",
      .before = {"CREATE DATABASE bolvexa", "CREATE TABLE bolvexa.szallito (zID INT) ENGINE=MyISAM"},
@@ -293,11 +327,40 @@ const FieldFault kFieldFaults[] = {
               "A bolvexa adatbázis nem változott"},
      .notSaid = {"Operation ALTER USER failed"},
      .nothingChanged = true,
-     .passwordInLog = true},
+     .passwordInLog = true,
+     .mariaDbOnly = "simple_password_check is a MariaDB plugin; MySQL's rows are ValidatePassword…"},
     {.name = "PasswordPolicyTakesThePassword",
      .before = {"INSTALL SONAME 'simple_password_check'"},
      .password = "J\xF3 titok 'n\xE9lk\xFCl' 2026",
-     .passwordInLog = true},
+     .passwordInLog = true,
+     .mariaDbOnly = "simple_password_check is a MariaDB plugin; MySQL's rows are ValidatePassword…"},
+    // MySQL's backup lock blocks the account statements too; only its holder's UNLOCK INSTANCE, or the end of its
+    // session, ends it.
+    {.name = "InstanceBackupLockHeldByAnotherSession",
+     .before = {"LOCK INSTANCE FOR BACKUP"},
+     .said = {"held for a backup by another session (FLUSH TABLES WITH READ LOCK or LOCK INSTANCE FOR BACKUP)",
+              "tester@localhost", "UNLOCK INSTANCE in the session that holds it, or the end of that session",
+              "Nothing of the database bolvexa was changed"},
+     .notSaid = {"did not answer", "BACKUP STAGE"},
+     .nothingChanged = true,
+     .mySqlOnly = true},
+    {.name = "SuperReadOnly",
+     .before = {"SET GLOBAL super_read_only = ON"},
+     .said = {"read-only (read_only = ON)"},
+     .nothingChanged = true,
+     .mySqlOnly = true},
+    // MySQL's validate_password component judges the literal before anything of the office's changes; MySQL writes
+    // <secret> for it in its general log.
+    {.name = "ValidatePasswordRefusesThePassword",
+     .before = {"INSTALL COMPONENT 'file://component_validate_password'"},
+     .said = {"A kiszolgáló jelszószabálya nem fogadta el a jelszót (validate_password: ",
+              "validate_password.number_count = 1", "A bolvexa adatbázis nem változott"},
+     .nothingChanged = true,
+     .mySqlOnly = true},
+    {.name = "ValidatePasswordTakesThePassword",
+     .before = {"INSTALL COMPONENT 'file://component_validate_password'"},
+     .password = "J\xF3 titok 'n\xE9lk\xFCl' 2026",
+     .mySqlOnly = true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Servers, FieldFaults, ::testing::ValuesIn(kFieldFaults),
@@ -380,6 +443,8 @@ bool eventually(const std::function<bool()>& condition) {
 }
 
 TEST(FieldReplication, AReplicaIsRefusedNamingItsPrimaryAndReceivesTheDatabaseFromIt) {
+    BOLVEXA_MARIADB_ONLY("the replica is set up with MariaDB's CHANGE MASTER and GTID positions; MySQL's replica is "
+                         "FieldReplication.AMySqlReplicaIsRefusedNamingItsSource");
     const unsigned primaryPort = testing::freePort();
     TestServer primary({.arguments = {"--log-bin=primary", "--server-id=1"}, .port = primaryPort});
     primary.execute("CREATE USER replication@'127.0.0.1' IDENTIFIED BY 'replication'");
@@ -407,7 +472,7 @@ TEST(FieldReplication, AReplicaIsRefusedNamingItsPrimaryAndReceivesTheDatabaseFr
                   std::string::npos)
             << error.what();
     }
-    EXPECT_EQ(replica.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+    EXPECT_EQ(testing::accountCount(replica, "bolvexa"), "0");
 
     // On the primary the run goes through, and the replica receives database and account by replication.
     ConnectionSettings toPrimary;
@@ -442,6 +507,36 @@ TEST(FieldReplication, AReplicaIsRefusedNamingItsPrimaryAndReceivesTheDatabaseFr
         << replica.query("SHOW ALL SLAVES STATUS").at(0).at(38).value_or("");
     EXPECT_EQ(replica.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"),
               std::to_string(sql::tableSteps().size()));
+}
+
+// MySQL 8.4 and later know a replica only through SHOW REPLICA STATUS: one configured, running or not, is refused by
+// the run and the drop, with nothing changed.
+TEST(FieldReplication, AMySqlReplicaIsRefusedNamingItsSource) {
+    if (!testing::onMySql()) {
+        GTEST_SKIP() << "MySQL only";
+    }
+    const unsigned sourcePort = testing::freePort();
+    TestServer replica({.arguments = {"--server-id=2"}, .likeDistribution = true});
+    replica.execute("CHANGE REPLICATION SOURCE TO SOURCE_HOST = '127.0.0.1', SOURCE_PORT = " +
+                    std::to_string(sourcePort) + ", SOURCE_USER = 'replication', SOURCE_PASSWORD = 'replication'");
+    const std::string said = "is a replica of 127.0.0.1:" + std::to_string(sourcePort);
+    Connection connection;
+    try {
+        runCreate(connection, Secret("pw"), {});
+        FAIL() << "the run on the replica succeeded";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(std::string(error.what()).find(said), std::string::npos) << error.what();
+    }
+    Connection dropOnReplica;
+    try {
+        dropDatabase(dropOnReplica);
+        FAIL() << "the drop on the replica succeeded";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(std::string(error.what()).find(said), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(testing::accountCount(replica, "bolvexa"), "0");
+    EXPECT_TRUE(testing::sideDatabases(replica).empty());
+    EXPECT_EQ(replica.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
 }
 
 TEST(FieldSession, EscapingFollowsTheModeReadBackAfterTheSessionIsSetUp) {

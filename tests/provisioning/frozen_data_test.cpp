@@ -241,6 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(WhatCannotMoveWhole, ASequenceUnderAClearingNameIsAskedAboutAndKeptAsARecord) {
+    BOLVEXA_MARIADB_ONLY("sequences (CREATE SEQUENCE) are MariaDB's");
     TestServer server;
     ASSERT_FALSE(create("old").error);
     server.execute("CREATE SEQUENCE bolvexa.memo START WITH 500");

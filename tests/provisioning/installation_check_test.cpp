@@ -58,6 +58,7 @@ TEST(InstallationCheck, NamesEachTableThatDiffersIsMissingOrIsNotTheRuns) {
 }
 
 TEST(InstallationCheck, AnAccountWhosePasswordExpiresIsReportedAndARunMakesItNeverExpire) {
+    BOLVEXA_MARIADB_ONLY("the check reads a password's lifetime from MariaDB's mysql.global_priv");
     TestServer server;
     server.execute("SET GLOBAL default_password_lifetime = 30");
     ASSERT_FALSE(create("pw").error);

@@ -40,6 +40,7 @@ TEST(Sha1, GivesTheStandardsDigests) {
 }
 
 TEST(NativePasswordHash, IsWhatTheServerComputesForTheSameBytes) {
+    BOLVEXA_MARIADB_ONLY("MySQL 8 and later have no PASSWORD(); the tool sends MySQL no hash");
     testing::TestServer server;
     // Lengths around the block's edges (55, 56, 63, 64, 65 bytes), Windows-1250 letters, quotes and a backslash.
     const std::string passwords[] = {

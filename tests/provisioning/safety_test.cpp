@@ -174,7 +174,7 @@ TEST(OneRunAtATime, ARunStartedWhileAnotherHoldsTheServerStopsAtOnceAndChangesNo
                                  ": tester@localhost, Sleep"),
               std::string::npos)
         << *second.error;
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'bolvexa'"), "0");
+    EXPECT_EQ(testing::accountCount(server, "bolvexa"), "0");
 
     other.close();
     ASSERT_FALSE(create("pw").error);

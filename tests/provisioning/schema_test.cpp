@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 
 namespace bolvexa {
@@ -188,6 +189,21 @@ TEST(TableCatalogue, ListsTheTablesInStepOrderWithTheirProgressTexts) {
     ASSERT_EQ(kTables.size(), expected.size()) << "every table of the catalogue needs its expected shape above";
 }
 
+// A column's default as this server's information schema reports it: MariaDB writes a literal quoted and no default
+// as NULL, MySQL the literal's value bare and no default as SQL NULL.
+std::optional<std::string> reportedDefault(const std::optional<std::string>& mariaDb) {
+    if (!testing::onMySql() || !mariaDb) {
+        return mariaDb;
+    }
+    if (*mariaDb == "NULL") {
+        return std::nullopt;
+    }
+    if (mariaDb->size() >= 2 && mariaDb->front() == '\'' && mariaDb->back() == '\'') {
+        return mariaDb->substr(1, mariaDb->size() - 2);
+    }
+    return mariaDb;
+}
+
 TEST(Schema, EveryTableAndColumnComesOutAsDefinedEvenInADatabaseWithOtherDefaults) {
     TestServer server;
     server.execute("CREATE DATABASE bolvexa DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
@@ -217,10 +233,10 @@ TEST(Schema, EveryTableAndColumnComesOutAsDefinedEvenInADatabaseWithOtherDefault
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const Column& column = columns[i];
             const bool identifier = i == 0;
-            expected.push_back(
-                show(Row{column.name, std::to_string(i + 1), column.type, identifier ? "NO" : "YES",
-                         column.columnDefault, column.character ? std::optional<std::string>(kCollation) : std::nullopt,
-                         identifier ? "auto_increment" : ""}));
+            expected.push_back(show(Row{column.name, std::to_string(i + 1), column.type, identifier ? "NO" : "YES",
+                                        reportedDefault(column.columnDefault),
+                                        column.character ? std::optional<std::string>(kCollation) : std::nullopt,
+                                        identifier ? "auto_increment" : ""}));
         }
         std::vector<std::string> actual;
         for (const auto& row :
@@ -229,6 +245,13 @@ TEST(Schema, EveryTableAndColumnComesOutAsDefinedEvenInADatabaseWithOtherDefault
                                       "TABLE_SCHEMA = 'bolvexa' AND TABLE_NAME = '") +
                           table.name + "' ORDER BY ORDINAL_POSITION")) {
             actual.push_back(show(row));
+        }
+        // MySQL writes integer types without their display width.
+        if (testing::onMySql()) {
+            static const std::regex width(R"(\bint\(\d+\))");
+            for (auto& line : expected) {
+                line = std::regex_replace(line, width, "int");
+            }
         }
         EXPECT_EQ(actual.size(), table.columnCount);
         for (std::size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
@@ -332,6 +355,9 @@ Row fullRow(const Seed& seed, std::size_t i) {
 class SeedRows : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(SeedRows, HoldEveryValueTheirDefaultsAndLatin2LettersAndTheCountersGoOnAboveThem) {
+    if (const std::string reason = testing::mariaDbOnlyMode(GetParam()); !reason.empty()) {
+        GTEST_SKIP() << "MariaDB only: " << reason;
+    }
     TestServer server({.arguments = {"--sql-mode=" + GetParam()}, .likeDistribution = false});
     const auto error = create("pw").error;
     ASSERT_FALSE(error) << *error;

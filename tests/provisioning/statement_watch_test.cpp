@@ -88,7 +88,7 @@ TEST(StatementWatch, EndsAStatementThatWaitsForABackupLockAndSaysSo) {
     EXPECT_NE(error->find("backup"), std::string::npos) << *error;
 
     backup.close();
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'watched'"), "0");
+    EXPECT_EQ(testing::accountCount(server, "watched"), "0");
     // The watch and the connection go on: the next statement is answered as usual.
     sendWatched(connection, watch, statementText("SELECT 1"));
     EXPECT_FALSE(watch.sawBackupLock());

@@ -18,6 +18,7 @@
 #include <mysql.h>
 #include <netinet/in.h>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -38,6 +39,32 @@ std::string findProgram(const std::string& name) {
         }
     }
     throw std::runtime_error(name + " not found; install mariadb-server");
+}
+
+// The Debian root that holds MySQL's server, and the start of a command that runs one of its programs from the host
+// through the root's own loader and libraries (they need newer ones than the host's).
+std::string mySqlRoot() {
+    const char* given = std::getenv("BOLVEXA_MYSQL_ROOT");
+    return given != nullptr && *given != '\0' ? given : BOLVEXA_DEFAULT_MYSQL_ROOT;
+}
+
+std::vector<std::string> mySqlServerCommand() {
+    const std::string root = mySqlRoot();
+    const std::string server = root + "/usr/sbin/mysqld";
+    if (access(server.c_str(), X_OK) != 0) {
+        throw std::runtime_error(server + " not found; make the root with tools/mysql_root.sh and name it in "
+                                          "BOLVEXA_MYSQL_ROOT");
+    }
+    return {root + "/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2", "--library-path",
+            root + "/usr/lib/x86_64-linux-gnu:" + root + "/lib/x86_64-linux-gnu", server, "--no-defaults",
+            "--basedir=" + root + "/usr", "--lc-messages-dir=" + root + "/usr/share/mysql",
+            "--plugin-dir=" + root + "/usr/lib/mysql/plugin", "--user=root",
+            // A tenth of the default redo log: each server's data directory is a copy of the template.
+            "--innodb-redo-log-capacity=8M"};
+}
+
+const char* serverProgramName() {
+    return onMySql() ? "mysqld" : "mariadbd";
 }
 
 struct Closer {
@@ -65,6 +92,11 @@ Handle adminConnection(const std::string& socket, std::string* error = nullptr, 
 
 } // namespace
 
+bool onMySql() {
+    const char* kind = std::getenv("BOLVEXA_TEST_SERVER");
+    return kind != nullptr && std::string_view(kind) == "mysql";
+}
+
 TestServer::TestServer(Options options) : options_(std::move(options)) {
     directory_ = makeTemporaryDirectory("bolvexa-test");
     socket_ = directory_ + "/sock";
@@ -77,6 +109,9 @@ TestServer::TestServer(Options options) : options_(std::move(options)) {
         const bool grantTables = std::find(options_.arguments.begin(), options_.arguments.end(),
                                            "--skip-grant-tables") == options_.arguments.end();
         const Handle root = adminConnection(socket_, nullptr, true);
+        if (onMySql() && grantTables) {
+            setUpMySqlRoot();
+        }
         const std::string statements[] = {
             std::string(kAdminMark) + "CREATE USER tester@localhost IDENTIFIED BY 'tester'",
             std::string(kAdminMark) + "GRANT ALL PRIVILEGES ON *.* TO tester@localhost WITH GRANT OPTION",
@@ -89,7 +124,11 @@ TestServer::TestServer(Options options) : options_(std::move(options)) {
                 throw std::runtime_error("cannot make the test's own account");
             }
         }
-        if (options_.likeDistribution) {
+        // MySQL's own installation has neither; a server like MariaDB's fresh one gets the test database.
+        if (onMySql() && grantTables && !options_.likeDistribution) {
+            execute("CREATE DATABASE test");
+        }
+        if (options_.likeDistribution && !onMySql()) {
             execute("DROP DATABASE test");
             for (const auto& row : query("SELECT host FROM mysql.user WHERE user = ''")) {
                 execute("DROP USER ''@'" + row.at(0).value() + "'");
@@ -126,6 +165,24 @@ void TestServer::install() {
         std::filesystem::copy(made, directory_ + "/data", std::filesystem::copy_options::recursive);
         return;
     }
+    if (onMySql()) {
+        // The case of table names is fixed when MySQL's data directory is made, and must be given again at each start.
+        std::vector<std::string> arguments = mySqlServerCommand();
+        arguments.insert(arguments.end(),
+                         {"--initialize-insecure", "--datadir=" + directory_ + "/data",
+                          "--tmpdir=" + directory_ + "/tmp", "--log-error=" + directory_ + "/error.log"});
+        for (const auto& argument : options_.arguments) {
+            if (argument.starts_with("--lower-case-table-names")) {
+                arguments.push_back(argument);
+            }
+        }
+        const pid_t pid =
+            startProcess({.arguments = arguments, .output = Stream::appendTo(directory_ + "/install.log")});
+        if (exitStatusOf(pid) != 0) {
+            throw std::runtime_error("mysqld --initialize-insecure failed:\n" + fileText(directory_ + "/error.log"));
+        }
+        return;
+    }
     const pid_t pid = startProcess(
         {.arguments = {findProgram("mariadb-install-db"), "--no-defaults", "--datadir=" + directory_ + "/data",
                        "--tmpdir=" + directory_ + "/tmp", "--user=root", "--auth-root-authentication-method=socket"},
@@ -139,20 +196,17 @@ void TestServer::start() {
     if (running()) {
         return;
     }
-    std::vector<std::string> arguments = {findProgram("mariadbd"),
-                                          "--no-defaults",
-                                          "--datadir=" + directory_ + "/data",
-                                          "--socket=" + socket_,
-                                          "--tmpdir=" + directory_ + "/tmp",
-                                          "--user=root",
-                                          "--pid-file=" + directory_ + "/pid",
-                                          "--log-error=" + directory_ + "/error.log",
-                                          "--general-log=1",
-                                          "--log-output=FILE",
-                                          "--general-log-file=" + directory_ + "/general.log",
-                                          "--skip-log-bin",
-                                          "--innodb-buffer-pool-size=16M",
-                                          "--max-connections=20"};
+    std::vector<std::string> arguments =
+        onMySql() ? mySqlServerCommand() : std::vector<std::string>{findProgram("mariadbd"), "--no-defaults"};
+    arguments.insert(arguments.end(),
+                     {"--datadir=" + directory_ + "/data", "--socket=" + socket_, "--tmpdir=" + directory_ + "/tmp",
+                      "--user=root", "--pid-file=" + directory_ + "/pid", "--log-error=" + directory_ + "/error.log",
+                      "--general-log=1", "--log-output=FILE", "--general-log-file=" + directory_ + "/general.log",
+                      "--skip-log-bin", "--innodb-buffer-pool-size=16M", "--max-connections=20"});
+    if (onMySql()) {
+        // Without a folder of its own for SELECT ... INTO OUTFILE (Debian's is missing here) MySQL does not start.
+        arguments.insert(arguments.end(), {"--mysqlx=OFF", "--secure-file-priv="});
+    }
     if (options_.port == 0) {
         arguments.emplace_back("--skip-networking");
     } else {
@@ -168,11 +222,12 @@ void TestServer::start() {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            throw std::runtime_error("mariadbd stopped:\n" + fileText(directory_ + "/error.log"));
+            throw std::runtime_error(std::string(serverProgramName()) + " stopped:\n" +
+                                     fileText(directory_ + "/error.log"));
         }
         if (std::chrono::steady_clock::now() > deadline) {
             stop(true);
-            throw std::runtime_error("mariadbd did not answer: " + error);
+            throw std::runtime_error(std::string(serverProgramName()) + " did not answer: " + error);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -200,6 +255,21 @@ void TestServer::start() {
     }
 }
 
+void TestServer::setUpMySqlRoot() const {
+    // MySQL's own installation gives root an empty password; Debian's package lets root in through the socket alone.
+    const Handle root = adminConnection(socket_, nullptr, true);
+    const std::string statements[] = {
+        std::string(kAdminMark) + "INSTALL PLUGIN auth_socket SONAME 'auth_socket.so'",
+        std::string(kAdminMark) + "ALTER USER root@localhost IDENTIFIED WITH auth_socket",
+    };
+    for (const auto& statement : statements) {
+        if (!root || mysql_real_query(root.get(), statement.data(), statement.size()) != 0) {
+            throw std::runtime_error("cannot set MySQL's root up through auth_socket: " +
+                                     std::string(root ? mysql_error(root.get()) : "no connection"));
+        }
+    }
+}
+
 void TestServer::stop(bool kill) {
     if (!running()) {
         return;
@@ -215,6 +285,11 @@ std::vector<Row> TestServer::query(std::string_view sql) const {
     const Handle handle = adminConnection(socket_, &error);
     if (!handle) {
         throw std::runtime_error("cannot reach the test server: " + error);
+    }
+    // A statement with a password loses the mark in MySQL's log; the session is told by a marked one before it.
+    const std::string mark = std::string(kAdminMark) + "DO 0";
+    if (onMySql() && mysql_real_query(handle.get(), mark.data(), mark.size()) != 0) {
+        throw std::runtime_error("test statement failed: " + std::string(mysql_error(handle.get())));
     }
     const std::string statement = std::string(kAdminMark) + std::string(sql);
     if (mysql_real_query(handle.get(), statement.data(), statement.size()) != 0) {
@@ -279,10 +354,19 @@ bool isSessionSetUp(const std::string& statement) {
 } // namespace
 
 std::vector<std::string> TestServer::receivedStatements() const {
+    // MySQL keeps a statement that carries a password without its comments, the mark included: the test's own
+    // sessions are told by the marked statements they send too.
+    const auto entries = readGeneralLog(directory_ + "/general.log");
+    std::set<std::string> ownSessions;
+    for (const auto& entry : entries) {
+        if (entry.command == "Query" && entry.argument.starts_with(kAdminMark)) {
+            ownSessions.insert(entry.thread);
+        }
+    }
     std::vector<std::string> statements;
-    for (auto& [command, argument] : readGeneralLog(directory_ + "/general.log")) {
-        if (command == "Query" && !argument.starts_with(kAdminMark) && !isSessionSetUp(argument)) {
-            statements.push_back(std::move(argument));
+    for (const auto& [command, argument, thread] : entries) {
+        if (command == "Query" && !ownSessions.contains(thread) && !isSessionSetUp(argument)) {
+            statements.push_back(argument);
         }
     }
     return statements;
@@ -338,9 +422,13 @@ std::optional<std::string> HeldSession::value(std::string_view sql) const {
     return std::string(row[0]);
 }
 
+std::string TestServer::replicaLook() {
+    return asKept(statementText(onMySql() ? sql::kMySqlReplicaSource : sql::kReplicaSources));
+}
+
 std::vector<std::string> TestServer::asRun(std::vector<std::string> kept) {
     const std::vector<std::string> first = {
-        asKept(statementText(sql::kServerRole)),     asKept(statementText(sql::kReplicaSources)),
+        asKept(statementText(sql::kServerRole)),     replicaLook(),
         asKept(statementText(sql::kOwnGrants)),      std::string(sql::kTakeRunLock),
         asKept(statementText(sql::kExistingCopies)), asKept(statementText(sql::kExistingTables)),
     };
@@ -350,7 +438,8 @@ std::vector<std::string> TestServer::asRun(std::vector<std::string> kept) {
 }
 
 std::string buildDatabaseOf(const std::vector<std::string>& received) {
-    static const std::regex made(R"(^CREATE DATABASE `(bolvexa_uj_\d{8}_\d{4}(_\d+)?)` )");
+    // The one the run selects: on MySQL the check makes one more such database, which is never selected.
+    static const std::regex made(R"(^USE `(bolvexa_uj_\d{8}_\d{4}(_\d+)?)`$)");
     for (const auto& statement : received) {
         std::smatch match;
         if (std::regex_search(statement, match, made)) {
@@ -412,7 +501,8 @@ void TestServer::pause() const {
     while ((waited = waitpid(pid_, &status, WUNTRACED)) < 0 && errno == EINTR) {
     }
     if (waited != pid_ || !WIFSTOPPED(status)) {
-        throw std::runtime_error("mariadbd did not stop:\n" + fileText(directory_ + "/error.log"));
+        throw std::runtime_error(std::string(serverProgramName()) + " did not stop:\n" +
+                                 fileText(directory_ + "/error.log"));
     }
 }
 
@@ -438,6 +528,56 @@ bool eventually(const std::function<bool()>& condition) {
 bool moveIsWaiting(const TestServer& server) {
     return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'RENAME TABLE%' AND "
                         "STATE LIKE 'Waiting%'") == "1";
+}
+
+namespace {
+
+std::vector<Row> accounts(const TestServer& server, const std::string& condition) {
+    if (onMySql()) {
+        return server.query("SELECT User, Host, plugin, authentication_string, account_locked, password_expired, "
+                            "password_lifetime, max_questions, max_updates, max_connections, max_user_connections, "
+                            "ssl_type FROM mysql.user" +
+                            condition + " ORDER BY User, Host");
+    }
+    return server.query("SELECT User, Host, Priv FROM mysql.global_priv" + condition + " ORDER BY User, Host");
+}
+
+} // namespace
+
+std::string mariaDbOnlyMode(const std::string& mode) {
+    if (!onMySql()) {
+        return {};
+    }
+    for (const char* known :
+         {"ORACLE", "NO_TABLE_OPTIONS", "NO_FIELD_OPTIONS", "NO_KEY_OPTIONS", "NO_AUTO_CREATE_USER"}) {
+        if (("," + mode + ",").find("," + std::string(known) + ",") != std::string::npos) {
+            return "MySQL has no SQL mode " + std::string(known);
+        }
+    }
+    return {};
+}
+
+std::string numbersUpTo(unsigned count) {
+    if (!onMySql()) {
+        return "SELECT seq FROM bolvexa.seq_1_to_" + std::to_string(count);
+    }
+    const std::string digits = "(SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL "
+                               "SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 "
+                               "UNION ALL SELECT 9)";
+    return "SELECT seq FROM (SELECT a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 1 AS seq FROM " + digits + " a, " +
+           digits + " b, " + digits + " c, " + digits + " e) AS numbers WHERE seq <= " + std::to_string(count);
+}
+
+std::vector<Row> otherAccounts(const TestServer& server) {
+    return accounts(server, " WHERE User <> 'bolvexa'");
+}
+
+std::vector<Row> allAccounts(const TestServer& server) {
+    return accounts(server, "");
+}
+
+std::string accountCount(const TestServer& server, const std::string& user) {
+    return server.value("SELECT COUNT(*) FROM mysql.user WHERE User = '" + user + "'").value_or("");
 }
 
 std::vector<std::string> copies(const TestServer& server) {

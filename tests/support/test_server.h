@@ -10,9 +10,21 @@ namespace bolvexa::testing {
 
 using Row = std::vector<std::optional<std::string>>;
 
-// A throwaway MariaDB server of the test's own: data directory and socket in a temporary directory, no TCP, every
-// statement it receives written to a general log. The client library of the test process (the product's included)
-// is pointed at it through MYSQL_UNIX_PORT, so that an empty host reaches this server and no other.
+// Which server the tests run against: MariaDB from the machine's own packages, or, where BOLVEXA_TEST_SERVER is
+// "mysql", Oracle's MySQL from a Debian root that tools/mysql_root.sh made (BOLVEXA_MYSQL_ROOT, or the build folder's
+// mysql-root).
+bool onMySql();
+
+// Skips the rest of a test that only MariaDB can run, saying why.
+#define BOLVEXA_MARIADB_ONLY(reason)                                                                                   \
+    if (::bolvexa::testing::onMySql()) {                                                                               \
+        GTEST_SKIP() << "MariaDB only: " << (reason);                                                                  \
+    }
+
+// A throwaway server of the test's own (MariaDB, or MySQL: see onMySql): data directory and socket in a temporary
+// directory, no TCP, every statement it receives written to a general log. Root logs in through the socket, as
+// Debian's packages set it up. The client library of the test process (the product's included) is pointed at it
+// through MYSQL_UNIX_PORT, so that an empty host reaches this server and no other.
 class TestServer {
 public:
     struct Options {
@@ -57,7 +69,8 @@ public:
 
     // The statements the server has received from connections other than the test's own, in order, as the server
     // keeps them: without the blanks before and the blanks and semicolons after the statement, and without the
-    // session set-up each connection of the tool sends first.
+    // session set-up each connection of the tool sends first. MySQL keeps a statement that carries a password in a
+    // form of its own, with <secret> in the password's place.
     std::vector<std::string> receivedStatements() const;
     // A statement text as the server keeps it (see receivedStatements).
     static std::string asKept(std::string_view sent);
@@ -65,11 +78,14 @@ public:
     // them: the look at what kind of server it is and at the login's grants, the named run lock, the look for what
     // earlier runs left and at existing tables first, the release of the lock last.
     static std::vector<std::string> asRun(std::vector<std::string> kept);
+    // The look at the server's replication sources, as the server keeps it (MariaDB's or MySQL's).
+    static std::string replicaLook();
     // Forgets the statements received so far.
     void clearReceivedStatements() const;
 
 private:
     void install();
+    void setUpMySqlRoot() const;
 
     Options options_;
     std::string directory_;
@@ -114,6 +130,23 @@ std::string buildDatabaseOf(const std::vector<std::string>& received);
 
 // The office's database as a user sees it: its tables with their kinds, then every row of each, table by table.
 std::vector<Row> bolvexaState(const TestServer& server);
+
+// Why MySQL cannot start with this SQL mode (MariaDB's modes ORACLE, NO_TABLE_OPTIONS, ... and NO_AUTO_CREATE_USER,
+// which MySQL 8 dropped); empty where it can, or where the tests run against MariaDB.
+std::string mariaDbOnlyMode(const std::string& mode);
+
+// A SELECT of the numbers 1 to count in a column seq (MariaDB: its sequence engine, through the database bolvexa,
+// which must exist; MySQL: digits crossed).
+std::string numbersUpTo(unsigned count);
+
+// The accounts of the server other than bolvexa's, with what defines each (MariaDB: mysql.global_priv; MySQL:
+// mysql.user's authentication, limits and locking), in order.
+std::vector<Row> otherAccounts(const TestServer& server);
+// Every account of the server, bolvexa's included, in the same form.
+std::vector<Row> allAccounts(const TestServer& server);
+
+// How many accounts of this name the server has (every host).
+std::string accountCount(const TestServer& server, const std::string& user);
 
 // The tool's databases beside bolvexa (copies and build databases), in order.
 std::vector<std::string> sideDatabases(const TestServer& server);

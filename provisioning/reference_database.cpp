@@ -1,0 +1,51 @@
+#include "provisioning/reference_database.h"
+
+#include "provisioning/side_databases.h"
+#include "provisioning/sql_text.h"
+#include "provisioning/statement_texts.h"
+#include "provisioning/wait_reports.h"
+
+namespace bolvexa {
+
+ReferenceTables::ReferenceTables(Connection& connection) : connection_(connection) {
+    if (!connection_.isMySql()) {
+        return;
+    }
+    // Making a database waits for a backup lock or a global read lock up to the session's lock wait, with no watch
+    // over it: one held now is said as the backup lock it is.
+    if (connection_.select(statementText(sql::kMySqlBackupLockHeld)).at(0).at(0).value_or("0") != "0") {
+        throw backupLockError(connection_);
+    }
+    const std::string name = freeSideName(connection_, kBuildPrefix);
+    connection_.execute(filledStatement(sql::kCreateSideDatabase, {{"{database}", quotedIdentifier(name)}}));
+    database_ = name;
+}
+
+ReferenceTables::~ReferenceTables() {
+    if (database_.empty()) {
+        return;
+    }
+    try {
+        connection_.execute(filledStatement(sql::kDropSideDatabase, {{"{database}", quotedIdentifier(database_)}}));
+    } catch (const std::exception&) {
+        // Left behind, it holds only catalogue tables: the next create run removes it.
+    }
+}
+
+std::string ReferenceTables::name(const std::string& table, const std::string& temporaryName,
+                                  const std::string& temporaryDatabase) const {
+    if (stored()) {
+        return quotedIdentifier(database_) + "." + quotedIdentifier(table);
+    }
+    return (temporaryDatabase.empty() ? std::string() : quotedIdentifier(temporaryDatabase) + ".") +
+           quotedIdentifier(temporaryName);
+}
+
+std::string ReferenceTables::forReference(std::string_view text, const std::string& table,
+                                          const std::string& temporaryName, bool definition,
+                                          const std::string& temporaryDatabase) const {
+    return statementText(
+        forOtherTable(text, table, name(table, temporaryName, temporaryDatabase), definition && !stored()));
+}
+
+} // namespace bolvexa
