@@ -260,7 +260,7 @@ private:
 // database (Init DB), in order, without the driver's own.
 std::vector<std::string> loggedStatements(const std::string& path) {
     std::vector<std::string> statements;
-    for (auto& [command, argument] : testing::readGeneralLog(path)) {
+    for (auto& [command, argument, thread] : testing::readGeneralLog(path)) {
         if (command == "Query" && !argument.starts_with(kDriverMark)) {
             statements.push_back(std::move(argument));
         } else if (command == "Init DB") {
