@@ -386,8 +386,9 @@ TEST(FieldCleanUp, ABuildDatabaseTheRunCannotRemoveIsNamedAfterTheCauseWithItsTa
     const std::vector<std::string> left = testing::sideDatabases(server);
     ASSERT_EQ(left.size(), 1u);
     std::string tables;
+    // The tables the run built; the tool's mark beside them is not named.
     for (const auto& row : server.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
-                                        left.front() + "' ORDER BY 1")) {
+                                        left.front() + "' AND TABLE_NAME <> 'bolvexa_create_keszitette' ORDER BY 1")) {
         tables += (tables.empty() ? "" : ", ") + row.at(0).value_or("");
     }
     const std::size_t cause = outcome.error->find("held for a backup by another session");
