@@ -364,7 +364,13 @@ TEST(DropDatabase, RemovesTheWholeDatabaseOnlyAndCanRunAnyNumberOfTimes) {
                                      std::string(sql::kReleaseRunLock)};
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
-    EXPECT_EQ(server.receivedStatements(), twice);
+    // The statement watch looks at a statement that takes long, on a connection of its own and reading only; on a busy
+    // machine the drop statement can take that long.
+    std::vector<std::string> received = server.receivedStatements();
+    std::erase_if(received, [](const std::string& statement) {
+        return statement.starts_with("SELECT STATE FROM information_schema.PROCESSLIST WHERE ID = ");
+    });
+    EXPECT_EQ(received, twice);
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM keep.t"), "0");
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
