@@ -80,10 +80,11 @@ stage "Debian package and its check" package_and_check
 
 # ctest says "N% tests passed, F tests failed out of T" and lists each failed test as "<tab>  12 - Name (Failed)";
 # the package check says "package: P passed, F failed" and each failed check as "FAILED: what". The summary names
-# every failed test, so that a log cut to its last lines still says what to look at.
+# every failed test, so that a log cut to its last lines still says what to look at; the tests that only a MySQL
+# server can run, which ctest lists the same way as "(Skipped)", are not among them.
 summary=$(awk '/tests passed, [0-9]+ tests failed out of/ { passed += $NF - $4; failed += $4 }
      /^package: [0-9]+ passed, [0-9]+ failed$/ { passed += $2; failed += $4 }
-     /^\t *[0-9]+ - / { sub(/^\t *[0-9]+ - /, ""); names = names (names ? ", " : "") $0 }
+     /^\t *[0-9]+ - / && !/\(Skipped\)$/ { sub(/^\t *[0-9]+ - /, ""); names = names (names ? ", " : "") $0 }
      /^FAILED: / { sub(/^FAILED: /, ""); names = names (names ? ", " : "") "package: " $0 }
      END { printf "suite: %d passed, %d failed", passed, failed; if (names) printf " (%s)", names }' "$results")
 if ((${#failed_stages[@]})); then
