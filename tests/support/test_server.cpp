@@ -211,7 +211,10 @@ void TestServer::start() {
                       "--skip-log-bin", "--innodb-buffer-pool-size=16M", "--max-connections=20"});
     if (onMySql()) {
         // Without a folder of its own for SELECT ... INTO OUTFILE (Debian's is missing here) MySQL does not start.
-        arguments.insert(arguments.end(), {"--mysqlx=OFF", "--secure-file-priv="});
+        // The information schema's table statistics as they stand, as MariaDB gives them, not as MySQL cached them
+        // up to a day before: a test that compares the server before and after an action sees the action alone.
+        arguments.insert(arguments.end(),
+                         {"--mysqlx=OFF", "--secure-file-priv=", "--information-schema-stats-expiry=0"});
     }
     if (options_.port == 0) {
         arguments.emplace_back("--skip-networking");
