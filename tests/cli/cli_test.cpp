@@ -239,8 +239,9 @@ std::vector<Row> serverState(const TestServer& server) {
     }
     const auto accounts = testing::allAccounts(server);
     state.insert(state.end(), accounts.begin(), accounts.end());
+    // In order: MySQL lists tables in no fixed order.
     for (const auto& table : server.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
-                                          "'bolvexa' AND TABLE_TYPE = 'BASE TABLE'")) {
+                                          "'bolvexa' AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME")) {
         const auto checksum = server.query("CHECKSUM TABLE bolvexa.`" + table.at(0).value() + "` EXTENDED");
         state.insert(state.end(), checksum.begin(), checksum.end());
     }

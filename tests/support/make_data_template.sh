@@ -3,10 +3,14 @@
 # suite instead of once per server. Its result is the same for every server (the few that need other install options
 # still make their own). Where BOLVEXA_TEST_SERVER is "mysql", MySQL's own initialisation makes it instead, with the
 # server from the root in BOLVEXA_MYSQL_ROOT (or MYSQL_ROOT, the build folder's default); each test server sets root
-# up through the socket itself.
-# Usage: make_data_template.sh DIR [MYSQL_ROOT]        (the data directory is DIR/data)
+# up through the socket itself, and the template is DIR-mysql, so that a MariaDB pass and a MySQL pass of the same build
+# folder do not share one.
+# Usage: make_data_template.sh DIR [MYSQL_ROOT]        (the data directory is DIR/data, or DIR-mysql/data)
 set -euo pipefail
 dir=$1
+if [[ ${BOLVEXA_TEST_SERVER:-} == mysql ]]; then
+    dir=$dir-mysql
+fi
 rm -rf "$dir"
 mkdir -p "$dir"
 if [[ ${BOLVEXA_TEST_SERVER:-} == mysql ]]; then

@@ -157,7 +157,13 @@ void TestServer::install() {
     // Under ctest a data directory that mariadb-install-db made before the tests is copied: a tenth of a second
     // instead of a bootstrap of over a second per server. The case of table names is fixed when the directory is
     // made, so a server with its own makes its own.
-    const char* made = std::getenv("BOLVEXA_TEST_DATA_TEMPLATE");
+    const char* named = std::getenv("BOLVEXA_TEST_DATA_TEMPLATE");
+    // MySQL's template stands beside MariaDB's (see make_data_template.sh).
+    const std::string templatePath = named == nullptr || !onMySql()
+                                         ? std::string(named == nullptr ? "" : named)
+                                         : std::filesystem::path(named).parent_path().string() + "-mysql/" +
+                                               std::filesystem::path(named).filename().string();
+    const char* made = named == nullptr ? nullptr : templatePath.c_str();
     const bool ownCase =
         std::any_of(options_.arguments.begin(), options_.arguments.end(),
                     [](const std::string& argument) { return argument.starts_with("--lower-case-table-names"); });
@@ -205,7 +211,10 @@ void TestServer::start() {
                       "--skip-log-bin", "--innodb-buffer-pool-size=16M", "--max-connections=20"});
     if (onMySql()) {
         // Without a folder of its own for SELECT ... INTO OUTFILE (Debian's is missing here) MySQL does not start.
-        arguments.insert(arguments.end(), {"--mysqlx=OFF", "--secure-file-priv="});
+        // The information schema's table statistics as they stand, as MariaDB gives them, not as MySQL cached them
+        // up to a day before: a test that compares the server before and after an action sees the action alone.
+        arguments.insert(arguments.end(),
+                         {"--mysqlx=OFF", "--secure-file-priv=", "--information-schema-stats-expiry=0"});
     }
     if (options_.port == 0) {
         arguments.emplace_back("--skip-networking");
