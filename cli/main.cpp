@@ -73,6 +73,9 @@ int usageError(const std::string& message) {
 int printStatements() {
     const StatementPlan plan = freshRunStatements("'********'", std::string(kBuildPrefix) + "YYYYMMDD_HHMM");
     const std::size_t count = plan.statements().size();
+    // A comment line, as the mariadb client takes it, that says which run the statements are.
+    std::cout << "-- The create run on a fresh MariaDB server (no database bolvexa yet, no password-validation "
+                 "plugin), the password as its hash ('********'); its reads and session settings are left out.\n";
     std::size_t number = 0;
     for (const auto& statement : plan.statements()) {
         std::cout << "-- Statement " << ++number << " of " << count << '\n';
@@ -394,9 +397,12 @@ struct Command {
 
 const Command kCommands[] = {
     {.name = "sql",
-     .help = R"(Print the statements of a create run in the order they are sent, each after a
-               line "-- Statement N of M", the account password shown as '********'. Line ends
-               are shown as line feeds; each line is sent followed by CR LF. Needs no server.)",
+     .help = R"(Print the statements that change something, in the order they are sent, of a
+               create run on a fresh MariaDB server (no database bolvexa yet, no password-
+               validation plugin), each after a line "-- Statement N of M", the password as its
+               hash, shown as '********'; the run's reads and session settings are left out.
+               Line ends are shown as line feeds; each line is sent followed by CR LF. Needs no
+               server.)",
      .run = [](const Invocation&) { return printStatements(); }},
     {.name = "create",
      .options = {"--replace-data"},

@@ -100,10 +100,11 @@ std::string exchangeStatement(const std::vector<std::string>& earlier, std::stri
 
 StatementPlan freshRunStatements(std::string_view passwordLiteral, std::string_view build) {
     StatementPlan plan = createRunPlan(passwordLiteral, build);
-    std::vector<std::string> takeOver = takeOverStatements();
-    plan.addSent(std::move(takeOver.at(0)));
+    plan.addSent(checkSelection(std::string(build)));
+    // bolvexa is missing, so it is made; made with the run's defaults, it needs no ALTER DATABASE after the exchange.
+    plan.addSent(takeOverStatements().at(0));
     plan.addSent(exchangeStatement({}, {}, build));
-    plan.addSent(std::move(takeOver.at(1)));
+    plan.addSent(dropSideDatabaseStatement(build));
     plan.add(sql::kUseDatabase);
     return plan;
 }

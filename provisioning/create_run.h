@@ -58,9 +58,11 @@ std::vector<std::string> takeOverStatements();
 // into bolvexa, in one RENAME TABLE.
 std::string exchangeStatement(const std::vector<std::string>& earlier, std::string_view copy, std::string_view build);
 
-// Every statement a create run sends on a server without an earlier installation, in order, with the given password
-// literal and build database: the plan, bolvexa's definition, the exchange, its defaults and the selection of bolvexa
-// at the end. What the command-line tool prints as the run's statements.
+// Every statement that changes something which a create run sends on a fresh MariaDB server (no bolvexa yet, no
+// password-validation plugin), in order, with the given password literal for the hash and the given build database:
+// the plan, the check's selection of the build database, bolvexa's definition, the exchange, the build database's
+// drop and the selection of bolvexa at the end; the run's reads and session settings are left out. Made from the
+// functions the run sends them with. What the command-line tool prints as the run's statements.
 StatementPlan freshRunStatements(std::string_view passwordLiteral, std::string_view build);
 
 using StepFinished = std::function<void(const sql::TableStep&)>;

@@ -281,13 +281,16 @@ bool InstallationReport::madeAsAsked() const {
            });
 }
 
+std::string checkSelection(const std::string& database) {
+    return database == "bolvexa" ? statementText(sql::kUseDatabase)
+                                 : filledStatement(sql::kUseBuildDatabase, {{"{build}", quotedIdentifier(database)}});
+}
+
 InstallationReport checkMadeAsAsked(Connection& connection, const std::string& database) {
     InstallationReport report;
     // The expectations are made in the application database, the one current database the connection can count on.
     try {
-        connection.execute(database == "bolvexa"
-                               ? statementText(sql::kUseDatabase)
-                               : filledStatement(sql::kUseBuildDatabase, {{"{build}", quotedIdentifier(database)}}));
+        connection.execute(checkSelection(database));
     } catch (const DatabaseError& error) {
         if (error.errorNumber() != ER_BAD_DB_ERROR) {
             throw;

@@ -196,9 +196,11 @@ std::string whatItHolds(Connection& connection, std::string_view database) {
 }
 
 void dropSideDatabase(Connection& connection, StatementWatch& watch, std::string_view database) {
-    sendWatched(connection, watch,
-                filledStatement(sql::kDropSideDatabase, {{"{database}", quotedIdentifier(database)}}),
-                StatementWatch::kLookAtShortTry);
+    sendWatched(connection, watch, dropSideDatabaseStatement(database), StatementWatch::kLookAtShortTry);
+}
+
+std::string dropSideDatabaseStatement(std::string_view database) {
+    return filledStatement(sql::kDropSideDatabase, {{"{database}", quotedIdentifier(database)}});
 }
 
 void removeLeftovers(Connection& connection, StatementWatch& watch) {

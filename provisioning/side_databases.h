@@ -44,6 +44,8 @@ std::optional<SideMark> markOf(Connection& connection, std::string_view database
 std::string createSideDatabase(Connection& connection, StatementWatch& watch, const std::string& name,
                                std::string_view prefix);
 void dropSideDatabase(Connection& connection, StatementWatch& watch, std::string_view database);
+// The statement that drops a database of the tool's, as dropSideDatabase sends it.
+std::string dropSideDatabaseStatement(std::string_view database);
 // The tables (views and sequences included) of a database, by name.
 std::vector<std::string> tablesOf(Connection& connection, std::string_view database);
 // Whether a database holds no table, view, routine or event; the mark of one of the tool's databases counts as nothing.

@@ -3,11 +3,14 @@
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# What building, running and testing need; all of it from Debian's own packages.
+# What building both programs needs, and all that the package command installs besides package_tools: the compiler,
+# CMake, Qt's development files and the header of MariaDB Connector/C (with the library the set-up helper links).
+build_packages=(g++ cmake make pkg-config qt6-base-dev libmariadb-dev)
+
+# What running and testing need besides; all of it from Debian's own packages.
 packages=(
-    g++ cmake make pkg-config
-    qt6-base-dev
-    libmariadb-dev libmariadb3
+    "${build_packages[@]}"
+    libmariadb3
     mariadb-server mariadb-client
     # my_print_defaults, against which the tests compare the reading of option files.
     mariadb-client-core
@@ -34,10 +37,19 @@ package_tools=(dpkg-dev file librsvg2-bin)
 # shellcheck disable=SC2034
 package_check_tools=(lintian desktop-file-utils appstream)
 
+# install_missing [PACKAGE...]: installs what running and testing need, and the packages named, where missing.
 install_missing() {
-    local wanted=("${packages[@]}" "$@") missing=() package
-    for package in "${wanted[@]}"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
+    install_only_missing "${packages[@]}" "$@"
+}
+
+# install_only_missing PACKAGE...: installs the packages named that are not installed, and only those: apt-get marks
+# every package it is asked for as installed by hand, one already installed as another's dependency too, which then
+# stays when what it came with is removed.
+install_only_missing() {
+    local missing=() package
+    for package in "$@"; do
+        # Installed is installed whatever is wanted of it ("hold ok installed" too).
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q ' ok installed$' || missing+=("$package")
     done
     if ((${#missing[@]})); then
         echo "Installing: ${missing[*]}"

@@ -5,7 +5,9 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing "${package_tools[@]}"
+# Only what the build and the package need: the server, the test tools and pkexec are not asked for here, so that
+# the package's recommendations come in as such when it is installed.
+install_only_missing "${build_packages[@]}" "${package_tools[@]}"
 
 # Debian's hardening flags, as its own packages are built with; CPack strips the programs.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

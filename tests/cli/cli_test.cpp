@@ -6,6 +6,7 @@
 #include "provisioning/windows1250.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/files.h"
+#include "tests/support/general_log.h"
 #include "tests/support/test_server.h"
 
 #include <algorithm>
@@ -74,6 +75,36 @@ bool databaseExists(const TestServer& server) {
     return server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'") == "1";
 }
 
+// What sql prints: the comment line that says which run it shows, then each statement after its numbered heading.
+struct PrintedRun {
+    std::string firstLine;
+    std::vector<std::string> statements;
+};
+
+PrintedRun printedRun(const std::string& out) {
+    static const std::regex heading(R"(-- Statement (\d+) of (\d+))");
+    PrintedRun printed;
+    std::istringstream lines(out);
+    std::getline(lines, printed.firstLine);
+    std::string count;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, heading)) {
+            EXPECT_EQ(match[1], std::to_string(printed.statements.size() + 1));
+            EXPECT_TRUE(count.empty() || match[2] == count) << line;
+            count = match[2];
+            printed.statements.emplace_back();
+        } else {
+            EXPECT_FALSE(printed.statements.empty()) << line;
+            if (!printed.statements.empty()) {
+                printed.statements.back() += line + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(count, std::to_string(printed.statements.size()));
+    return printed;
+}
+
 TEST(SqlCommand, PrintsTheStatementsTheWindowsRunSendsWithTheMaskedPasswordWithoutAServer) {
     testing::pointClientsAtNoServer();
 
@@ -81,23 +112,60 @@ TEST(SqlCommand, PrintsTheStatementsTheWindowsRunSendsWithTheMaskedPasswordWitho
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
 
-    const std::vector<std::string> planned =
-        utf8Texts(freshRunStatements("'********'", std::string(kBuildPrefix) + "YYYYMMDD_HHMM"));
-    static const std::regex heading(R"(-- Statement (\d+) of (\d+))");
-    std::vector<std::string> printed;
-    std::istringstream out(result.out);
-    for (std::string line; std::getline(out, line);) {
-        std::smatch match;
-        if (std::regex_match(line, match, heading)) {
-            EXPECT_EQ(match[1], std::to_string(printed.size() + 1));
-            EXPECT_EQ(match[2], std::to_string(planned.size()));
-            printed.emplace_back();
-        } else {
-            ASSERT_FALSE(printed.empty()) << line;
-            printed.back() += line + "\n";
+    const PrintedRun printed = printedRun(result.out);
+    // The first line says which run the statements are, as a comment the mariadb client takes.
+    EXPECT_TRUE(printed.firstLine.starts_with("-- The create run on a fresh MariaDB server (no database bolvexa yet, "
+                                              "no password-validation plugin), the password as its hash"))
+        << printed.firstLine;
+    EXPECT_EQ(printed.statements,
+              utf8Texts(freshRunStatements("'********'", std::string(kBuildPrefix) + "YYYYMMDD_HHMM")));
+}
+
+// MySQL gets the password as a literal and its check makes tables of its own: sql shows MariaDB's run.
+TEST(SqlCommand, PrintsStatementForStatementWhatTheRunsOwnSessionChangesOnAFreshServer) {
+    BOLVEXA_MARIADB_ONLY("sql prints the run as MariaDB gets it, the password as its hash");
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    const std::string password = "Friss-szerver-7";
+    const CliResult created = runCli({"create"}, password + "\n");
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    const CliResult result = runCli({"sql"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    // The run's own session is the one that takes the run lock; the statement watch's and the account's look have
+    // sessions of their own.
+    const auto entries = testing::readGeneralLog(server.directory() + "/general.log");
+    const auto lock = std::find_if(entries.begin(), entries.end(), [](const testing::LogEntry& entry) {
+        return entry.command == "Query" && TestServer::asKept(entry.argument) == sql::kTakeRunLock;
+    });
+    ASSERT_NE(lock, entries.end());
+    const std::string build = testing::buildDatabaseOf(server.receivedStatements());
+    ASSERT_FALSE(build.empty());
+    const std::string hash = "'" + std::string(nativePasswordHash(password).view()) + "'";
+    // What sql leaves out: reads, the session's settings and the check's temporary tables.
+    static const std::regex leftOut(R"(^(SELECT|SHOW|SET SESSION|(CREATE|DROP) TEMPORARY|INSERT INTO `expected#))");
+    std::vector<std::string> sent;
+    for (const auto& entry : entries) {
+        if (entry.thread != lock->thread || entry.command != "Query") {
+            continue;
         }
+        std::string text = TestServer::asKept(fromWindows1250(entry.argument));
+        std::erase(text, '\r');
+        if (std::regex_search(text, leftOut)) {
+            continue;
+        }
+        for (const auto& [real, shown] : {std::pair{hash, std::string("'********'")},
+                                          std::pair{build, std::string(kBuildPrefix) + "YYYYMMDD_HHMM"}}) {
+            for (auto at = text.find(real); at != std::string::npos; at = text.find(real, at + shown.size())) {
+                text.replace(at, real.size(), shown);
+            }
+        }
+        sent.push_back(text);
     }
-    EXPECT_EQ(printed, planned);
+    std::vector<std::string> printed;
+    for (const auto& statement : printedRun(result.out).statements) {
+        printed.push_back(TestServer::asKept(statement));
+    }
+    EXPECT_EQ(sent, printed);
 }
 
 TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAndNeverShowsThePassword) {

@@ -84,6 +84,33 @@ package_names_the_release_it_was_built_for() {
     [[ $version == *"~deb$release" && ${deb##*/} == "bolvexa-create_${version}_$(dpkg-deb -f "$deb" Architecture).deb" ]]
 }
 
+# The README's table of package sizes gives, per release, the package's size and its installed size in KiB. Both
+# are measured here, and the row for the release the check runs on may be at most a tenth off either.
+readme=$(dirname "${BASH_SOURCE[0]}")/../../README.md
+readme_sizes_match_the_package() {
+    local release size installed row shown_size shown_installed
+    release=$(. /etc/os-release && echo "$VERSION_ID")
+    size=$((($(stat -c %s "$deb") + 512) / 1024))
+    installed=$(dpkg-deb -f "$deb" Installed-Size)
+    echo "Measured on Debian $release: size $size KiB, installed $installed KiB"
+    row=$(grep "^| Debian $release | " "$readme") || {
+        echo "The README has no row for Debian $release in its table of package sizes."
+        return 1
+    }
+    IFS='|' read -r _ _ _ shown_size shown_installed _ <<<"$row"
+    shown_size=$(sed -n 's/^ *\([0-9]\+\) KiB *$/\1/p' <<<"$shown_size")
+    shown_installed=$(sed -n 's/^ *\([0-9]\+\) KiB *$/\1/p' <<<"$shown_installed")
+    echo "The README says: size ${shown_size:-?} KiB, installed ${shown_installed:-?} KiB"
+    [[ -n $shown_size && -n $shown_installed ]] || return 1
+    within_a_tenth "$shown_size" "$size" && within_a_tenth "$shown_installed" "$installed"
+}
+
+# within_a_tenth SHOWN MEASURED: whether SHOWN differs from MEASURED by a tenth of MEASURED at most.
+within_a_tenth() {
+    local difference=$(($1 - $2))
+    ((10 * ${difference#-} <= $2))
+}
+
 # The polkit action lets pkexec start the packaged helper and nothing else, for an active session's administrator
 # only; both programs start the helper by the path the action names.
 polkit_action_pins_the_helper() {
@@ -185,6 +212,7 @@ check "the package holds both programs, menu entry, metadata, icons, manual page
 check "dependencies name libmariadb3 and Qt, the server and pkexec are recommended" \
     dependencies_name_the_client_library_and_recommend_the_server
 check "the version and the file name name the Debian release it was built on" package_names_the_release_it_was_built_for
+check "the README's sizes for this release are the package's, within a tenth" readme_sizes_match_the_package
 check "the polkit action names the packaged set-up helper, which both programs start" polkit_action_pins_the_helper
 check "the set-up helper refuses a caller that did not come through pkexec" helper_refuses_a_caller_outside_pkexec
 check "desktop-file-validate accepts the menu entry" menu_entry_is_valid
