@@ -7,6 +7,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
     g++ cmake make pkg-config
     qt6-base-dev
+    # Qt's own texts in Hungarian (qtbase_hu), which the window loads whatever the system's language.
+    qt6-translations-l10n
     libmariadb-dev libmariadb3
     mariadb-server mariadb-client
     # my_print_defaults, against which the tests compare the reading of option files.
