@@ -993,11 +993,11 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
             break;
         }
     });
-    if (GetParam() == Answer::yes) {
-        script.then<QMessageBox>(recordBox(done));
-    }
+    // After „Igen” the completion message; after any other answer, that nothing was changed.
+    script.then<QMessageBox>(recordBox(done));
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
+    EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().join(", ").toStdString();
 
     EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej (Számlafej): 1 sor"))) << question.text.toStdString();
     // One table, one row: the sentences agree.
@@ -1017,6 +1017,12 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
         EXPECT_EQ(buttons, (QStringList{QStringLiteral("Igen"), QStringLiteral("Nem")}));
     }
     if (GetParam() != Answer::yes) {
+        EXPECT_EQ(done.text, MainWindow::kNotCreated);
+        EXPECT_EQ(done.text, QStringLiteral("Az adatbázis létrehozása elmaradt, az adatbázis-kiszolgálón semmi sem "
+                                            "változott."));
+        EXPECT_EQ(done.caption, applicationTitle());
+        EXPECT_EQ(done.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(done.buttons, QStringList{QStringLiteral("OK")});
         EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
         EXPECT_EQ(server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY 1"), schemataBefore);
         EXPECT_TRUE(server.clientLogsIn("bolvexa", "old"));
@@ -1111,6 +1117,38 @@ TEST(DropAction, KeepsTheTablesWithRecordsInACopyAndItsMessageSaysWhere) {
     // The two tables and the tool's mark.
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + copy + "'"), "3");
     EXPECT_EQ(program.progressTexts(), emptyProgressTexts());
+}
+
+// The sentence about the kept tables agrees with their number, also where not all of them could be looked into.
+TEST(KeptSentence, AgreesWithTheNumberOfKeptTables) {
+    struct Case {
+        std::vector<std::string> tables;
+        bool notAllLookedAt;
+        QString said;
+    };
+    const QString one = QStringLiteral("A saját adatokat tartalmazó tábla megmaradt a bolvexa_mentes_20260101_0900 "
+                                       "adatbázisban: szlafej (Számlafej). Visszaállítása a parancssorból: "
+                                       "bolvexa-create-cli restore bolvexa_mentes_20260101_0900");
+    const QString two = QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a bolvexa_mentes_20260101_0900 "
+                                       "adatbázisban: vevo (Vevö), szlafej (Számlafej). Visszaállításuk a "
+                                       "parancssorból: bolvexa-create-cli restore bolvexa_mentes_20260101_0900");
+    const QString notAll =
+        QStringLiteral(" (Egy mentés miatt nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet");
+    const Case cases[] = {
+        {{}, false, QString()},
+        {{"szlafej"}, false, one},
+        {{"szlafej"}, true, one + notAll + QStringLiteral(", hogy ez a tábla csak mintaadatokat tartalmaz.)")},
+        {{"vevo", "szlafej"}, false, two},
+        {{"vevo", "szlafej"},
+         true,
+         two + notAll + QStringLiteral(" köztük olyan is, amely csak mintaadatokat tartalmaz.)")},
+    };
+    for (const auto& [tables, notAllLookedAt, said] : cases) {
+        KeptRecords kept{"bolvexa_mentes_20260101_0900", tables};
+        kept.notAllLookedAt = notAllLookedAt;
+        EXPECT_EQ(MainWindow::keptSentence(kept), said)
+            << tables.size() << " tables, all looked at: " << !notAllLookedAt;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, OwnRecordsQuestion,
