@@ -24,12 +24,11 @@ QString installedServerService(const QStringList& services);
 
 // Everything before the main window, in order: the splash window for three seconds, then the connection. Where no
 // server answers but a service that starts one is installed, the stopped-server dialog, which names that server and
-// its start command, and whose „Újra” tries again
-// (and goes on as below once a server answers) and whose „Kilépés” ends the program. Where no server answers and none
-// is installed (or the client library is missing), the start-up dialog, whose Yes ends the program and whose
-// title-bar close lets the main window open without a connection. Where the server answers but refuses the login,
-// or lets it in without what a create run needs, the access dialog: its set-up or its other account lead to the
-// main window on that connection, quitting ends the program.
+// its start commands, and whose „Újra” tries again (and goes on as below once a server answers) and whose „Kilépés”
+// ends the program. Where no server answers and none is installed (or the client library is missing), the start-up
+// dialog, whose Yes ends the program and whose title-bar close lets the main window open without a connection. Where
+// the server answers but refuses the login, or lets it in without what a create run needs, the access dialog: its
+// set-up or its other account lead to the main window on that connection, quitting ends the program.
 StartupOutcome runStartup(bolvexa::Connection& connection);
 // The same with the set-up helper at HELPER and the server services looked for at SERVERSERVICES instead of the
 // installed ones.
