@@ -65,8 +65,11 @@ const QString AccessDialog::kDismissed =
                    "fiókkal!") +
     kUnchanged;
 const QString AccessDialog::kNotAuthorised =
-    QStringLiteral("A rendszer nem adott engedélyt a beállításra: ehhez a számítógép rendszergazdájának engedélye "
-                   "kell. Kérje meg a rendszergazdát, hogy ő adja meg a jelszavát, vagy jelentkezzen be más fiókkal!") +
+    QStringLiteral("A rendszer nem adott engedélyt a beállításra, amelyhez a számítógép rendszergazdájának "
+                   "engedélye kell. Ennek két oka lehet: az engedélyt megtagadták, vagy ebben a munkamenetben nem "
+                   "fut hitelesítési ügynök (polkit-ügynök), amely elkérhetné a rendszergazda jelszavát (például ha "
+                   "asztali környezet nélkül, csak egy ablakkezelő fut). Jelentkezzen be más fiókkal, vagy indítsa el "
+                   "a programot egy asztali munkamenetben, ahol a rendszergazda megadhatja a jelszavát!") +
     kUnchanged;
 const QString AccessDialog::kNoPkexec =
     QStringLiteral("A beállításhoz szükséges pkexec program nincs telepítve (Debian-csomag: pkexec).") + kUnchanged;

@@ -31,6 +31,8 @@ public:
     static const QString kQuitButton;
     static const QString kWaiting;
     static const QString kDismissed;
+    // pkexec's 127: the permission was refused, or no authentication agent in the session could ask for it; pkexec
+    // ends the same in both cases, so both are named.
     static const QString kNotAuthorised;
     static const QString kNoPkexec;
     // The sentence for an exit status of the set-up helper (helper/setup_status.h; others say the status).

@@ -1,7 +1,9 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QTranslator>
 
 namespace {
 
@@ -23,4 +25,17 @@ void setUpApplication(QApplication& application) {
     // Wayland desktops find a window's menu entry, and with it its icon and name, by the window's app_id, which Qt
     // takes from here. The X11 class stays the program's name, as the entry's StartupWMClass says.
     QGuiApplication::setDesktopFileName(QStringLiteral("hu.bolvexa.Create"));
+    loadQtTranslation(application);
+}
+
+bool loadQtTranslation(QApplication& application) {
+    // The program speaks Hungarian whatever the system's language, and so do Qt's own texts: the fields' context
+    // menus, and the standard buttons where the program does not name them itself.
+    auto* translator = new QTranslator(&application);
+    translator->setObjectName(QStringLiteral("qtbaseTranslator"));
+    if (!translator->load(QStringLiteral("qtbase_hu"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }

@@ -111,8 +111,12 @@ QString replaceQuestion(const bolvexa::ExistingData& data) {
     return text;
 }
 
-// The sentence that says where the tables with records were kept; empty where nothing was kept.
-QString keptSentence(const bolvexa::KeptRecords& kept) {
+} // namespace
+
+const QString MainWindow::kNotCreated =
+    QStringLiteral("Az adatbázis létrehozása elmaradt, az adatbázis-kiszolgálón semmi sem változott.");
+
+QString MainWindow::keptSentence(const bolvexa::KeptRecords& kept) {
     if (kept.empty()) {
         return {};
     }
@@ -126,10 +130,14 @@ QString keptSentence(const bolvexa::KeptRecords& kept) {
                 : QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a %1 adatbázisban: %2. "
                                  "Visszaállításuk a parancssorból: bolvexa-create-cli restore %1"))
                .arg(QString::fromStdString(kept.database), tables.join(QStringLiteral(", "))) +
-           (kept.notAllLookedAt ? QStringLiteral(" (Egy mentés miatt nem minden tábla tartalmát lehetett megvizsgálni, "
-                                                 "ezért lehet köztük olyan is, amely csak mintaadatokat tartalmaz.)")
-                                : QString());
+           (!kept.notAllLookedAt ? QString()
+            : one ? QStringLiteral(" (Egy mentés miatt nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet, "
+                                   "hogy ez a tábla csak mintaadatokat tartalmaz.)")
+                  : QStringLiteral(" (Egy mentés miatt nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet "
+                                   "köztük olyan is, amely csak mintaadatokat tartalmaz.)"));
 }
+
+namespace {
 
 long long steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -440,6 +448,8 @@ void MainWindow::createDatabase() {
         },
         [this, kept](const Outcome& outcome) {
             if (!outcome.done) {
+                // „Nem” to the question: the window stays as it was, and says that nothing changed.
+                showCustomMessage(kNotCreated);
                 return;
             }
             showCustomMessage(QStringLiteral("Adatbázis létrehozás befejeződött. ") + keptSentence(*kept));

@@ -19,6 +19,10 @@
 class QLabel;
 class QPushButton;
 
+namespace bolvexa {
+struct KeptRecords;
+}
+
 // The main window: the create and drop buttons, the warning below the drop button and one progress label for each
 // table of the catalogue. Its actions run on the connection that start-up opened or tried to open.
 //
@@ -44,6 +48,11 @@ public:
 
     // Said where the work of an action could not be started, with the reason where one is known.
     static QString notStarted(const QString& reason);
+    // Said where the person answered „Nem” to the question before records are cleared: the run changed nothing.
+    static const QString kNotCreated;
+    // The sentence that says where the tables with records were kept, agreeing with their number; empty where nothing
+    // was kept.
+    static QString keptSentence(const bolvexa::KeptRecords& kept);
 
 signals:
     // An action has ended and what it shows has been shown.

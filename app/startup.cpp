@@ -8,7 +8,6 @@
 #include "provisioning/login_check.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <errmsg.h>
 
 namespace {
@@ -20,11 +19,10 @@ bool noServerAnswered(const bolvexa::DatabaseError& error) {
            number == CR_SERVER_GONE_ERROR;
 }
 
-bool anyExecutable(const QStringList& programs) {
-    return std::any_of(programs.begin(), programs.end(), [](const QString& program) {
-        const QFileInfo file(program);
-        return file.isFile() && file.isExecutable();
-    });
+// The server a service file starts, by its name without folder and suffix: "mariadb" or "mysql"; empty for others.
+QString serviceName(const QString& path) {
+    const QString name = QFileInfo(path).completeBaseName();
+    return name == QStringLiteral("mariadb") || name == QStringLiteral("mysql") ? name : QString();
 }
 
 // The start-up dialog: Yes ends the program, its title-bar close goes on to the main window.
@@ -35,11 +33,50 @@ StartupOutcome askAtStartupError() {
 
 } // namespace
 
-QStringList installedServerPrograms() {
-    return {QStringLiteral("/usr/sbin/mariadbd"), QStringLiteral("/usr/sbin/mysqld")};
+QStringList installedServerServices() {
+    QStringList services;
+    for (const QString& name : {QStringLiteral("mariadb"), QStringLiteral("mysql")}) {
+        for (const QString& folder : {QStringLiteral("/etc/systemd/system"), QStringLiteral("/usr/lib/systemd/system"),
+                                      QStringLiteral("/lib/systemd/system")}) {
+            services << folder + QLatin1Char('/') + name + QStringLiteral(".service");
+        }
+        services << QStringLiteral("/etc/init.d/") + name;
+    }
+    return services;
 }
 
-StartupOutcome runStartup(bolvexa::Connection& connection, const QString& helper, const QStringList& serverPrograms) {
+QString installedServerService(const QStringList& services) {
+    QStringList decided;
+    for (const QString& path : services) {
+        const QFileInfo file(path);
+        const QString name = serviceName(path);
+        if (name.isEmpty() || decided.contains(name) || !file.exists()) {
+            continue;
+        }
+        decided << name;
+        const QString target = file.canonicalFilePath();
+        if (target == QStringLiteral("/dev/null") || !QFileInfo(target).isFile()) {
+            continue;
+        }
+        if (path.endsWith(QStringLiteral(".service"))) {
+            // An alias, such as MariaDB's mysql.service, is the unit it links to, and cannot start a masked one.
+            const QString unit = serviceName(target);
+            if (unit.isEmpty() || unit == name) {
+                return name;
+            }
+            if (!decided.contains(unit)) {
+                return unit;
+            }
+            continue;
+        }
+        if (file.isExecutable()) {
+            return name;
+        }
+    }
+    return {};
+}
+
+StartupOutcome runStartup(bolvexa::Connection& connection, const QString& helper, const QStringList& serverServices) {
     try {
         SplashWindow splash;
         splash.exec();
@@ -57,10 +94,11 @@ StartupOutcome runStartup(bolvexa::Connection& connection, const QString& helper
         } catch (const bolvexa::DatabaseError& error) {
             // An installed server that does not answer is stopped: the person is told how to start it, not to
             // install it. Other causes are not shown; the start-up dialog's text is the same whatever went wrong.
-            if (!noServerAnswered(error) || !anyExecutable(serverPrograms)) {
+            const QString service = noServerAnswered(error) ? installedServerService(serverServices) : QString();
+            if (service.isEmpty()) {
                 return askAtStartupError();
             }
-            StoppedServerDialog dialog(again);
+            StoppedServerDialog dialog(service, again);
             if (dialog.exec() != QDialog::Accepted) {
                 return StartupOutcome::endProgram;
             }
@@ -74,5 +112,5 @@ StartupOutcome runStartup(bolvexa::Connection& connection, const QString& helper
 }
 
 StartupOutcome runStartup(bolvexa::Connection& connection) {
-    return runStartup(connection, AccessDialog::installedHelper(), installedServerPrograms());
+    return runStartup(connection, AccessDialog::installedHelper(), installedServerServices());
 }

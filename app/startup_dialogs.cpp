@@ -64,19 +64,22 @@ void StartupErrorDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-const QString StoppedServerDialog::kText =
-    QStringLiteral("Az adatbázis-kiszolgáló (MariaDB) telepítve van ezen a gépen, de nem fut, ezért a program nem tud "
-                   "kapcsolódni hozzá.\n\n"
-                   "A rendszergazda ezzel a paranccsal indíthatja el:\n"
-                   "    systemctl start mariadb\n"
-                   "vagy, ha a gépen nincs systemd:\n"
-                   "    service mariadb start\n\n"
-                   "Ha a kiszolgáló elindult, nyomja meg az „Újra” gombot!");
+QString StoppedServerDialog::textFor(const QString& service) {
+    return QStringLiteral("Az adatbázis-kiszolgáló (%1) telepítve van ezen a gépen, de nem fut, ezért a program nem "
+                          "tud kapcsolódni hozzá.\n\n"
+                          "A rendszergazda ezzel a paranccsal indíthatja el:\n"
+                          "    systemctl start %2\n"
+                          "vagy, ha a gépen nincs systemd:\n"
+                          "    service %2 start\n\n"
+                          "Ha a kiszolgáló elindult, nyomja meg az „Újra” gombot!")
+        .arg(service == QStringLiteral("mysql") ? QStringLiteral("MySQL") : QStringLiteral("MariaDB"), service);
+}
+
 const QString StoppedServerDialog::kStillStopped = QStringLiteral("Az adatbázis-kiszolgáló még mindig nem válaszol.");
 const QString StoppedServerDialog::kRetryButton = QStringLiteral("Újra");
 const QString StoppedServerDialog::kQuitButton = QStringLiteral("Kilépés");
 
-StoppedServerDialog::StoppedServerDialog(bool again, QWidget* parent) : QDialog(parent) {
+StoppedServerDialog::StoppedServerDialog(const QString& service, bool again, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("StoppedServerDialog"));
     setWindowTitle(applicationTitle());
     useDialogFrame(this);
@@ -85,7 +88,7 @@ StoppedServerDialog::StoppedServerDialog(bool again, QWidget* parent) : QDialog(
 
     auto* icon = messageIcon(this, QStyle::SP_MessageBoxWarning);
 
-    auto* text = new QLabel(kText, this);
+    auto* text = new QLabel(textFor(service), this);
     text->setObjectName(QStringLiteral("Text"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);

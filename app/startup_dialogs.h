@@ -17,16 +17,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-// Shown at start instead of the start-up dialog when no database server answers although the distribution's server is
-// installed: it says that the server is installed but not running and how an administrator starts it. „Újra” (the
-// default button: Enter) tries again; „Kilépés” (also Esc and the title bar's close) ends the program. AGAIN adds
-// that the server still does not answer, after an „Újra” that found it stopped.
+// Shown at start instead of the start-up dialog when no database server answers although a service that starts one
+// is installed (SERVICE, "mariadb" or "mysql"): it says that the server, named MariaDB or MySQL, is installed but not
+// running and how an administrator starts it with that service. „Újra” (the default button: Enter) tries again;
+// „Kilépés” (also Esc and the title bar's close) ends the program. AGAIN adds that the server still does not answer,
+// after an „Újra” that found it stopped.
 class StoppedServerDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit StoppedServerDialog(bool again = false, QWidget* parent = nullptr);
+    explicit StoppedServerDialog(const QString& service, bool again = false, QWidget* parent = nullptr);
 
-    static const QString kText;
+    static QString textFor(const QString& service);
     static const QString kStillStopped;
     static const QString kRetryButton;
     static const QString kQuitButton;

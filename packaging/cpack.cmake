@@ -32,8 +32,9 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The client library is loaded at run time, so dpkg-shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libmariadb3)
+# The client library is loaded at run time, so dpkg-shlibdeps cannot see it; Qt's Hungarian translation is a data
+# file the window loads.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmariadb3, qt6-translations-l10n")
 # The server may as well run elsewhere or come from another package.
 # pkexec starts the set-up helper that gives a login its database account from the window.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mariadb-server | default-mysql-server, pkexec")

@@ -11,6 +11,8 @@ build_packages=(g++ cmake make pkg-config qt6-base-dev libmariadb-dev)
 packages=(
     "${build_packages[@]}"
     libmariadb3
+    # Qt's own texts in Hungarian (qtbase_hu), which the window loads whatever the system's language.
+    qt6-translations-l10n
     mariadb-server mariadb-client
     # my_print_defaults, against which the tests compare the reading of option files.
     mariadb-client-core

@@ -5,10 +5,18 @@
 # it early, closing the start-up dialog lets the main window open without a connection, closing the error display
 # returns to it, and closing the main window ends the program.
 # The machine has no server installed, as far as the program can see: inside a private mount namespace of the test,
-# the distribution's server program is covered by /dev/null, which is no program.
+# the services that start the distribution's server (its systemd units and init scripts) are covered by /dev/null,
+# which is no service.
 # Usage: startup_without_server.sh PROGRAM WAY
 set -euo pipefail
-if [[ -e /usr/sbin/mariadbd || -e /usr/sbin/mysqld ]]; then
+services=(/{etc,usr/lib,lib}/systemd/system/{mariadb,mysql}.service /etc/init.d/{mariadb,mysql})
+present=()
+for service in "${services[@]}"; do
+    if [[ -e $service ]]; then
+        present+=("$(realpath "$service")")
+    fi
+done
+if ((${#present[@]})); then
     if ((EUID != 0)); then
         echo "Needs root to hide the installed database server in a mount namespace." >&2
         exit 77
@@ -16,10 +24,10 @@ if [[ -e /usr/sbin/mariadbd || -e /usr/sbin/mysqld ]]; then
     if [[ -z ${BOLVEXA_PRIVATE_MOUNTS:-} ]]; then
         BOLVEXA_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
     fi
-    for program in /usr/sbin/mariadbd /usr/sbin/mysqld; do
-        if [[ -e $program ]]; then
-            mount --bind /dev/null "$(realpath "$program")"
-        fi
+    # An alias and its unit are one file: it is covered once.
+    mapfile -t present < <(printf '%s\n' "${present[@]}" | sort -u)
+    for file in "${present[@]}"; do
+        mount --bind /dev/null "$file"
     done
 fi
 # shellcheck source-path=SCRIPTDIR

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real program on a desktop with a window manager, on a machine where the distribution's server is installed,
-# pointed at a server of the test's own that is stopped: instead of the start-up dialog, the stopped-server dialog
+# The real program on a desktop with a window manager, on a machine where a service that starts the distribution's
+# server is installed (a systemd unit, or an init script that may be run), pointed at a server of the test's own that
+# is stopped: instead of the start-up dialog, the stopped-server dialog
 # (the program's title, a dialog frame, the middle of the screen) says so. „Újra” (Enter) while the server is still
 # stopped shows it again; once the server runs again, „Újra” opens the main window. Started again with the server
 # stopped, Esc in the dialog ends the program.
@@ -12,8 +13,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 app=$1
 main_title='Kelvarin Számitástechnika'
 dialog_title='^Bolvexa_create$'
-if [[ ! -x /usr/sbin/mariadbd && ! -x /usr/sbin/mysqld ]]; then
-    echo "The distribution's server is not installed here, so there is no stopped server to meet." >&2
+installed=
+for service in /{etc,usr/lib,lib}/systemd/system/{mariadb,mysql}.service /etc/init.d/{mariadb,mysql}; do
+    if [[ ($service == *.service && -f $service) || -x $service ]]; then
+        installed=$service
+    fi
+done
+if [[ -z $installed ]]; then
+    echo "No service of the distribution's server is installed here, so there is no stopped server to meet." >&2
     exit 77
 fi
 start_test

@@ -336,10 +336,61 @@ TEST(AccessDialog, AfterTheAdministratorsPermissionIsRefusedItSaysItIsNeededAndE
     ASSERT_TRUE(answered);
     EXPECT_EQ(problem, AccessDialog::kNotAuthorised);
     EXPECT_TRUE(problem.contains(QStringLiteral("rendszergazdájának engedélye kell")));
+    EXPECT_TRUE(problem.contains(QStringLiteral("hitelesítési ügynök"))) << problem.toStdString();
     EXPECT_EQ(before.defaultButton, AccessDialog::kSetUpButton);
     EXPECT_EQ(after.defaultButton, AccessDialog::kLogInButton);
     EXPECT_TRUE(logInFocused);
     EXPECT_EQ(after.buttons, before.buttons);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'anna'"), "0");
+}
+
+// pkexec where no authentication agent runs in the session (a bare window manager): it says so on its standard error
+// and ends with 127, as it does when the permission is refused. The dialog names both causes, never asks for an
+// administrator's password that nothing could take, and Enter leads to the other account.
+TEST(AccessDialog, WithoutAnAuthenticationAgentItNamesBothCausesAndEnterLeadsToTheOtherAccount) {
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    const std::string folder = makeTemporaryDirectory("bolvexa-no-agent");
+    writeProgram(folder + "/pkexec", "#!/bin/sh\n"
+                                     "echo 'Error executing command as another user: No authentication agent found.' "
+                                     ">&2\nexit 127\n");
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (folder + ":" + path).c_str(), 1);
+    ModalScript script;
+    QString problem;
+    AccessLook after;
+    bool answered = false;
+    bool otherAccountAsked = false;
+    closingSplash(script)
+        .then<AccessDialog>([&](AccessDialog* dialog) {
+            QTest::keyClick(dialog, Qt::Key_Return);
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("Problem"));
+            answered = QTest::qWaitFor([&] { return label->text() != AccessDialog::kWaiting && label->isVisible(); });
+            problem = label->text();
+            after = lookAt(dialog);
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        })
+        .then<AccountLoginDialog>([&](AccountLoginDialog* dialog) {
+            otherAccountAsked = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+    auto connection = connectionAs("anna");
+    const StartupOutcome outcome =
+        runStartup(*connection, QString::fromStdString(folder + "/bolvexa-create-setup"), {});
+    setenv("PATH", path.c_str(), 1);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(outcome, StartupOutcome::endProgram);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(problem, AccessDialog::kNotAuthorised);
+    for (const char* cause : {"az engedélyt megtagadták", "nem fut hitelesítési ügynök (polkit-ügynök)",
+                              "Jelentkezzen be más fiókkal", "Az adatbázis-kiszolgálón semmi sem változott."}) {
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(cause))) << cause << " in " << problem.toStdString();
+    }
+    // pkexec's own words are not shown, nor the earlier request to have the administrator type the password.
+    EXPECT_FALSE(problem.contains(QStringLiteral("agent"))) << problem.toStdString();
+    EXPECT_FALSE(problem.contains(QStringLiteral("Kérje meg a rendszergazdát"))) << problem.toStdString();
+    EXPECT_EQ(after.defaultButton, AccessDialog::kLogInButton);
+    EXPECT_TRUE(otherAccountAsked);
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'anna'"), "0");
 }
 

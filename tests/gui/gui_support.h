@@ -123,11 +123,12 @@ struct Program {
 };
 
 // Starts the program as its entry does; the script answers the splash window and whatever start-up shows. The
-// machine's server programs are SERVERPROGRAMS: by default none, as on a machine where no server is installed.
+// places where the machine's server services are looked for are SERVERSERVICES: by default none, as on a machine
+// where no server is installed.
 inline Program startProgram(std::vector<std::string> libraries = ClientLibrary::defaultNames(),
-                            const QStringList& serverPrograms = {}) {
+                            const QStringList& serverServices = {}) {
     Program program{std::make_unique<Connection>(std::move(libraries)), nullptr};
-    if (runStartup(*program.connection, AccessDialog::installedHelper(), serverPrograms) ==
+    if (runStartup(*program.connection, AccessDialog::installedHelper(), serverServices) ==
         StartupOutcome::openMainWindow) {
         program.window = std::make_unique<MainWindow>(*program.connection);
         program.window->show();

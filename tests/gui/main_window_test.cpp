@@ -196,13 +196,36 @@ TEST(MainWindow, AfterTheStartupDialogIsClosedTheFirstActionOpensTheConnection) 
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "jelszo"));
 }
 
-// A server program as the distribution installs it, in a folder of the test's own: the machine's own may or may not
-// be there.
-QString installedServerProgram(const std::string& folder) {
-    const std::string program = folder + "/mariadbd";
-    std::ofstream(program) << "#!/bin/sh\n";
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    return QString::fromStdString(program);
+// The places the program looks for a server's service, under a root of the test's own instead of the machine's, whose
+// server may or may not be installed.
+QStringList servicesUnder(const std::string& root) {
+    QStringList services;
+    for (const QString& path : installedServerServices()) {
+        services << QString::fromStdString(root) + path;
+    }
+    return services;
+}
+
+// A file at PATH under ROOT, as a package installs it; an init script or a program may be run, others not.
+void installFile(const std::string& root, const std::string& path, bool runnable = false) {
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::path(root + path).parent_path());
+    std::ofstream(root + path) << "#!/bin/sh\n";
+    fs::permissions(root + path, runnable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+}
+
+void installLink(const std::string& root, const std::string& path, const std::string& target) {
+    std::filesystem::create_directories(std::filesystem::path(root + path).parent_path());
+    std::filesystem::create_symlink(target, root + path);
+}
+
+// MariaDB's server as Debian installs it, under ROOT: its unit, the unit's mysql.service alias and its init script.
+QStringList installedMariaDb(const std::string& root) {
+    installFile(root, "/usr/lib/systemd/system/mariadb.service");
+    installLink(root, "/usr/lib/systemd/system/mysql.service", "mariadb.service");
+    installFile(root, "/etc/init.d/mariadb", true);
+    installFile(root, "/usr/sbin/mariadbd", true);
+    return servicesUnder(root);
 }
 
 // What the stopped-server dialog showed.
@@ -249,7 +272,7 @@ TEST(StoppedServer, IsSaidWithHowToStartItAndUjraOpensTheMainWindowOnceItRunsAga
             server.start();
             click(dialog->findChild<QPushButton*>(QStringLiteral("RetryButton")));
         });
-    auto program = startProgram(ClientLibrary::defaultNames(), {installedServerProgram(folder)});
+    auto program = startProgram(ClientLibrary::defaultNames(), installedMariaDb(folder));
     EXPECT_TRUE(scriptDone(script));
     ASSERT_FALSE(program.ended());
     EXPECT_TRUE(program.window->isVisible());
@@ -257,8 +280,9 @@ TEST(StoppedServer, IsSaidWithHowToStartItAndUjraOpensTheMainWindowOnceItRunsAga
     EXPECT_EQ(server.value("SHOW DATABASES LIKE 'kept_across_the_restart'"), "kept_across_the_restart");
 
     EXPECT_EQ(first.caption, applicationTitle());
-    EXPECT_EQ(first.text, StoppedServerDialog::kText);
-    for (const char* part : {"telepítve van", "nem fut", "systemctl start mariadb", "service mariadb start"}) {
+    EXPECT_EQ(first.text, StoppedServerDialog::textFor(QStringLiteral("mariadb")));
+    for (const char* part :
+         {"(MariaDB) telepítve van", "nem fut", "systemctl start mariadb", "service mariadb start"}) {
         EXPECT_TRUE(first.text.contains(QString::fromUtf8(part))) << part;
     }
     EXPECT_EQ(first.buttons, QStringList({QStringLiteral("Újra"), QStringLiteral("Kilépés")}));
@@ -270,14 +294,13 @@ TEST(StoppedServer, IsSaidWithHowToStartItAndUjraOpensTheMainWindowOnceItRunsAga
     std::filesystem::remove_all(folder);
 }
 
-TEST(StoppedServer, KilepesEscAndTheTitleBarEndTheProgramAndWithoutAServerProgramTheStartupDialogStays) {
+TEST(StoppedServer, KilepesEscAndTheTitleBarEndTheProgramAndWithoutAServerServiceTheStartupDialogStays) {
     TestServer server;
     server.stop();
     const std::string folder = makeTemporaryDirectory("bolvexa-installed");
-    const QString installed = installedServerProgram(folder);
-    // A file of that name that is no program does not make a server installed.
-    const std::string notAProgram = folder + "/mysqld";
-    std::ofstream(notAProgram) << "";
+    const QStringList installed = installedMariaDb(folder + "/installed");
+    // An init script that may not be run, as Debian leaves it where the server was removed, starts no server.
+    installFile(folder + "/removed", "/etc/init.d/mysql");
     const std::vector<std::pair<const char*, std::function<void(StoppedServerDialog*)>>> leavings = {
         {"Kilépés", [](StoppedServerDialog* d) { click(d->findChild<QPushButton*>(QStringLiteral("QuitButton"))); }},
         {"Esc", [](StoppedServerDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
@@ -287,7 +310,7 @@ TEST(StoppedServer, KilepesEscAndTheTitleBarEndTheProgramAndWithoutAServerProgra
         SCOPED_TRACE(name);
         ModalScript script;
         closingSplash(script).then<StoppedServerDialog>(leave);
-        auto program = startProgram(ClientLibrary::defaultNames(), {installed});
+        auto program = startProgram(ClientLibrary::defaultNames(), installed);
         EXPECT_TRUE(scriptDone(script));
         EXPECT_TRUE(program.ended());
         EXPECT_EQ(visibleMainWindow(), nullptr);
@@ -298,11 +321,88 @@ TEST(StoppedServer, KilepesEscAndTheTitleBarEndTheProgramAndWithoutAServerProgra
         startupDialog = true;
         dialog->close();
     });
-    auto program = startProgram(ClientLibrary::defaultNames(), {QString::fromStdString(notAProgram)});
+    auto program = startProgram(ClientLibrary::defaultNames(), servicesUnder(folder + "/removed"));
     EXPECT_TRUE(scriptDone(script));
     EXPECT_TRUE(startupDialog);
     EXPECT_FALSE(program.ended());
     std::filesystem::remove_all(folder);
+}
+
+// Which dialog a stopped server brings, by what the machine has installed: the stopped-server dialog names the server
+// an installed service starts, and that service's commands; without such a service, the start-up dialog.
+TEST(StoppedServer, NamesTheServerAndTheCommandsOfTheInstalledServiceAndWithoutOneTheStartupDialogStands) {
+    struct Installed {
+        const char* name;
+        std::function<void(const std::string& root)> install;
+        QString service; // empty: the start-up dialog
+    };
+    const Installed cases[] = {
+        {"the server package removed, its server program and configuration left",
+         [](const std::string& root) {
+             installFile(root, "/usr/sbin/mariadbd", true);
+             installFile(root, "/etc/init.d/mariadb");
+         },
+         {}},
+        {"MariaDB's unit, its mysql.service alias and its init script",
+         [](const std::string& root) { installedMariaDb(root); }, QStringLiteral("mariadb")},
+        {"MySQL's unit and init script instead of MariaDB's",
+         [](const std::string& root) {
+             installFile(root, "/lib/systemd/system/mysql.service");
+             installFile(root, "/etc/init.d/mysql", true);
+             installFile(root, "/usr/sbin/mysqld", true);
+         },
+         QStringLiteral("mysql")},
+        {"MySQL's init script alone, on a machine without systemd",
+         [](const std::string& root) { installFile(root, "/etc/init.d/mysql", true); }, QStringLiteral("mysql")},
+        {"MariaDB's unit masked",
+         [](const std::string& root) {
+             installedMariaDb(root);
+             installLink(root, "/etc/systemd/system/mariadb.service", "/dev/null");
+         },
+         {}},
+    };
+    TestServer server;
+    server.stop();
+    for (const auto& installed : cases) {
+        SCOPED_TRACE(installed.name);
+        const std::string root = makeTemporaryDirectory("bolvexa-installed");
+        installed.install(root);
+        ModalScript script;
+        QString dialogName;
+        QString text;
+        closingSplash(script).then(
+            [](QWidget* widget) {
+                return qobject_cast<StoppedServerDialog*>(widget) != nullptr ||
+                       qobject_cast<StartupErrorDialog*>(widget) != nullptr;
+            },
+            [&](QWidget* dialog) {
+                dialogName = dialog->objectName();
+                text = dialog->findChild<QLabel*>(QStringLiteral("Text"))->text();
+                // Enter: „Újra” tries again (the server is still stopped), Yes ends the program.
+                QTest::keyClick(dialog, qobject_cast<StoppedServerDialog*>(dialog) != nullptr ? Qt::Key_Escape
+                                                                                              : Qt::Key_Return);
+            });
+        auto program = startProgram(ClientLibrary::defaultNames(), servicesUnder(root));
+        EXPECT_TRUE(scriptDone(script));
+        EXPECT_TRUE(program.ended());
+        if (installed.service.isEmpty()) {
+            EXPECT_EQ(dialogName, QStringLiteral("StartupErrorDialog"));
+            EXPECT_EQ(text, StartupErrorDialog::kText);
+        } else {
+            const QString server =
+                installed.service == QStringLiteral("mysql") ? QStringLiteral("MySQL") : QStringLiteral("MariaDB");
+            const QString other = server == QStringLiteral("MySQL") ? QStringLiteral("maria") : QStringLiteral("mysql");
+            EXPECT_EQ(dialogName, QStringLiteral("StoppedServerDialog"));
+            EXPECT_EQ(text, StoppedServerDialog::textFor(installed.service));
+            for (const QString& part : {QStringLiteral("(%1) telepítve van").arg(server),
+                                        QStringLiteral("\n    systemctl start %1\n").arg(installed.service),
+                                        QStringLiteral("\n    service %1 start\n").arg(installed.service)}) {
+                EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+            }
+            EXPECT_FALSE(text.contains(other, Qt::CaseInsensitive)) << text.toStdString();
+        }
+        std::filesystem::remove_all(root);
+    }
 }
 
 TEST(MainWindow, AMissingClientLibraryGivesTheStartupDialogAndLaterItsOwnError) {
@@ -893,11 +993,11 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
             break;
         }
     });
-    if (GetParam() == Answer::yes) {
-        script.then<QMessageBox>(recordBox(done));
-    }
+    // After „Igen” the completion message; after any other answer, that nothing was changed.
+    script.then<QMessageBox>(recordBox(done));
     click(program.createButton());
     EXPECT_TRUE(scriptDone(script));
+    EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().join(", ").toStdString();
 
     EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej (Számlafej): 1 sor"))) << question.text.toStdString();
     // One table, one row: the sentences agree.
@@ -917,6 +1017,12 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
         EXPECT_EQ(buttons, (QStringList{QStringLiteral("Igen"), QStringLiteral("Nem")}));
     }
     if (GetParam() != Answer::yes) {
+        EXPECT_EQ(done.text, MainWindow::kNotCreated);
+        EXPECT_EQ(done.text, QStringLiteral("Az adatbázis létrehozása elmaradt, az adatbázis-kiszolgálón semmi sem "
+                                            "változott."));
+        EXPECT_EQ(done.caption, applicationTitle());
+        EXPECT_EQ(done.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(done.buttons, QStringList{QStringLiteral("OK")});
         EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
         EXPECT_EQ(server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY 1"), schemataBefore);
         EXPECT_TRUE(server.clientLogsIn("bolvexa", "old"));
@@ -1011,6 +1117,38 @@ TEST(DropAction, KeepsTheTablesWithRecordsInACopyAndItsMessageSaysWhere) {
     // The two tables and the tool's mark.
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + copy + "'"), "3");
     EXPECT_EQ(program.progressTexts(), emptyProgressTexts());
+}
+
+// The sentence about the kept tables agrees with their number, also where not all of them could be looked into.
+TEST(KeptSentence, AgreesWithTheNumberOfKeptTables) {
+    struct Case {
+        std::vector<std::string> tables;
+        bool notAllLookedAt;
+        QString said;
+    };
+    const QString one = QStringLiteral("A saját adatokat tartalmazó tábla megmaradt a bolvexa_mentes_20260101_0900 "
+                                       "adatbázisban: szlafej (Számlafej). Visszaállítása a parancssorból: "
+                                       "bolvexa-create-cli restore bolvexa_mentes_20260101_0900");
+    const QString two = QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a bolvexa_mentes_20260101_0900 "
+                                       "adatbázisban: vevo (Vevö), szlafej (Számlafej). Visszaállításuk a "
+                                       "parancssorból: bolvexa-create-cli restore bolvexa_mentes_20260101_0900");
+    const QString notAll =
+        QStringLiteral(" (Egy mentés miatt nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet");
+    const Case cases[] = {
+        {{}, false, QString()},
+        {{"szlafej"}, false, one},
+        {{"szlafej"}, true, one + notAll + QStringLiteral(", hogy ez a tábla csak mintaadatokat tartalmaz.)")},
+        {{"vevo", "szlafej"}, false, two},
+        {{"vevo", "szlafej"},
+         true,
+         two + notAll + QStringLiteral(" köztük olyan is, amely csak mintaadatokat tartalmaz.)")},
+    };
+    for (const auto& [tables, notAllLookedAt, said] : cases) {
+        KeptRecords kept{"bolvexa_mentes_20260101_0900", tables};
+        kept.notAllLookedAt = notAllLookedAt;
+        EXPECT_EQ(MainWindow::keptSentence(kept), said)
+            << tables.size() << " tables, all looked at: " << !notAllLookedAt;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, OwnRecordsQuestion,

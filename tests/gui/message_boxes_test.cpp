@@ -1,10 +1,14 @@
+#include "app/access_dialog.h"
+#include "app/application.h"
 #include "app/dialog_frame.h"
 #include "app/hungarian_text.h"
 #include "app/message_boxes.h"
 #include "app/startup_dialogs.h"
 #include "tests/gui/gui_support.h"
 
+#include <QMenu>
 #include <QStyle>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace bolvexa::testing {
@@ -178,6 +182,98 @@ TEST(StartupErrorDialog, ClosingItThroughTheTitleBarIsNotYes) {
     StartupErrorDialog dialog;
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_TRUE(script.finished());
+}
+
+// The entries of a field's context menu, without their shortcuts.
+QStringList contextMenuEntries(QLineEdit* field) {
+    const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            entries << action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+    }
+    return entries;
+}
+
+// The test program loads Qt's translation as the program does (setUpApplication), whatever the machine's language.
+TEST(QtTranslation, AFieldsContextMenuIsHungarian) {
+    AccountLoginDialog dialog(QStringLiteral("root"));
+    auto* account = dialog.findChild<QLineEdit*>(QStringLiteral("Account"));
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(contextMenuEntries(account), QStringList({"&Visszavonás", "Új&ra", "&Kivágás", "&Másolás", "&Beillesztés",
+                                                        "Törlés", "Összes kijelölése"}));
+}
+
+// The buttons of a dialog as shown: their texts and sizes, and the dialog's size.
+struct ButtonsLook {
+    QStringList texts;
+    QList<QSize> sizes;
+    QSize dialog;
+    bool operator==(const ButtonsLook&) const = default;
+};
+
+void PrintTo(const ButtonsLook& look, std::ostream* out) {
+    *out << look.texts.join(QStringLiteral(", ")).toStdString() << " in " << look.dialog.width() << "x"
+         << look.dialog.height();
+}
+
+// Shows an original box and records its buttons, then answers it with Enter.
+ButtonsLook buttonsOf(const std::function<void()>& show) {
+    ModalScript script;
+    ButtonsLook look;
+    script.then<QDialog>([&look](QDialog* dialog) {
+        QList<QAbstractButton*> buttons = dialog->findChildren<QAbstractButton*>();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const QAbstractButton* a, const QAbstractButton* b) { return a->text() < b->text(); });
+        for (const QAbstractButton* button : buttons) {
+            look.texts << button->text();
+            look.sizes << button->size();
+        }
+        look.dialog = dialog->size();
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    show();
+    EXPECT_TRUE(script.finished());
+    return look;
+}
+
+// The original program's boxes name their buttons themselves: Qt's translation, which renames its standard buttons,
+// changes neither their texts nor their sizes.
+TEST(QtTranslation, LeavesTheOriginalBoxesButtonsAndSizesAsTheyWere) {
+    auto* translator = qApp->findChild<QTranslator*>(QStringLiteral("qtbaseTranslator"));
+    ASSERT_NE(translator, nullptr) << "Qt's Hungarian translation is not loaded";
+    struct Box {
+        const char* name;
+        std::function<void()> show;
+        QStringList buttons;
+    };
+    const Box boxes[] = {
+        {"error display",
+         [] { showErrorDisplay(QStringLiteral("SQL Error: Unknown database 'test'")); },
+         {QStringLiteral("OK")}},
+        {"custom message",
+         [] { showCustomMessage(QStringLiteral("Adatbázis törlése befejeződött. ")); },
+         {QStringLiteral("OK")}},
+        {"the question before records are cleared",
+         [] { askReplaceExistingData(QStringLiteral("Folytatja a létrehozást?")); },
+         {QStringLiteral("Igen"), QStringLiteral("Nem")}},
+        {"start-up dialog",
+         [] {
+             StartupErrorDialog dialog;
+             dialog.exec();
+         },
+         {QStringLiteral("&Yes")}},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.name);
+        const ButtonsLook translated = buttonsOf(box.show);
+        EXPECT_EQ(translated.texts, box.buttons);
+        QCoreApplication::removeTranslator(translator);
+        const ButtonsLook untranslated = buttonsOf(box.show);
+        QCoreApplication::installTranslator(translator);
+        EXPECT_EQ(translated, untranslated);
+    }
 }
 
 } // namespace

@@ -69,8 +69,10 @@ dependencies_name_the_client_library_and_recommend_the_server() {
     recommends=$(dpkg-deb -f "$deb" Recommends)
     echo "Depends: $depends"
     echo "Recommends: $recommends"
-    # libmariadb3 is loaded at run time, so only the package rules can name it; Qt comes from dpkg-shlibdeps.
-    [[ ", $depends," == *", libmariadb3,"* && $depends == *libqt6widgets6* ]] &&
+    # libmariadb3 is loaded at run time and Qt's Hungarian translation is a data file, so only the package rules can
+    # name them; Qt comes from dpkg-shlibdeps.
+    [[ ", $depends," == *", libmariadb3,"* && ", $depends," == *", qt6-translations-l10n,"* &&
+        $depends == *libqt6widgets6* ]] &&
         [[ $recommends == "mariadb-server | default-mysql-server, pkexec" ]]
 }
 
