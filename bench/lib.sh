@@ -36,34 +36,34 @@ start_server() {
     wait_for_server "$dir"
 }
 
-# mysql_server DIR [OPTIONS...]: runs the root's mysqld from the host through the root's own loader and libraries,
-# which are newer than the host's.
-mysql_server() {
-    local root=${BOLVEXA_MYSQL_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/mysql-root} dir=$1
-    shift
+# The command that runs the root's mysqld from the host through the root's own loader and libraries, which are newer
+# than the host's. It is one process, the server, so that server_pid is the server's own.
+mysql_server_command() {
+    local root=${BOLVEXA_MYSQL_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/mysql-root}
     if [[ ! -x $root/usr/sbin/mysqld ]]; then
         echo "no MySQL server in '$root': make the root with tools/mysql_root.sh" >&2
         return 1
     fi
-    "$root/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2" \
-        --library-path "$root/usr/lib/x86_64-linux-gnu:$root/lib/x86_64-linux-gnu" "$root/usr/sbin/mysqld" \
-        --no-defaults --basedir="$root/usr" --lc-messages-dir="$root/usr/share/mysql" \
-        --plugin-dir="$root/usr/lib/mysql/plugin" --user=root --innodb-redo-log-capacity=8M \
-        --datadir="$dir/data" --tmpdir="$dir/tmp" "$@"
+    mysql_server=("$root/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2"
+        --library-path "$root/usr/lib/x86_64-linux-gnu:$root/lib/x86_64-linux-gnu" "$root/usr/sbin/mysqld"
+        --no-defaults --basedir="$root/usr" --lc-messages-dir="$root/usr/share/mysql"
+        --plugin-dir="$root/usr/lib/mysql/plugin" --user=root --innodb-redo-log-capacity=8M)
 }
 
 # A data directory made by MySQL's own initialisation, whose root has an empty password until the server is up and
 # root is set up through the socket. The X protocol's listener is off (it would take a port and a socket in /tmp);
 # without a folder of its own for SELECT ... INTO OUTFILE, which the root lacks, MySQL does not start.
 start_mysql_server() {
-    local dir=$1
-    if [[ ! -d $dir/data ]] && ! mysql_server "$dir" --initialize-insecure --log-error="$dir/install.log"; then
+    local dir=$1 mysql_server
+    mysql_server_command || return
+    if [[ ! -d $dir/data ]] && ! "${mysql_server[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" \
+        --initialize-insecure --log-error="$dir/install.log"; then
         cat "$dir/install.log" >&2
         return 1
     fi
-    mysql_server "$dir" --socket="$dir/sock" --skip-networking --mysqlx=OFF --secure-file-priv= \
-        --pid-file="$dir/pid" --log-error="$dir/error.log" --skip-log-bin --innodb-buffer-pool-size=16M \
-        --max-connections=20 >"$dir/stdout.log" 2>&1 &
+    "${mysql_server[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$dir/sock" --skip-networking \
+        --mysqlx=OFF --secure-file-priv= --pid-file="$dir/pid" --log-error="$dir/error.log" --skip-log-bin \
+        --innodb-buffer-pool-size=16M --max-connections=20 >"$dir/stdout.log" 2>&1 &
     server_pid=$!
     wait_for_server "$dir" || return
     [[ -e $dir/root-through-socket ]] && return
