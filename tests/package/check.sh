@@ -71,7 +71,7 @@ dependencies_name_the_client_library_and_recommend_the_server() {
     echo "Recommends: $recommends"
     # libmariadb3 is loaded at run time, so only the package rules can name it; Qt comes from dpkg-shlibdeps.
     [[ ", $depends," == *", libmariadb3,"* && $depends == *libqt6widgets6* ]] &&
-        [[ $recommends == "mariadb-server | default-mysql-server, pkexec" ]]
+        [[ $recommends == "mariadb-server | mysql-server, pkexec" ]]
 }
 
 # Qt's library packages are named differently on Debian 12 and 13, so a package installs only on the release it
