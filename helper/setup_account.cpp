@@ -158,15 +158,11 @@ int main(int argc, char* argv[]) {
     if (!run(server.get(), mySql ? bolvexa::sql::kMySqlCreateLoginAccount : bolvexa::sql::kCreateLoginAccount,
              *literal)) {
         // MySQL loads auth_socket only where it is asked to, as Debian's package does for root.
-        if (mysql_errno(server.get()) == ER_PLUGIN_IS_NOT_LOADED) {
-            const std::string plugin = mySql ? "auth_socket" : "unix_socket";
-            const std::string load =
-                mySql ? "INSTALL PLUGIN auth_socket SONAME 'auth_socket.so'" : "INSTALL SONAME 'auth_socket'";
-            return fail(Status::serverFailed, "the " + plugin +
-                                                  " plugin, through which the login would reach its account, is not "
-                                                  "loaded on the server; nothing was made (an administrator loads it "
-                                                  "with " +
-                                                  load + ")");
+        if (mySql && mysql_errno(server.get()) == ER_PLUGIN_IS_NOT_LOADED) {
+            return fail(Status::serverFailed,
+                        "the auth_socket plugin, through which the login would reach its account, is not loaded on "
+                        "the server; nothing was made (an administrator loads it with INSTALL PLUGIN auth_socket "
+                        "SONAME 'auth_socket.so')");
         }
         if (mysql_errno(server.get()) == ER_CANNOT_USER) {
             return fail(Status::accountExists, "the account " + std::string(bolvexa::setup::kAccountsBefore) + "'" +

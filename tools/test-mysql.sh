@@ -20,14 +20,15 @@ run_tests() {
 }
 
 mysql_root() {
-    local made
+    local made version
     made=$(bash "$root/tools/mysql_root.sh" ${BOLVEXA_MYSQL_ROOT:+"$BOLVEXA_MYSQL_ROOT"} </dev/null) || return
     BOLVEXA_MYSQL_ROOT=$(tail -n 1 <<<"$made")
     export BOLVEXA_MYSQL_ROOT
     # The server runs from the host through the root's own loader, as the tests run it.
-    "$BOLVEXA_MYSQL_ROOT/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2" --library-path \
+    version=$("$BOLVEXA_MYSQL_ROOT/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2" --library-path \
         "$BOLVEXA_MYSQL_ROOT/usr/lib/x86_64-linux-gnu:$BOLVEXA_MYSQL_ROOT/lib/x86_64-linux-gnu" \
-        "$BOLVEXA_MYSQL_ROOT/usr/sbin/mysqld" --version
+        "$BOLVEXA_MYSQL_ROOT/usr/sbin/mysqld" --version) || return
+    echo "The tests run against MySQL: ${version#*/mysqld  }"
 }
 
 # The folder's own configuration stands (tools/test.sh made it); only the programs the tests below run are built.
