@@ -3,8 +3,9 @@
 # moment each window is mapped, and the window driving of the start-up and memory measurements.
 #
 # They share these variables with the script: work (its temporary folder), app (the program under test), socket
-# and server_kind (the server's), and the ids of what they start (server_pid, xvfb_pid, watcher_pid, stamper_pid, app_pid), which
-# the script's cleanup ends. Times are read from bash's EPOCHREALTIME, in microseconds, without starting a process.
+# and server_kind (the server's), and the ids of what they start (server_pid, xvfb_pid, watcher_pid, stamper_pid,
+# app_pid), which the script's cleanup ends. Times are read from bash's EPOCHREALTIME, in microseconds, without
+# starting a process.
 
 server_pid='' xvfb_pid='' watcher_pid='' stamper_pid='' app_pid=''
 
