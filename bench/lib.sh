@@ -3,18 +3,28 @@
 # moment each window is mapped, and the window driving of the start-up and memory measurements.
 #
 # They share these variables with the script: work (its temporary folder), app (the program under test), socket
-# (the server's), and the ids of what they start (server_pid, xvfb_pid, watcher_pid, stamper_pid, app_pid), which
-# the script's cleanup ends. Times are read from bash's EPOCHREALTIME, in microseconds, without starting a process.
+# and server_kind (the server's), and the ids of what they start (server_pid, xvfb_pid, watcher_pid, stamper_pid,
+# app_pid), which the script's cleanup ends. Times are read from bash's EPOCHREALTIME, in microseconds, without
+# starting a process.
 
 server_pid='' xvfb_pid='' watcher_pid='' stamper_pid='' app_pid=''
 
 # --- Database server --------------------------------------------------------------------------------------------
 
-# A MariaDB server of the benchmark's own: data, socket and temporary files under $work/server, no TCP, none of
-# the machine's option files.
+# A database server of the benchmark's own: data, socket and temporary files under $work/server, no TCP, none of
+# the machine's option files. A MariaDB server, or, where BOLVEXA_TEST_SERVER is "mysql", Oracle's MySQL from the
+# Debian root that tools/mysql_root.sh makes (BOLVEXA_MYSQL_ROOT, or build/mysql-root of the checkout), with root let
+# in through the socket as Debian's package sets it up. Sets server_kind to mariadb or mysql.
 start_server() {
     local dir=$work/server
     mkdir -p "$dir/tmp"
+    socket=$dir/sock
+    if [[ ${BOLVEXA_TEST_SERVER:-} == mysql ]]; then
+        server_kind=mysql
+        start_mysql_server "$dir"
+        return
+    fi
+    server_kind=mariadb
     if ! mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --user=root \
         --auth-root-authentication-method=socket >"$dir/install.log" 2>&1; then
         cat "$dir/install.log" >&2
@@ -24,8 +34,48 @@ start_server() {
         --user=root --pid-file="$dir/pid" --log-error="$dir/error.log" --skip-log-bin \
         --innodb-buffer-pool-size=16M --max-connections=20 >"$dir/stdout.log" 2>&1 &
     server_pid=$!
-    socket=$dir/sock
-    local _
+    wait_for_server "$dir"
+}
+
+# The command that runs the root's mysqld from the host through the root's own loader and libraries, which are newer
+# than the host's. It is one process, the server, so that server_pid is the server's own.
+mysql_server_command() {
+    local root=${BOLVEXA_MYSQL_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/mysql-root}
+    if [[ ! -x $root/usr/sbin/mysqld ]]; then
+        echo "no MySQL server in '$root': make the root with tools/mysql_root.sh" >&2
+        return 1
+    fi
+    mysql_server=("$root/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2"
+        --library-path "$root/usr/lib/x86_64-linux-gnu:$root/lib/x86_64-linux-gnu" "$root/usr/sbin/mysqld"
+        --no-defaults --basedir="$root/usr" --lc-messages-dir="$root/usr/share/mysql"
+        --plugin-dir="$root/usr/lib/mysql/plugin" --user=root --innodb-redo-log-capacity=8M)
+}
+
+# A data directory made by MySQL's own initialisation, whose root has an empty password until the server is up and
+# root is set up through the socket. The X protocol's listener is off (it would take a port and a socket in /tmp);
+# without a folder of its own for SELECT ... INTO OUTFILE, which the root lacks, MySQL does not start.
+start_mysql_server() {
+    local dir=$1 mysql_server
+    mysql_server_command || return
+    if [[ ! -d $dir/data ]] && ! "${mysql_server[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" \
+        --initialize-insecure --log-error="$dir/install.log"; then
+        cat "$dir/install.log" >&2
+        return 1
+    fi
+    "${mysql_server[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$dir/sock" --skip-networking \
+        --mysqlx=OFF --secure-file-priv= --pid-file="$dir/pid" --log-error="$dir/error.log" --skip-log-bin \
+        --innodb-buffer-pool-size=16M --max-connections=20 >"$dir/stdout.log" 2>&1 &
+    server_pid=$!
+    wait_for_server "$dir" || return
+    [[ -e $dir/root-through-socket ]] && return
+    admin -e "INSTALL PLUGIN auth_socket SONAME 'auth_socket.so';
+        ALTER USER root@localhost IDENTIFIED WITH auth_socket" || return
+    touch "$dir/root-through-socket"
+}
+
+# Waits until the server started last answers root, up to 60 s; fails when it stops first.
+wait_for_server() {
+    local dir=$1 _
     for _ in $(seq 1 600); do
         if admin -e 'SELECT 1' >/dev/null 2>&1; then
             return 0
@@ -44,6 +94,24 @@ start_server() {
 # The command-line client as the server's administrator.
 admin() {
     mariadb --no-defaults --protocol=socket --socket="$socket" "$@"
+}
+
+# socket_account_fault LOGIN: what is wrong with the account LOGIN@localhost as the set-up helper makes it (every
+# privilege, with the grant option, and a log-in through the socket alone), or nothing when it is right. MariaDB says
+# it all in one grant (IDENTIFIED VIA unix_socket); MySQL names the plugin in SHOW CREATE USER and spells out every
+# privilege one by one, which must be those of root, but for root's PROXY grant.
+socket_account_fault() {
+    local login=$1 grants wanted made
+    grants=$(admin -N -e "SHOW GRANTS FOR '$login'@localhost" 2>&1)
+    if [[ $server_kind == mysql ]]; then
+        made=$(admin -N -e "SHOW CREATE USER '$login'@localhost" 2>&1)
+        [[ $made == "CREATE USER \`$login\`@\`localhost\` IDENTIFIED WITH 'auth_socket' "* ]] || echo "made as: $made"
+        wanted=$(admin -N -e "SHOW GRANTS FOR root@localhost" | grep -v '^GRANT PROXY ' |
+            sed "s/ TO \`root\`@\`localhost\`/ TO \`$login\`@\`localhost\`/")
+    else
+        wanted="GRANT ALL PRIVILEGES ON *.* TO \`$login\`@\`localhost\` IDENTIFIED VIA unix_socket WITH GRANT OPTION"
+    fi
+    [[ $grants == "$wanted" ]] || echo "grants: $grants"
 }
 
 # stop_process PID [TENTHS]: asks a process this shell started to end, waits up to TENTHS tenths of a second (30 s),

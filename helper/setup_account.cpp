@@ -3,8 +3,9 @@
 // action hu.bolvexa.Create.setup-account, and trusts nothing from its caller: the login is the one pkexec names in
 // PKEXEC_UID, never an argument, and only a person's login (a uid in the range of /etc/login.defs, never nobody);
 // the server is the machine's own, through the distribution's socket, logged in as its root through that socket;
-// the statements are fixed. It never changes an account that exists, nor makes one beside an account of the same
-// name at another host. Its exit statuses are in helper/setup_status.h.
+// the statements are fixed, but for the way in through the socket, which MariaDB and MySQL spell each their own way.
+// It never changes an account that exists, nor makes one beside an account of the same name at another host. Its exit
+// statuses are in helper/setup_status.h.
 #include "helper/setup_status.h"
 #include "provisioning/account_statements.h"
 
@@ -127,6 +128,9 @@ int main(int argc, char* argv[]) {
         return fail(Status::noServer, "no database server answers at " + socket + ": " + reason);
     }
     const auto serverError = [&server] { return std::string(mysql_error(server.get())); };
+    // MariaDB names itself in its version ("10.11.6-MariaDB-0+deb12u1"); Oracle's MySQL gives the bare number.
+    const char* version = mysql_get_server_info(server.get());
+    const bool mySql = version != nullptr && std::string_view(version).find("MariaDB") == std::string_view::npos;
 
     if (!run(server.get(), bolvexa::sql::kLoginAccountHosts, *literal)) {
         return fail(Status::serverFailed, serverError());
@@ -151,7 +155,15 @@ int main(int argc, char* argv[]) {
                                                std::string(bolvexa::setup::kAccountsAfter));
     }
     // CREATE USER without IF NOT EXISTS: an account made meanwhile by someone else makes it fail, not change.
-    if (!run(server.get(), bolvexa::sql::kCreateLoginAccount, *literal)) {
+    if (!run(server.get(), mySql ? bolvexa::sql::kMySqlCreateLoginAccount : bolvexa::sql::kCreateLoginAccount,
+             *literal)) {
+        // MySQL loads auth_socket only where it is asked to, as Debian's package does for root.
+        if (mySql && mysql_errno(server.get()) == ER_PLUGIN_IS_NOT_LOADED) {
+            return fail(Status::serverFailed,
+                        "the auth_socket plugin, through which the login would reach its account, is not loaded on "
+                        "the server; nothing was made (an administrator loads it with INSTALL PLUGIN auth_socket "
+                        "SONAME 'auth_socket.so')");
+        }
         if (mysql_errno(server.get()) == ER_CANNOT_USER) {
             return fail(Status::accountExists, "the account " + std::string(bolvexa::setup::kAccountsBefore) + "'" +
                                                    login + "'@'localhost'" +

@@ -29,8 +29,10 @@ enum class Status : int {
 // Where the helper reaches the server: the distribution's socket, logged in as root through it.
 constexpr std::string_view kServerSocket = "/run/mysqld/mysqld.sock";
 
-// The names loginRefused keeps for the server's own accounts and the application's.
-constexpr std::array<std::string_view, 4> kReservedNames = {"bolvexa", "root", "mysql", "mariadb.sys"};
+// The names loginRefused keeps for the servers' own accounts (MariaDB's and MySQL's, whichever server it meets) and
+// the application's.
+constexpr std::array<std::string_view, 7> kReservedNames = {
+    "bolvexa", "root", "mysql", "mariadb.sys", "mysql.sys", "mysql.session", "mysql.infoschema"};
 
 // Each refusal's last line on standard error: this prefix, then the reason (in English, for an administrator).
 constexpr std::string_view kMessagePrefix = "bolvexa-create-setup: ";

@@ -18,10 +18,10 @@ set(CPACK_PACKAGE_CONTACT ${BOLVEXA_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "creates the database of the Bolvexa invoicing application")
 set(CPACK_PACKAGE_DESCRIPTION
     "Bolvexa_Create is a small desktop tool, in Hungarian, that prepares the
-MariaDB database of the Bolvexa invoicing application on the local machine:
-it gives the application account its password and privileges, creates the
-database bolvexa with its twelve tables and fills six of them with a small
-demo data set.
+MariaDB or MySQL database of the Bolvexa invoicing application on the local
+machine: it gives the application account its password and privileges,
+creates the database bolvexa with its twelve tables and fills six of them
+with a small demo data set.
 
 bolvexa-create-cli does the same from the command line, for a machine
 without a desktop or for a script, and checks what a create run left behind.")
@@ -35,7 +35,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The client library is loaded at run time, so dpkg-shlibdeps cannot see it; Qt's Hungarian translation is a data
 # file the window loads.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmariadb3, qt6-translations-l10n")
-# The server may as well run elsewhere or come from another package.
+# The server may as well run elsewhere or come from another package: MariaDB's, or Oracle's MySQL, which Debian's
+# unstable suite ships as mysql-server (Debian's default-mysql-server is MariaDB's).
 # pkexec starts the set-up helper that gives a login its database account from the window.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mariadb-server | default-mysql-server, pkexec")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mariadb-server | mysql-server, pkexec")
 include(CPack)

@@ -42,6 +42,9 @@ const std::string_view kNameMark = "{login}";
 // account, so the set-up leaves them all as they are.
 const std::string_view kLoginAccountHosts = R"sql(SELECT Host FROM mysql.user WHERE User = {login} ORDER BY Host)sql";
 const std::string_view kCreateLoginAccount = R"sql(CREATE USER {login}@'localhost' IDENTIFIED VIA unix_socket)sql";
+// MySQL spells the socket's log-in through its auth_socket plugin.
+const std::string_view kMySqlCreateLoginAccount =
+    R"sql(CREATE USER {login}@'localhost' IDENTIFIED WITH auth_socket)sql";
 const std::string_view kGrantLoginAccount =
     R"sql(GRANT ALL PRIVILEGES ON *.* TO {login}@'localhost' WITH GRANT OPTION)sql";
 // Takes back an account the set-up has just made, when its grant failed.

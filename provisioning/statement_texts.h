@@ -16,6 +16,7 @@ extern const std::string_view kOwnGrants;
 extern const std::string_view kNameMark;
 extern const std::string_view kLoginAccountHosts;
 extern const std::string_view kCreateLoginAccount;
+extern const std::string_view kMySqlCreateLoginAccount;
 extern const std::string_view kGrantLoginAccount;
 extern const std::string_view kDropLoginAccount;
 

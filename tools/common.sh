@@ -68,3 +68,48 @@ build() {
     cmake -S "$root" -B "$dir" -DBOLVEXA_WERROR=ON "$@" &&
         cmake --build "$dir" -j"$(nproc)" --target "$target"
 }
+
+failed_stages=()
+
+# stage NAME COMMAND...: runs one stage of a test script, says how long it took and whether it passed, and goes on
+# either way; a failed one is added to failed_stages. The stages' commands chain their steps with && (errexit is off inside a condition).
+stage() {
+    local name=$1 start=$SECONDS status=0
+    shift
+    echo "=== stage: $name"
+    "$@" || status=$?
+    if ((status)); then
+        failed_stages+=("$name")
+        echo "=== stage failed: $name (status $status, $((SECONDS - start)) s)"
+    else
+        echo "=== stage passed: $name ($((SECONDS - start)) s)"
+    fi
+}
+
+# suite_summary RESULTS: the line that sums up the test output gathered in RESULTS, "suite: N passed, F failed" and
+# the names of the failed tests.
+# ctest says "N% tests passed, F tests failed out of T" and lists each failed test as "<tab>  12 - Name (Failed)";
+# the package check says "package: P passed, F failed" and each failed check as "FAILED: what". The summary names
+# every failed test, so that a log cut to its last lines still says what to look at; the tests that only a MySQL
+# server can run, or only MariaDB (in the MySQL pass), which ctest lists the same way as "(Skipped)", are not among
+# them.
+suite_summary() {
+    awk '/tests passed, [0-9]+ tests failed out of/ { passed += $NF - $4; failed += $4 }
+        /^package: [0-9]+ passed, [0-9]+ failed$/ { passed += $2; failed += $4 }
+        /^\t *[0-9]+ - / && !/\(Skipped\)$/ { sub(/^\t *[0-9]+ - /, ""); names = names (names ? ", " : "") $0 }
+        /^FAILED: / { sub(/^FAILED: /, ""); names = names (names ? ", " : "") "package: " $0 }
+        END { printf "suite: %d passed, %d failed", passed, failed; if (names) printf " (%s)", names }' "$1"
+}
+
+# suite_verdict RESULTS: a test script's last line: the summary, then the stages that failed or that every stage
+# passed; false when a stage failed.
+suite_verdict() {
+    local summary list
+    summary=$(suite_summary "$1")
+    if ((${#failed_stages[@]})); then
+        list=$(printf '%s, ' "${failed_stages[@]}")
+        echo "$summary; stages failed: ${list%, }"
+        return 1
+    fi
+    echo "$summary; every stage passed"
+}

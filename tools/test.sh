@@ -10,22 +10,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-failed_stages=()
-
-# stage NAME COMMAND...: runs one stage, says how long it took and whether it passed, and goes on either way.
-# The stages' commands chain their steps with && (errexit is off inside a condition).
-stage() {
-    local name=$1 start=$SECONDS status=0
-    shift
-    echo "=== stage: $name"
-    "$@" || status=$?
-    if ((status)); then
-        failed_stages+=("$name")
-        echo "=== stage failed: $name (status $status, $((SECONDS - start)) s)"
-    else
-        echo "=== stage passed: $name ($((SECONDS - start)) s)"
-    fi
-}
 
 # Most of a test's time is a bound running out, a timer or a window, not work: at two tests per core the plain pass
 # kept the processors busy a sixth of its time; at four it kept them busy a third and took half as long.
@@ -78,18 +62,4 @@ stage "thread-sanitized tests" thread_sanitized_tests
 stage "command-line tool without Qt" cli_without_qt
 stage "Debian package and its check" package_and_check
 
-# ctest says "N% tests passed, F tests failed out of T" and lists each failed test as "<tab>  12 - Name (Failed)";
-# the package check says "package: P passed, F failed" and each failed check as "FAILED: what". The summary names
-# every failed test, so that a log cut to its last lines still says what to look at; the tests that only a MySQL
-# server can run, which ctest lists the same way as "(Skipped)", are not among them.
-summary=$(awk '/tests passed, [0-9]+ tests failed out of/ { passed += $NF - $4; failed += $4 }
-     /^package: [0-9]+ passed, [0-9]+ failed$/ { passed += $2; failed += $4 }
-     /^\t *[0-9]+ - / && !/\(Skipped\)$/ { sub(/^\t *[0-9]+ - /, ""); names = names (names ? ", " : "") $0 }
-     /^FAILED: / { sub(/^FAILED: /, ""); names = names (names ? ", " : "") "package: " $0 }
-     END { printf "suite: %d passed, %d failed", passed, failed; if (names) printf " (%s)", names }' "$results")
-if ((${#failed_stages[@]})); then
-    list=$(printf '%s, ' "${failed_stages[@]}")
-    echo "$summary; stages failed: ${list%, }"
-    exit 1
-fi
-echo "$summary; every stage passed"
+suite_verdict "$results"

@@ -51,8 +51,11 @@ mkdir -m 755 "$work/bin"
 install -m 755 "$app" "$work/bin/"
 app=$work/bin/$(basename "$app")
 start_server || give_up "the database server did not start"
-# As a distribution ships it: no anonymous accounts, which would let the login in.
-admin -e "DELETE FROM mysql.global_priv WHERE User = ''; DROP DATABASE test; FLUSH PRIVILEGES"
+# As a distribution ships it: no anonymous accounts, which would let the login in (MySQL's own installation makes
+# neither them nor a test database).
+if [[ $server_kind == mariadb ]]; then
+    admin -e "DELETE FROM mysql.global_priv WHERE User = ''; DROP DATABASE test; FLUSH PRIVILEGES"
+fi
 
 # The folders the test mounts on: a machine that never ran the server or a system bus lacks them (a fresh root has
 # neither), and then they are made in this namespace only, over a writable layer of /run.
@@ -188,9 +191,8 @@ else
 fi
 tables=$(admin -N -e "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'bolvexa'")
 ((tables == 12)) || fail "the run left $tables tables"
-grants=$(admin -N -e "SHOW GRANTS FOR $login@localhost")
-[[ $grants == "GRANT ALL PRIVILEGES ON *.* TO \`$login\`@\`localhost\` IDENTIFIED VIA unix_socket WITH GRANT OPTION" ]] ||
-    fail "the login's account: $grants"
+fault=$(socket_account_fault "$login")
+[[ -z $fault ]] || fail "the login's account: $fault"
 who=$(setpriv --reuid="$uid" --regid="$uid" --clear-groups env -i mariadb --no-defaults -N -e 'SELECT CURRENT_USER()' 2>&1) ||
     true
 [[ $who == "$login@localhost" ]] || fail "the login does not reach the server through the socket with its account: $who"

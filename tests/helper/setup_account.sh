@@ -5,7 +5,8 @@
 # list, and its own /etc/login.defs). The helper serves only the login pkexec names, never one given as an argument;
 # only uids in the range of login.defs, never nobody; refuses root, system users and the reserved names; leaves an
 # existing account as it was, and makes none beside an account of the same name at another host; and the account it
-# makes lets its login in through the socket with every privilege.
+# makes lets its login in through the socket with every privilege. The same checks run against MariaDB and, with
+# BOLVEXA_TEST_SERVER=mysql, against MySQL; the one that only MySQL can show says so.
 # Usage: setup_account.sh HELPER
 set -euo pipefail
 helper=$(realpath "$1")
@@ -37,8 +38,11 @@ fail() {
 }
 
 start_server || { echo "the database server did not start" >&2; exit 1; }
-# As a distribution ships it: no anonymous accounts, which would let any login in.
-admin -e "DELETE FROM mysql.global_priv WHERE User = ''; FLUSH PRIVILEGES"
+# As a distribution ships it: no anonymous accounts, which would let any login in (MySQL's own installation makes
+# none).
+if [[ $server_kind == mariadb ]]; then
+    admin -e "DELETE FROM mysql.global_priv WHERE User = ''; FLUSH PRIVILEGES"
+fi
 
 # The distribution's socket path leads to the test's server, for this namespace only.
 mount -t tmpfs tmpfs /run/mysqld
@@ -66,6 +70,10 @@ t25dyn:x:61184:61184::/nonexistent:/usr/sbin/nologin
 t25narrow:x:50005:50005::/nonexistent:/usr/sbin/nologin
 t25mid:x:41710:41710::/nonexistent:/usr/sbin/nologin
 t25plain:x:41711:41711::/nonexistent:/usr/sbin/nologin
+mysql.sys:x:41712:41712::/nonexistent:/usr/sbin/nologin
+mysql.session:x:41713:41713::/nonexistent:/usr/sbin/nologin
+mysql.infoschema:x:41714:41714::/nonexistent:/usr/sbin/nologin
+t25nosock:x:41715:41715::/nonexistent:/usr/sbin/nologin
 USERS
 mount --bind "$work/passwd" /etc/passwd
 # Debian's range of people's logins, with the file's own comments and spacing; later the test narrows it.
@@ -115,6 +123,9 @@ run_helper "the name bolvexa" 4 PKEXEC_UID=41703 --
 run_helper "the name root" 4 PKEXEC_UID=41704 --
 run_helper "the name mysql" 4 PKEXEC_UID=41705 --
 run_helper "the name mariadb.sys" 4 PKEXEC_UID=41706 --
+run_helper "the name mysql.sys" 4 PKEXEC_UID=41712 --
+run_helper "the name mysql.session" 4 PKEXEC_UID=41713 --
+run_helper "the name mysql.infoschema" 4 PKEXEC_UID=41714 --
 run_helper "a name with a quote" 4 PKEXEC_UID=41707 --
 run_helper "a login with an account" 5 PKEXEC_UID=41702 --
 grep -q "exists already ('t17bea'@'localhost')" "$work/out" ||
@@ -129,9 +140,9 @@ grep -q "exists already ('t25dan'@'127.0.0.1', 't25dan'@'192.168.%')" "$work/out
 
 # The login pkexec names gets its account, and it logs in through the distribution's socket with it.
 run_helper "a login without an account" 0 PKEXEC_UID=41701 --
+fault=$(socket_account_fault t17anna)
+[[ -z $fault ]] || fail "the new account: $fault"
 grants=$(admin -N -e "SHOW GRANTS FOR t17anna@localhost")
-[[ $grants == "GRANT ALL PRIVILEGES ON *.* TO \`t17anna\`@\`localhost\` IDENTIFIED VIA unix_socket WITH GRANT OPTION" ]] ||
-    fail "the new account's grants: $grants"
 who=$(setpriv --reuid=41701 --regid=41701 --clear-groups env -i mariadb --no-defaults -N -e 'SELECT CURRENT_USER()' 2>&1) ||
     true
 [[ $who == t17anna@localhost ]] || fail "the login does not reach the server with its account: $who"
@@ -155,8 +166,17 @@ for login in t25first t25last t25narrow t25plain; do
     [[ $(admin -N -e "SELECT COUNT(*) FROM mysql.user WHERE User = '$login' AND Host = 'localhost'") == 1 ]] ||
         fail "$login got no account"
 done
+
+# MySQL only: where root is not let in through the socket (here, an empty password), MySQL's auth_socket plugin need
+# not be loaded; the helper says so in words instead of the server's bare error, and makes nothing.
+if [[ $server_kind == mysql ]]; then
+    admin -e "ALTER USER root@localhost IDENTIFIED WITH caching_sha2_password BY ''; UNINSTALL PLUGIN auth_socket"
+    run_helper "MySQL only: the auth_socket plugin not loaded" 1 PKEXEC_UID=41715 --
+    grep -q "auth_socket plugin, .* is not loaded on the server; nothing was made" "$work/out" ||
+        fail "the helper did not say that the plugin is missing: $(cat "$work/out")"
+fi
 [[ $(admin -N -e "SELECT COUNT(*) FROM mysql.user WHERE User IN ('t25sys', 't25over', 't25dyn', 'nobody', 't25cid',
-    't25dan', 't25mid') AND Host = 'localhost'") == 0 ]] || fail "a refused login got an account"
+    't25dan', 't25mid', 't25nosock') AND Host = 'localhost'") == 0 ]] || fail "a refused login got an account"
 
 if ((failures)); then
     echo "$failures check(s) failed" >&2

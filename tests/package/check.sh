@@ -73,7 +73,7 @@ dependencies_name_the_client_library_and_recommend_the_server() {
     # name them; Qt comes from dpkg-shlibdeps.
     [[ ", $depends," == *", libmariadb3,"* && ", $depends," == *", qt6-translations-l10n,"* &&
         $depends == *libqt6widgets6* ]] &&
-        [[ $recommends == "mariadb-server | default-mysql-server, pkexec" ]]
+        [[ $recommends == "mariadb-server | mysql-server, pkexec" ]]
 }
 
 # Qt's library packages are named differently on Debian 12 and 13, so a package installs only on the release it
