@@ -1,6 +1,7 @@
 #include "provisioning/connection.h"
 
 #include "provisioning/database_error.h"
+#include "provisioning/error_message.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
@@ -138,7 +139,7 @@ void Connection::raiseError(MYSQL* handle, bool connecting, double waitedSeconds
     if (connecting && (number == 0 || text.empty())) {
         throw DatabaseError("Can not connect to SQL server", number);
     }
-    throw DatabaseError("SQL Error: " + fromWindows1250(text), number);
+    throw DatabaseError("SQL Error: " + withoutFullStop(fromWindows1250(text)), number);
 }
 
 void Connection::query(const std::string& text) {
