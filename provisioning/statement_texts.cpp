@@ -316,12 +316,17 @@ const std::string_view kStopStatement = R"sql(KILL QUERY {session})sql";
 // a Galera node whose MyISAM rows would not reach the other nodes is refused. Servers without one of the settings
 // (MySQL has no wsrep_*) simply leave its row out.
 const std::string_view kServerRole = R"sql(SHOW GLOBAL VARIABLES
-WHERE Variable_name IN ('read_only', 'wsrep_on', 'wsrep_mode', 'wsrep_replicate_myisam'))sql";
+WHERE Variable_name IN ('read_only', 'wsrep_on', 'wsrep_mode', 'wsrep_replicate_myisam',
+ 'group_replication_group_name'))sql";
 // MariaDB names every replication source of a replica; MySQL knows only the one.
 const std::string_view kReplicaSources = R"sql(SHOW ALL SLAVES STATUS)sql";
 const std::string_view kReplicaSource = R"sql(SHOW SLAVE STATUS)sql";
 // MySQL 8.4 and later know only this spelling; its rows name the source where SHOW SLAVE STATUS's do.
 const std::string_view kMySqlReplicaSource = R"sql(SHOW REPLICA STATUS)sql";
+// Whether the server is a member of a MySQL Group Replication group: its own row in the group's member list, which
+// only a running group_replication plugin fills with a state other than OFFLINE. A group takes no MyISAM table.
+const std::string_view kMySqlGroupMember = R"sql(SELECT MEMBER_STATE FROM performance_schema.replication_group_members
+WHERE MEMBER_ID = @@GLOBAL.server_uuid AND MEMBER_STATE IN ('ONLINE', 'RECOVERING', 'UNREACHABLE'))sql";
 // The tables of bolvexa on which another session holds a metadata lock (an open transaction that read them, LOCK
 // TABLES, a running statement): read from the performance schema, without taking or waiting for any lock.
 const std::string_view kMySqlHeldTables = R"sql(SELECT DISTINCT OBJECT_NAME FROM performance_schema.metadata_locks

@@ -139,6 +139,7 @@ extern const std::string_view kReplicaSource;
 // What MySQL says otherwise than MariaDB: its replica status, the sessions that hold tables of bolvexa (MySQL has no
 // LOCK TABLES ... NOWAIT), its password policy (the validate_password component's settings).
 extern const std::string_view kMySqlReplicaSource;
+extern const std::string_view kMySqlGroupMember;
 extern const std::string_view kMySqlHeldTables;
 extern const std::string_view kMySqlPasswordPolicy;
 extern const std::string_view kMySqlBackupLockHeld;
