@@ -1,5 +1,6 @@
 #include "provisioning/reference_database.h"
 
+#include "provisioning/database_error.h"
 #include "provisioning/side_databases.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
@@ -19,17 +20,32 @@ ReferenceTables::ReferenceTables(Connection& connection) : connection_(connectio
     const std::string name = freeSideName(connection_, kBuildPrefix);
     connection_.execute(filledStatement(sql::kCreateSideDatabase, {{"{database}", quotedIdentifier(name)}}));
     database_ = name;
+    // Marked, one left behind by a tool that was stopped is removed by the clean-up of a later run; where the mark
+    // cannot be written, the database goes again at once.
+    try {
+        for (const auto& statement : referenceMarkStatements(name)) {
+            connection_.execute(statement);
+        }
+    } catch (const DatabaseError&) {
+        dropDatabase();
+        throw;
+    }
 }
 
 ReferenceTables::~ReferenceTables() {
+    dropDatabase();
+}
+
+void ReferenceTables::dropDatabase() noexcept {
     if (database_.empty()) {
         return;
     }
     try {
         connection_.execute(filledStatement(sql::kDropSideDatabase, {{"{database}", quotedIdentifier(database_)}}));
     } catch (const std::exception&) {
-        // Left behind, it holds only catalogue tables: the next create run removes it.
+        // Left behind, it holds only catalogue tables and its mark: the next create run removes it.
     }
+    database_.clear();
 }
 
 std::string ReferenceTables::name(const std::string& table, const std::string& temporaryName,

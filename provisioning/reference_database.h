@@ -10,8 +10,9 @@ namespace bolvexa {
 // on MariaDB temporary tables of the session, which the server describes like any other; on MySQL a database of the
 // tool's own, for MySQL describes a temporary table otherwise than a stored one (SHOW FULL COLUMNS gives its Extra as
 // NULL) and its information schema does not list one at all. The database is named like a build database
-// (bolvexa_uj_…), holds only catalogue tables under their own names, and is dropped when this object goes; one left
-// behind by a tool that was stopped is removed by the next create run as a build database left behind.
+// (bolvexa_uj_…), carries the tool's mark (of the kind 'minta'), holds only catalogue tables under their own names,
+// and is dropped when this object goes; one left behind by a tool that was stopped is removed by the next create run
+// as a build database left behind.
 class ReferenceTables {
 public:
     explicit ReferenceTables(Connection& connection);
@@ -30,6 +31,8 @@ public:
                              bool definition, const std::string& temporaryDatabase = {}) const;
 
 private:
+    void dropDatabase() noexcept;
+
     Connection& connection_;
     std::string database_;
 };
