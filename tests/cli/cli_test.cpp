@@ -566,9 +566,16 @@ TEST(CreateCommand, LeavesTheOfficesDatabasesUnderTheToolsNamesAsTheyAre) {
 }
 
 TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndNamesAFileLeftBehind) {
-    BOLVEXA_MARIADB_ONLY("MySQL's DROP DATABASE of a folder with a stray file fails whole and keeps the tables; the "
-                         "drop's message for a file left behind is written for MariaDB's");
     TestServer server;
+    const bool mySql = testing::onMySql();
+    // MariaDB drops the tables and leaves the folder with the stray file behind; MySQL refuses the drop whole, and the
+    // drop puts back what it had moved aside.
+    const std::string leftBehind =
+        "The tables of the database bolvexa were dropped, but the server left the database's folder behind: it holds a "
+        "file that belongs to no table: szallito-261216093012.TMD.txt";
+    const std::string refused = "The server refused to drop the database bolvexa: its folder in the server's data "
+                                "directory holds a file that belongs to no table: szallito-261216093012.TMD.txt. "
+                                "Nothing was changed; remove the file from the folder bolvexa and drop again";
     struct Case {
         std::vector<std::string> arguments;
         bool strayFile;
@@ -592,13 +599,8 @@ TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndName
          "",
          0},
         {{"drop", "--discard-records"}, false, 1, "^$", "nothing is kept and it cannot be undone", 0},
-        {{"drop", "--yes", "--discard-records"},
-         true,
-         1,
-         "^$",
-         "The tables of the database bolvexa were dropped, but the server left the database's folder behind: it "
-         "holds a file that belongs to no table: szallito-261216093012.TMD.txt",
-         0},
+        {{"drop", "--yes", "--discard-records"}, true, 1, "^$", mySql ? refused : leftBehind, 0},
+        {{"drop", "--yes"}, true, 1, "^$", mySql ? refused : leftBehind, mySql ? 0u : 1u},
     };
     for (const auto& [arguments, strayFile, exitCode, out, err, newCopies] : cases) {
         server.execute("DROP DATABASE IF EXISTS bolvexa");
@@ -610,6 +612,8 @@ TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndName
         if (strayFile) {
             std::ofstream(server.directory() + "/data/bolvexa/szallito-261216093012.TMD.txt") << "x";
         }
+        const auto tablesBefore = server.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                               "'bolvexa' ORDER BY 1");
         const auto before = copies(server);
         const CliResult result = runCli(arguments, "no\n");
         EXPECT_EQ(result.exitCode, exitCode) << result.err;
@@ -618,8 +622,17 @@ TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndName
         const auto after = copies(server);
         ASSERT_EQ(after.size(), before.size() + newCopies);
         if (newCopies == 1) {
-            EXPECT_NE(result.out.find(after.back()), std::string::npos) << result.out;
+            // Named on standard output, or in the message of a drop that stopped after it moved the tables.
+            const std::string& naming = exitCode == 0 ? result.out : result.err;
+            EXPECT_NE(naming.find(after.back()), std::string::npos) << naming;
             EXPECT_EQ(server.value("SELECT fBszam FROM " + after.back() + ".szlafej"), "20260001");
+        }
+        if (strayFile && mySql) {
+            // Refused, the drop leaves bolvexa as it was: every table, and the record.
+            EXPECT_EQ(server.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' "
+                                   "ORDER BY 1"),
+                      tablesBefore);
+            EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej WHERE fID = 1"), "20260001");
         }
         if (strayFile) {
             std::filesystem::remove(server.directory() + "/data/bolvexa/szallito-261216093012.TMD.txt");
