@@ -345,16 +345,20 @@ namespace {
 void checkPasswordLifetime(Connection& connection, InstallationReport& report) {
     std::vector<ResultRow> rows;
     try {
-        rows = connection.select(statementText(sql::kAccountPasswordLifetime));
+        rows = connection.select(
+            statementText(connection.isMySql() ? sql::kMySqlAccountPasswordLifetime : sql::kAccountPasswordLifetime));
     } catch (const DatabaseError&) {
-        return; // a server without mysql.global_priv, or a login that may not read it
+        return; // a login that may not read the server's accounts
     }
     if (rows.empty()) {
         return; // no account: the database may have been made otherwise
     }
     const std::string own = rows.front().at(0).value_or("-1");
     const std::string server = rows.front().at(1).value_or("0");
-    if (own == "-1" && server != "0") {
+    if (rows.front().at(2).value_or("0") != "0") {
+        report.accountProblems.push_back("account bolvexa@localhost: its password has expired, so the invoicing "
+                                         "application cannot log in; a create run sets it again, never to expire");
+    } else if (own == "-1" && server != "0") {
         report.accountProblems.push_back("account bolvexa@localhost: its password expires after " + harmless(server) +
                                          " days (the server's default_password_lifetime); a create run sets it never "
                                          "to expire");

@@ -289,10 +289,20 @@ const std::string_view kSetAccountPasswordLiteral = R"sql(ALTER USER `bolvexa`@`
  ACCOUNT UNLOCK
  PASSWORD EXPIRE NEVER)sql";
 // Whether the account's password expires: its own lifetime (-1: the server's default_password_lifetime, 0: never,
-// else days) and the server's default. MariaDB keeps it in mysql.global_priv; elsewhere the look finds nothing.
-const std::string_view kAccountPasswordLifetime =
-    R"sql(SELECT IFNULL(JSON_VALUE(Priv, '$.password_lifetime'), -1), @@GLOBAL.default_password_lifetime
-FROM mysql.global_priv WHERE User = 'bolvexa' AND Host = 'localhost')sql";
+// else days), the server's default, and 1 where it has expired already (marked expired, or its lifetime has passed
+// since it was last set). MariaDB keeps it in mysql.global_priv (a last change of 0 marks it expired).
+const std::string_view kAccountPasswordLifetime = R"sql(SELECT lifetime, @@GLOBAL.default_password_lifetime,
+ changed = 0 OR (days > 0 AND changed + days * 86400 <= UNIX_TIMESTAMP())
+FROM (SELECT lifetime, IF(lifetime = -1, @@GLOBAL.default_password_lifetime, lifetime) AS days, changed
+ FROM (SELECT IFNULL(JSON_VALUE(Priv, '$.password_lifetime'), -1) AS lifetime,
+  IFNULL(JSON_VALUE(Priv, '$.password_last_changed'), 1) AS changed
+  FROM mysql.global_priv WHERE User = 'bolvexa' AND Host = 'localhost') AS account) AS account)sql";
+// The same on MySQL, from mysql.user (a lifetime of NULL: the server's default).
+const std::string_view kMySqlAccountPasswordLifetime = R"sql(SELECT lifetime, @@GLOBAL.default_password_lifetime,
+ expired = 'Y' OR (days > 0 AND changed + INTERVAL days DAY <= NOW())
+FROM (SELECT IFNULL(password_lifetime, -1) AS lifetime, password_expired AS expired,
+ IFNULL(password_lifetime, @@GLOBAL.default_password_lifetime) AS days, password_last_changed AS changed
+ FROM mysql.user WHERE User = 'bolvexa' AND Host = 'localhost') AS account)sql";
 // A refused statement's reasons, which a validation plugin gives only as warnings.
 const std::string_view kWarnings = R"sql(SHOW WARNINGS)sql";
 

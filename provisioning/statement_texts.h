@@ -111,6 +111,7 @@ extern const std::string_view kCreateAccountWithPassword;
 extern const std::string_view kSetAccountPasswordLiteral;
 extern const std::string_view kWarnings;
 extern const std::string_view kAccountPasswordLifetime;
+extern const std::string_view kMySqlAccountPasswordLifetime;
 extern const std::string_view kAccountIdentity;
 extern const std::string_view kAccountGrants;
 // The check of an installation; marks in braces are filled in as the texts are sent.
