@@ -57,8 +57,10 @@ void Connection::open() {
     try {
         handle_ = connect(api, settings_.database.c_str(), CLIENT_CONNECT_WITH_DB);
     } catch (const DatabaseError& error) {
-        // Current servers ship without the "test" database; the tool needs no current database of its own.
-        if (error.errorNumber() != ER_BAD_DB_ERROR) {
+        // Current servers ship without the "test" database; the tool needs no current database of its own. MySQL
+        // tells a login without any privilege on it that it may not use it, whether it exists or not.
+        if (error.errorNumber() != ER_BAD_DB_ERROR &&
+            !(error.errorNumber() == ER_DBACCESS_DENIED_ERROR && settings_.database == ConnectionSettings{}.database)) {
             throw;
         }
         handle_ = connect(api, nullptr, 0);

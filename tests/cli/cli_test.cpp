@@ -336,6 +336,59 @@ const Alteration kAlterations[] = {
 INSTANTIATE_TEST_SUITE_P(Alterations, VerifyCommand, ::testing::ValuesIn(kAlterations),
                          [](const ::testing::TestParamInfo<Alteration>& info) { return info.param.name; });
 
+// verify needs no more than reading bolvexa and making temporary tables there, on either server; a login that may not
+// make them is told the privilege it lacks.
+TEST(VerifyAsAReader, ChecksWithReadingAndTemporaryTablesOnlyOrNamesThePrivilegeItLacks) {
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    ASSERT_EQ(runCli({"create"}, "pw\n").exitCode, 0);
+    server.execute("CREATE USER reader@localhost IDENTIFIED BY 'reads'");
+    server.execute("GRANT SELECT, CREATE TEMPORARY TABLES ON bolvexa.* TO reader@localhost");
+    server.execute("CREATE USER looker@localhost IDENTIFIED BY 'looks'");
+    server.execute("GRANT SELECT ON bolvexa.* TO looker@localhost");
+    struct Case {
+        const char* login;
+        const char* password;
+        std::vector<std::string> statements;
+        int exitCode;
+        std::string out; // a part of it
+        std::string err; // a part of it
+    };
+    const Case cases[] = {
+        {"reader",
+         "reads",
+         {"INSERT INTO bolvexa.vevo (vNeve) VALUES ('Új Kft')"},
+         0,
+         "vevo: matches (seed rows: 1 of 1, further rows: 1)\n",
+         ""},
+        {"reader",
+         "reads",
+         {"ALTER TABLE bolvexa.munkasor ENGINE=InnoDB"},
+         1,
+         "munkasor: differs (rows: 0)\n    engine: the create run makes MyISAM, the database has InnoDB\n",
+         ""},
+        {"looker",
+         "looks",
+         {},
+         1,
+         "",
+         "the login looker may not make temporary tables there (it lacks the privilege CREATE TEMPORARY TABLES on "
+         "bolvexa.*). Nothing was changed"},
+    };
+    for (const auto& [login, password, statements, exitCode, out, err] : cases) {
+        SCOPED_TRACE(login);
+        for (const auto& statement : statements) {
+            server.execute(statement);
+        }
+        const std::vector<Row> before = serverState(server);
+        const CliResult result = runCli({"--no-defaults", "-u", login, "-p", "verify"}, std::string(password) + "\n");
+        EXPECT_EQ(result.exitCode, exitCode) << result.out << result.err;
+        EXPECT_NE(result.out.find(out), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find(err), std::string::npos) << result.err;
+        // Nothing made or left, no database of the check's own.
+        EXPECT_EQ(serverState(server), before);
+    }
+}
+
 // What the SQL mode of a server can hide from SHOW CREATE TABLE, or what it never shows, is reported under each mode.
 struct HiddenChange {
     const char* name;
