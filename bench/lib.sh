@@ -10,19 +10,58 @@ server_pid='' xvfb_pid='' watcher_pid='' stamper_pid='' app_pid=''
 
 # --- Database server --------------------------------------------------------------------------------------------
 
+# The kind of server measured: MariaDB, or with BOLVEXA_TEST_SERVER=mysql Oracle's MySQL from the Debian root that
+# tools/mysql_root.sh makes (BOLVEXA_MYSQL_ROOT names it, else build/mysql-root), run from the host through the root's
+# own loader and libraries, as the tests run it.
+mysql_root=${BOLVEXA_MYSQL_ROOT:-$root/build/mysql-root}
+on_mysql() {
+    [[ ${BOLVEXA_TEST_SERVER:-} == mysql ]]
+}
+# in_mysql_root PROGRAM [ARGUMENT...]: a program of MySQL's root (a path inside it), run through the root's loader.
+in_mysql_root() {
+    local program=$1
+    shift
+    "$mysql_root/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2" \
+        --library-path "$mysql_root/usr/lib/x86_64-linux-gnu:$mysql_root/lib/x86_64-linux-gnu" \
+        "$mysql_root$program" "$@"
+}
+
+# A MySQL server of the benchmark's own, like the MariaDB one below; root logs in through the socket without a
+# password (--initialize-insecure), as the login the benchmark runs under.
+start_mysql_server() {
+    local dir=$1
+    if [[ ! -x $mysql_root/usr/sbin/mysqld ]]; then
+        echo "No MySQL server in $mysql_root: make the root with tools/mysql_root.sh, or name it in BOLVEXA_MYSQL_ROOT." >&2
+        return 1
+    fi
+    local server=(/usr/sbin/mysqld --no-defaults --basedir="$mysql_root/usr"
+        --lc-messages-dir="$mysql_root/usr/share/mysql" --plugin-dir="$mysql_root/usr/lib/mysql/plugin" --user=root)
+    if ! in_mysql_root "${server[@]}" --initialize-insecure --datadir="$dir/data" --tmpdir="$dir/tmp" \
+        --log-error="$dir/install.log" >/dev/null 2>&1; then
+        cat "$dir/install.log" >&2
+        return 1
+    fi
+    in_mysql_root "${server[@]}" --datadir="$dir/data" --socket="$dir/sock" --tmpdir="$dir/tmp" --skip-networking \
+        --mysqlx=OFF --secure-file-priv= --pid-file="$dir/pid" --log-error="$dir/error.log" --skip-log-bin \
+        --innodb-buffer-pool-size=16M --max-connections=20 >"$dir/stdout.log" 2>&1 &
+}
+
 # A MariaDB server of the benchmark's own: data, socket and temporary files under $work/server, no TCP, none of
 # the machine's option files.
 start_server() {
     local dir=$work/server
     mkdir -p "$dir/tmp"
-    if ! mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --user=root \
+    if on_mysql; then
+        start_mysql_server "$dir" || return 1
+    elif ! mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --user=root \
         --auth-root-authentication-method=socket >"$dir/install.log" 2>&1; then
         cat "$dir/install.log" >&2
         return 1
+    else
+        mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/sock" --tmpdir="$dir/tmp" --skip-networking \
+            --user=root --pid-file="$dir/pid" --log-error="$dir/error.log" --skip-log-bin \
+            --innodb-buffer-pool-size=16M --max-connections=20 >"$dir/stdout.log" 2>&1 &
     fi
-    mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/sock" --tmpdir="$dir/tmp" --skip-networking \
-        --user=root --pid-file="$dir/pid" --log-error="$dir/error.log" --skip-log-bin \
-        --innodb-buffer-pool-size=16M --max-connections=20 >"$dir/stdout.log" 2>&1 &
     server_pid=$!
     socket=$dir/sock
     local _
@@ -43,7 +82,11 @@ start_server() {
 
 # The command-line client as the server's administrator.
 admin() {
-    mariadb --no-defaults --protocol=socket --socket="$socket" "$@"
+    if on_mysql; then
+        in_mysql_root /usr/bin/mysql --no-defaults --protocol=socket --socket="$socket" -uroot "$@"
+    else
+        mariadb --no-defaults --protocol=socket --socket="$socket" "$@"
+    fi
 }
 
 # stop_process PID [TENTHS]: asks a process this shell started to end, waits up to TENTHS tenths of a second (30 s),
