@@ -63,7 +63,7 @@ namespace {
 using namespace bolvexa;
 
 // The account password of every benchmark run. It enters the statements the same way on both sides: as the literal
-// of its hash, as the run writes it.
+// of its hash, as the run writes it (on MySQL as the password's own literal).
 constexpr std::string_view kPassword = "Bench-jelszo-7";
 
 // The client script's statement delimiter; no statement text holds it.
@@ -200,9 +200,14 @@ int writeScript(const std::string& path) {
     std::ofstream script(path, std::ios::binary | std::ios::trunc);
     // The client's own command line ends at its line feed: no carriage return may become part of the delimiter.
     script << "DELIMITER " << kDelimiter << '\n';
-    for (const auto& statement : loggedStatements(log)) {
+    for (auto statement : loggedStatements(log)) {
         if (statement.starts_with("[Init DB]")) {
             continue;
+        }
+        // MySQL logs a statement that carries a password with <secret> in its place: the client's script gets the
+        // literal the run sent there (the password needs no escaping).
+        if (const auto secret = statement.find("<secret>"); secret != std::string::npos) {
+            statement.replace(secret, 8, "'" + std::string(kPassword) + "'");
         }
         if (statement.find(kDelimiter) != std::string::npos) {
             throw std::logic_error("a statement text holds the script delimiter");
@@ -301,17 +306,26 @@ void checkStatements(Driver& driver, const std::vector<Side>& sides, const std::
         driver.execute("SET GLOBAL general_log = OFF");
         received.push_back(loggedStatements(log));
     }
+    // What a client asks for its own sake, besides the script: MySQL's mysql its version comment when it starts,
+    // and the current database after each USE (as MariaDB's does without --binary-mode). It is left out of the
+    // comparison, and counted.
+    const auto clientsOwn = [](const std::string& statement) {
+        return statement == "select @@version_comment limit 1" || statement == "SELECT DATABASE()";
+    };
     const auto& tool = received.front();
-    const auto rewritten = asClientRewrites(tool);
+    auto rewritten = asClientRewrites(tool);
+    std::erase_if(rewritten, clientsOwn);
     std::cout << "create_run." << sides.front().label << ".statements=" << tool.size() << '\n';
     for (std::size_t i = 1; i < sides.size(); ++i) {
-        const auto& client = received[i];
+        auto client = received[i];
+        const auto own = std::erase_if(client, clientsOwn);
+        std::cout << "create_run." << sides[i].label << ".own=" << own << '\n';
         std::size_t same = 0;
         for (std::size_t j = 0; j < std::min(tool.size(), client.size()); ++j) {
             same += tool[j] == client[j] ? 1 : 0;
         }
         const bool sameText = client == tool || client == rewritten;
-        std::cout << "create_run." << sides[i].label << ".statements=" << client.size() << '\n'
+        std::cout << "create_run." << sides[i].label << ".statements=" << received[i].size() << '\n'
                   << "create_run." << sides[i].label << ".same_bytes=" << same << '\n'
                   << "create_run." << sides[i].label << ".same_text=" << (sameText ? "yes" : "no") << '\n';
     }

@@ -11,6 +11,22 @@ server_pid='' xvfb_pid='' watcher_pid='' stamper_pid='' app_pid=''
 
 # --- Database server --------------------------------------------------------------------------------------------
 
+# The kind of server measured: MariaDB, or with BOLVEXA_TEST_SERVER=mysql Oracle's MySQL from the Debian root that
+# tools/mysql_root.sh makes (BOLVEXA_MYSQL_ROOT names it, else build/mysql-root), run from the host through the root's
+# own loader and libraries, as the tests run it.
+mysql_root=${BOLVEXA_MYSQL_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/mysql-root}
+on_mysql() {
+    [[ ${BOLVEXA_TEST_SERVER:-} == mysql ]]
+}
+# in_mysql_root PROGRAM [ARGUMENT...]: a program of MySQL's root (a path inside it), run through the root's loader.
+in_mysql_root() {
+    local program=$1
+    shift
+    "$mysql_root/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2" \
+        --library-path "$mysql_root/usr/lib/x86_64-linux-gnu:$mysql_root/lib/x86_64-linux-gnu" \
+        "$mysql_root$program" "$@"
+}
+
 # A database server of the benchmark's own: data, socket and temporary files under $work/server, no TCP, none of
 # the machine's option files. A MariaDB server, or, where BOLVEXA_TEST_SERVER is "mysql", Oracle's MySQL from the
 # Debian root that tools/mysql_root.sh makes (BOLVEXA_MYSQL_ROOT, or build/mysql-root of the checkout), with root let
@@ -19,7 +35,7 @@ start_server() {
     local dir=$work/server
     mkdir -p "$dir/tmp"
     socket=$dir/sock
-    if [[ ${BOLVEXA_TEST_SERVER:-} == mysql ]]; then
+    if on_mysql; then
         server_kind=mysql
         start_mysql_server "$dir"
         return
@@ -29,10 +45,11 @@ start_server() {
         --auth-root-authentication-method=socket >"$dir/install.log" 2>&1; then
         cat "$dir/install.log" >&2
         return 1
+    else
+        mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/sock" --tmpdir="$dir/tmp" --skip-networking \
+            --user=root --pid-file="$dir/pid" --log-error="$dir/error.log" --skip-log-bin \
+            --innodb-buffer-pool-size=16M --max-connections=20 >"$dir/stdout.log" 2>&1 &
     fi
-    mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/sock" --tmpdir="$dir/tmp" --skip-networking \
-        --user=root --pid-file="$dir/pid" --log-error="$dir/error.log" --skip-log-bin \
-        --innodb-buffer-pool-size=16M --max-connections=20 >"$dir/stdout.log" 2>&1 &
     server_pid=$!
     wait_for_server "$dir"
 }
@@ -40,7 +57,7 @@ start_server() {
 # The command that runs the root's mysqld from the host through the root's own loader and libraries, which are newer
 # than the host's. It is one process, the server, so that server_pid is the server's own.
 mysql_server_command() {
-    local root=${BOLVEXA_MYSQL_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/mysql-root}
+    local root=$mysql_root
     if [[ ! -x $root/usr/sbin/mysqld ]]; then
         echo "no MySQL server in '$root': make the root with tools/mysql_root.sh" >&2
         return 1
@@ -93,7 +110,11 @@ wait_for_server() {
 
 # The command-line client as the server's administrator.
 admin() {
-    mariadb --no-defaults --protocol=socket --socket="$socket" "$@"
+    if on_mysql; then
+        in_mysql_root /usr/bin/mysql --no-defaults --protocol=socket --socket="$socket" -uroot "$@"
+    else
+        mariadb --no-defaults --protocol=socket --socket="$socket" "$@"
+    fi
 }
 
 # socket_account_fault LOGIN: what is wrong with the account LOGIN@localhost as the set-up helper makes it (every

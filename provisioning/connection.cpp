@@ -1,6 +1,7 @@
 #include "provisioning/connection.h"
 
 #include "provisioning/database_error.h"
+#include "provisioning/error_message.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
@@ -56,8 +57,10 @@ void Connection::open() {
     try {
         handle_ = connect(api, settings_.database.c_str(), CLIENT_CONNECT_WITH_DB);
     } catch (const DatabaseError& error) {
-        // Current servers ship without the "test" database; the tool needs no current database of its own.
-        if (error.errorNumber() != ER_BAD_DB_ERROR) {
+        // Current servers ship without the "test" database; the tool needs no current database of its own. MySQL
+        // tells a login without any privilege on it that it may not use it, whether it exists or not.
+        if (error.errorNumber() != ER_BAD_DB_ERROR &&
+            !(error.errorNumber() == ER_DBACCESS_DENIED_ERROR && settings_.database == ConnectionSettings{}.database)) {
             throw;
         }
         handle_ = connect(api, nullptr, 0);
@@ -138,7 +141,7 @@ void Connection::raiseError(MYSQL* handle, bool connecting, double waitedSeconds
     if (connecting && (number == 0 || text.empty())) {
         throw DatabaseError("Can not connect to SQL server", number);
     }
-    throw DatabaseError("SQL Error: " + fromWindows1250(text), number);
+    throw DatabaseError("SQL Error: " + withoutFullStop(fromWindows1250(text)), number);
 }
 
 void Connection::query(const std::string& text) {

@@ -24,16 +24,31 @@
 namespace bolvexa {
 namespace {
 
-// The server dropped every table but could not remove the database's folder: a file it does not know as a table's
-// is left in it, such as the backup a repair of a MyISAM table leaves.
-DatabaseError leftFolderError(Connection& connection, const DatabaseError& error, const KeptRecords& kept) {
+// The files in bolvexa's folder in the server's data directory, by name: "a file that belongs to no table: x" or
+// "files that belong to no table: x, y", where the folder can be read from here.
+std::string foreignFiles(Connection& connection) {
     std::vector<std::string> files;
     try {
         const std::filesystem::path folder =
             std::filesystem::path(connection.select(statementText(sql::kDataDirectory)).at(0).at(0).value_or("")) /
             "bolvexa";
+        // MySQL refuses the drop with the tables still there: their own files (the table's name, for a serialised
+        // dictionary entry followed by _ and a number, and an engine's ending) are not the ones in the way.
+        const std::vector<std::string> tables = tablesOf(connection, "bolvexa");
+        const auto ownFile = [&](const std::filesystem::path& file) {
+            static const std::set<std::string> endings = {".MYD", ".MYI", ".ibd", ".sdi", ".frm", ".MAD",
+                                                          ".MAI", ".CSV", ".CSM", ".ARZ", ".TRG", ".par"};
+            std::string stem = file.stem().string();
+            if (file.extension() == ".sdi") {
+                stem = stem.substr(0, stem.rfind('_'));
+            }
+            return endings.contains(file.extension().string()) &&
+                   std::find(tables.begin(), tables.end(), stem) != tables.end();
+        };
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            files.push_back(entry.path().filename().string());
+            if (!ownFile(entry.path().filename())) {
+                files.push_back(entry.path().filename().string());
+            }
         }
     } catch (const std::exception&) {
     }
@@ -42,13 +57,29 @@ DatabaseError leftFolderError(Connection& connection, const DatabaseError& error
     for (const auto& file : files) {
         named += (named.empty() ? "" : ", ") + fromWindows1250(file);
     }
+    return named.empty()
+               ? std::string("a file that belongs to no table (such as the .BAK file a repair leaves)")
+               : (files.size() == 1 ? "a file that belongs to no table: " : "files that belong to no table: ") + named;
+}
+
+// MySQL refuses the drop of a database whose folder holds a file it does not know as a table's, and changes nothing:
+// the database stays with every table in it.
+DatabaseError refusedFolderError(Connection& connection, const DatabaseError& error) {
+    return DatabaseError("The server refused to drop the database bolvexa: its folder in the server's data directory "
+                         "holds " +
+                             foreignFiles(connection) +
+                             ". Nothing was changed; remove the file from the folder bolvexa and drop again (the "
+                             "server said: " +
+                             error.what() + ")",
+                         error.errorNumber());
+}
+
+// The server dropped every table but could not remove the database's folder: a file it does not know as a table's
+// is left in it, such as the backup a repair of a MyISAM table leaves.
+DatabaseError leftFolderError(Connection& connection, const DatabaseError& error, const KeptRecords& kept) {
     std::string message = "The tables of the database bolvexa were dropped, but the server left the database's folder "
-                          "behind: it holds ";
-    message +=
-        named.empty()
-            ? std::string("a file that belongs to no table (such as the .BAK file a repair leaves)")
-            : (files.size() == 1 ? "a file that belongs to no table: " : "files that belong to no table: ") + named;
-    message += ", so bolvexa is still listed as a database";
+                          "behind: it holds " +
+                          foreignFiles(connection) + ", so bolvexa is still listed as a database";
     if (!kept.empty()) {
         message += ". The tables with records were moved into the database " + kept.database + " first (" + [&] {
             std::string tables;
@@ -452,6 +483,35 @@ std::vector<std::string> makeAgain(Connection& utf8, std::vector<Definition> pen
     }
 }
 
+// What the copy keeps once the tables are out of bolvexa: the tables with records, and the definitions.
+KeptRecords keptAfterDrop(Connection& connection, StatementWatch& watch, Aside& aside) {
+    if (aside.copy.empty()) {
+        return {};
+    }
+    KeptRecords kept = keepOnlyRecords(connection, watch, aside.copy, aside.tables);
+    if (aside.definitions && !aside.objects && kept.tables.empty() && !kept.notAllLookedAt) {
+        // Only bolvexa's own defaults were kept: with nothing to bring back they are not worth a copy.
+        try {
+            sendWatched(connection, watch,
+                        filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(aside.copy)},
+                                                              {"{table}", quotedIdentifier(kDefinitionsTable)}}),
+                        StatementWatch::kLookAtShortTry);
+            if (holdsNothing(connection, aside.copy)) {
+                dropSideDatabase(connection, watch, aside.copy);
+                return {};
+            }
+            return kept;
+        } catch (const DatabaseError&) {
+            // The copy is left as it is, its defaults named as kept.
+        }
+    }
+    if (aside.definitions) {
+        kept.database = aside.copy;
+        kept.tables.emplace_back(kDefinitionsTable);
+    }
+    return kept;
+}
+
 } // namespace
 
 std::unique_ptr<Connection> definitionsConnection(const Connection& connection) {
@@ -505,6 +565,9 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
             if (error.errorNumber() != ER_DB_DROP_RMDIR) {
                 throw;
             }
+            if (connection.isMySql()) {
+                throw refusedFolderError(connection, error);
+            }
             throw leftFolderError(connection, error, {});
         }
         return {};
@@ -521,11 +584,17 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
                             presentNames,
                             {ER_TABLE_EXISTS_ERROR, ER_NO_SUCH_TABLE}});
     } catch (const DatabaseError& error) {
-        if (error.errorNumber() == ER_DB_DROP_RMDIR) {
-            throw leftFolderError(connection, error, KeptRecords{aside.copy, {}});
+        if (error.errorNumber() == ER_DB_DROP_RMDIR && !connection.isMySql()) {
+            // MariaDB removed the database but its folder: the tables are in the copy, which keeps what it would keep
+            // after a drop that went through.
+            throw leftFolderError(connection, error, keptAfterDrop(connection, watch, aside));
         }
         // The cause first, then what the take-back left where: its own failure never replaces the cause.
         std::string message = explainedMoveError(error).what();
+        if (error.errorNumber() == ER_DB_DROP_RMDIR) {
+            // MySQL refused the drop whole: the tables moved aside go back, and bolvexa is as it was.
+            message = refusedFolderError(connection, error).what();
+        }
         if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
             message = lockWaitError(connection, heldTableName(*wait)).what();
         }
@@ -547,31 +616,7 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
         }
         throw DatabaseError(message + said, error.errorNumber());
     }
-    if (aside.copy.empty()) {
-        return {};
-    }
-    KeptRecords kept = keepOnlyRecords(connection, watch, aside.copy, aside.tables);
-    if (aside.definitions && !aside.objects && kept.tables.empty() && !kept.notAllLookedAt) {
-        // Only bolvexa's own defaults were kept: with nothing to bring back they are not worth a copy.
-        try {
-            sendWatched(connection, watch,
-                        filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(aside.copy)},
-                                                              {"{table}", quotedIdentifier(kDefinitionsTable)}}),
-                        StatementWatch::kLookAtShortTry);
-            if (holdsNothing(connection, aside.copy)) {
-                dropSideDatabase(connection, watch, aside.copy);
-                return {};
-            }
-            return kept;
-        } catch (const DatabaseError&) {
-            // The copy is left as it is, its defaults named as kept.
-        }
-    }
-    if (aside.definitions) {
-        kept.database = aside.copy;
-        kept.tables.emplace_back(kDefinitionsTable);
-    }
-    return kept;
+    return keptAfterDrop(connection, watch, aside);
 }
 
 } // namespace bolvexa

@@ -90,8 +90,10 @@ DemoTable demoTable(Connection& connection, const ReferenceTables& reference, st
 }
 
 // Whether two column lists are the same columns with the same definitions; the privileges the login holds on them
-// (the eighth field) are no part of a column's definition.
-bool sameColumns(const std::vector<ResultRow>& a, const std::vector<ResultRow>& b) {
+// (the eighth field) are no part of a column's definition, and Extra (the seventh) is compared as the reference
+// tables allow.
+bool sameColumns(const ReferenceTables& reference, const std::vector<ResultRow>& a, const std::vector<ResultRow>& b) {
+    constexpr std::size_t kExtra = 6;
     constexpr std::size_t kPrivileges = 7;
     if (a.size() != b.size()) {
         return false;
@@ -101,7 +103,11 @@ bool sameColumns(const std::vector<ResultRow>& a, const std::vector<ResultRow>& 
             return false;
         }
         for (std::size_t field = 0; field < a[row].size(); ++field) {
-            if (field != kPrivileges && a[row][field] != b[row][field]) {
+            if (field == kExtra) {
+                if (reference.comparableExtra(a[row][field]) != reference.comparableExtra(b[row][field])) {
+                    return false;
+                }
+            } else if (field != kPrivileges && a[row][field] != b[row][field]) {
                 return false;
             }
         }
@@ -126,7 +132,7 @@ ExistingData::Table ownRows(Connection& connection, const ReferenceTables& refer
     }
     DemoTable demo = demoTable(connection, reference, table.name);
     if (!demo.columns.empty() &&
-        !sameColumns(demo.columns, onTable(table.name, [&] {
+        !sameColumns(reference, demo.columns, onTable(table.name, [&] {
                          return connection.select(onNamed(sql::kColumnsOf, schema, table.name));
                      }))) {
         demo.rows.clear();

@@ -11,4 +11,11 @@ std::string withFullStop(std::string_view message) {
     return shown;
 }
 
+std::string withoutFullStop(std::string_view message) {
+    if (message.ends_with('.') && !message.ends_with("..")) {
+        message.remove_suffix(1);
+    }
+    return std::string(message);
+}
+
 } // namespace bolvexa

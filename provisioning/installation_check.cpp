@@ -1,6 +1,7 @@
 #include "provisioning/installation_check.h"
 
 #include "provisioning/database_error.h"
+#include "provisioning/login_check.h"
 #include "provisioning/reference_database.h"
 #include "provisioning/sanitiser.h"
 #include "provisioning/short_lock_waits.h"
@@ -76,7 +77,8 @@ void storedTableFacts(Connection& connection, std::string_view table, Facts& fac
 // Columns and keys as the server describes them, whatever the SQL mode: name and position, type, collation (which
 // names the character set), nullability, default, auto-increment; each key's columns in order and uniqueness. table
 // is quoted as a statement names it.
-void columnAndKeyFacts(Connection& connection, const std::string& table, Facts& facts) {
+void columnAndKeyFacts(Connection& connection, const ReferenceTables& reference, const std::string& table,
+                       Facts& facts) {
     int position = 0;
     for (const auto& row : rowsOf(connection, sql::kFullColumns, {{"{table}", table}})) {
         const std::string column = "column `" + fromWindows1250(row.at(0).value()) + "`";
@@ -85,7 +87,7 @@ void columnAndKeyFacts(Connection& connection, const std::string& table, Facts& 
         facts.emplace_back(column + ": collation", fromWindows1250(row.at(2).value_or("none")));
         facts.emplace_back(column + ": null", row.at(3).value_or(""));
         facts.emplace_back(column + ": default", row.at(5) ? "'" + fromWindows1250(*row.at(5)) + "'" : "none");
-        facts.emplace_back(column + ": extra", fromWindows1250(row.at(6).value_or("")));
+        facts.emplace_back(column + ": extra", fromWindows1250(reference.comparableExtra(row.at(6))));
     }
     std::map<std::string, std::string> keys;
     for (const auto& row : rowsOf(connection, sql::kIndexes, {{"{table}", table}})) {
@@ -201,17 +203,38 @@ void dropExpectation(Connection& connection, const ReferenceTables& reference, c
         filledStatement(sql::kDropExpectation, {{"{table}", quotedIdentifier(expectedName(step.table))}}));
 }
 
+// The check makes each table as the create run does, to compare with: a login that may not make temporary tables in
+// bolvexa cannot check, and is told the privilege it lacks.
+DatabaseError temporaryTablesRefused(Connection& connection, const DatabaseError& error) {
+    return DatabaseError("The check cannot compare the tables of bolvexa: it makes each table as the create run makes "
+                         "it, as a temporary table in the database bolvexa, and the login " +
+                             harmless(accountName(connection)) +
+                             " may not make temporary tables there (it lacks the privilege CREATE TEMPORARY TABLES on "
+                             "bolvexa.*). Nothing was changed; grant the login that privilege, or check as an "
+                             "administrator (the server said: " +
+                             error.what() + ")",
+                         error.errorNumber());
+}
+
 TableCheck checkTable(Connection& connection, const ReferenceTables& reference, const sql::TableStep& step) {
-    // An expectation left by an earlier check in this session would hold its rows still.
-    dropExpectation(connection, reference, step);
-    connection.execute(
-        reference.forReference(step.definition, std::string(step.table), expectedName(step.table), true));
+    try {
+        // An expectation left by an earlier check in this session would hold its rows still.
+        dropExpectation(connection, reference, step);
+        connection.execute(
+            reference.forReference(step.definition, std::string(step.table), expectedName(step.table), true));
+    } catch (const DatabaseError& error) {
+        if (!reference.stored() &&
+            (error.errorNumber() == ER_DBACCESS_DENIED_ERROR || error.errorNumber() == ER_TABLEACCESS_DENIED_ERROR)) {
+            throw temporaryTablesRefused(connection, error);
+        }
+        throw;
+    }
     Facts expected;
     Facts found;
     declaredTableFacts(connection, expectationOf(reference, step), expected);
     storedTableFacts(connection, step.table, found);
-    columnAndKeyFacts(connection, expectationOf(reference, step), expected);
-    columnAndKeyFacts(connection, quotedIdentifier(step.table), found);
+    columnAndKeyFacts(connection, reference, expectationOf(reference, step), expected);
+    columnAndKeyFacts(connection, reference, quotedIdentifier(step.table), found);
     TableCheck check;
     check.differences = structureDifferences(expected, found);
     if (step.seed.empty()) {
@@ -348,16 +371,20 @@ namespace {
 void checkPasswordLifetime(Connection& connection, InstallationReport& report) {
     std::vector<ResultRow> rows;
     try {
-        rows = connection.select(statementText(sql::kAccountPasswordLifetime));
+        rows = connection.select(
+            statementText(connection.isMySql() ? sql::kMySqlAccountPasswordLifetime : sql::kAccountPasswordLifetime));
     } catch (const DatabaseError&) {
-        return; // a server without mysql.global_priv, or a login that may not read it
+        return; // a login that may not read the server's accounts
     }
     if (rows.empty()) {
         return; // no account: the database may have been made otherwise
     }
     const std::string own = rows.front().at(0).value_or("-1");
     const std::string server = rows.front().at(1).value_or("0");
-    if (own == "-1" && server != "0") {
+    if (rows.front().at(2).value_or("0") != "0") {
+        report.accountProblems.push_back("account bolvexa@localhost: its password has expired, so the invoicing "
+                                         "application cannot log in; a create run sets it again, never to expire");
+    } else if (own == "-1" && server != "0") {
         report.accountProblems.push_back("account bolvexa@localhost: its password expires after " + harmless(server) +
                                          " days (the server's default_password_lifetime); a create run sets it never "
                                          "to expire");

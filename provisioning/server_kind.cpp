@@ -75,6 +75,20 @@ std::vector<std::string> replicationSources(Connection& connection) {
     return sources;
 }
 
+// The member's state ("ONLINE", ...) where the server is a member of a MySQL Group Replication group; empty elsewhere,
+// on MariaDB, and where the login may not read the member list.
+std::string groupMemberState(Connection& connection) {
+    if (!connection.isMySql()) {
+        return {};
+    }
+    try {
+        const auto rows = connection.select(statementText(sql::kMySqlGroupMember));
+        return rows.empty() ? std::string() : shownFromServer(rows.front().at(0).value_or(""));
+    } catch (const DatabaseError&) {
+        return {};
+    }
+}
+
 } // namespace
 
 void refuseUnsuitableServer(Connection& connection, std::string_view action) {
@@ -90,6 +104,13 @@ void refuseUnsuitableServer(Connection& connection, std::string_view action) {
             ": a replica receives the database bolvexa from its primary through replication, and "
             "changes made on the replica itself stop that replication later. Nothing was changed; run " +
             what + " against the primary");
+    }
+    if (const std::string state = groupMemberState(connection); !state.empty()) {
+        throw DatabaseError("The database server is a member of the Group Replication group " +
+                            harmless(settings["group_replication_group_name"]) + " (" + state +
+                            "): a group takes no MyISAM tables, and the tables of bolvexa are MyISAM. Nothing was "
+                            "changed; run " +
+                            what + " against a server outside the group");
     }
     if (isOn(settings["read_only"])) {
         throw DatabaseError("The database server is read-only (read_only = ON) and names no primary it replicates "

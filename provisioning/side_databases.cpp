@@ -39,6 +39,9 @@ bool isCatalogueTable(std::string_view name) {
 // What a mark says made the database: the word the mark holds for each prefix.
 constexpr std::string_view kCopyMark = "mentes";
 constexpr std::string_view kBuildMark = "uj";
+// The database a check on MySQL makes its reference tables in: named like a build database, holding only catalogue
+// tables, and left behind only by a tool that was stopped.
+constexpr std::string_view kReferenceMark = "minta";
 
 // Whether the database has a name of the tool's, where a table of the mark's name is the mark.
 bool sideName(std::string_view database) {
@@ -106,12 +109,24 @@ std::string freeCopyName(Connection& connection) {
     return freeSideName(connection, kCopyPrefix);
 }
 
-std::vector<std::string> markStatements(std::string_view database, std::string_view prefix) {
+namespace {
+
+std::vector<std::string> markOfKind(std::string_view database, std::string_view kindWord) {
     const std::string quoted = quotedIdentifier(database);
     const std::string table = quotedIdentifier(kMarkTable);
-    const std::string kind = "'" + std::string(prefix == kBuildPrefix ? kBuildMark : kCopyMark) + "'";
+    const std::string kind = "'" + std::string(kindWord) + "'";
     return {filledStatement(sql::kCreateMark, {{"{database}", quoted}, {"{table}", table}}),
             filledStatement(sql::kWriteMark, {{"{database}", quoted}, {"{table}", table}, {"{kind}", kind}})};
+}
+
+} // namespace
+
+std::vector<std::string> markStatements(std::string_view database, std::string_view prefix) {
+    return markOfKind(database, prefix == kBuildPrefix ? kBuildMark : kCopyMark);
+}
+
+std::vector<std::string> referenceMarkStatements(std::string_view database) {
+    return markOfKind(database, kReferenceMark);
 }
 
 std::optional<SideMark> markOf(Connection& connection, std::string_view database) {
@@ -125,7 +140,10 @@ std::optional<SideMark> markOf(Connection& connection, std::string_view database
         return std::nullopt; // a mark never written is no mark
     }
     const std::string kind = rows.front().at(0).value_or("");
-    const std::string_view prefix = kind == kBuildMark ? kBuildPrefix : kind == kCopyMark ? kCopyPrefix : "";
+    // A reference database holds what a build database holds, catalogue tables only, and is cleaned up as one.
+    const std::string_view prefix = kind == kBuildMark || kind == kReferenceMark ? kBuildPrefix
+                                    : kind == kCopyMark                          ? kCopyPrefix
+                                                                                 : "";
     if (prefix.empty()) {
         return std::nullopt;
     }

@@ -30,6 +30,9 @@ std::string freeCopyName(Connection& connection);
 
 // The statements that mark a database the tool has just made under the prefix as its own.
 std::vector<std::string> markStatements(std::string_view database, std::string_view prefix);
+// The statements that mark the database a check makes its reference tables in (named like a build database, and
+// removed by the clean-up as one) as the tool's own, of a kind of its own.
+std::vector<std::string> referenceMarkStatements(std::string_view database);
 
 // What a database's mark says: the prefix of what made it (a copy or a build database), and whether the drop keeps its
 // definitions table there. Nothing where the database carries no mark (the office's, or a copy of an earlier version).

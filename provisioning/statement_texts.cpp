@@ -292,10 +292,20 @@ const std::string_view kSetAccountPasswordLiteral = R"sql(ALTER USER `bolvexa`@`
  ACCOUNT UNLOCK
  PASSWORD EXPIRE NEVER)sql";
 // Whether the account's password expires: its own lifetime (-1: the server's default_password_lifetime, 0: never,
-// else days) and the server's default. MariaDB keeps it in mysql.global_priv; elsewhere the look finds nothing.
-const std::string_view kAccountPasswordLifetime =
-    R"sql(SELECT IFNULL(JSON_VALUE(Priv, '$.password_lifetime'), -1), @@GLOBAL.default_password_lifetime
-FROM mysql.global_priv WHERE User = 'bolvexa' AND Host = 'localhost')sql";
+// else days), the server's default, and 1 where it has expired already (marked expired, or its lifetime has passed
+// since it was last set). MariaDB keeps it in mysql.global_priv (a last change of 0 marks it expired).
+const std::string_view kAccountPasswordLifetime = R"sql(SELECT lifetime, @@GLOBAL.default_password_lifetime,
+ changed = 0 OR (days > 0 AND changed + days * 86400 <= UNIX_TIMESTAMP())
+FROM (SELECT lifetime, IF(lifetime = -1, @@GLOBAL.default_password_lifetime, lifetime) AS days, changed
+ FROM (SELECT IFNULL(JSON_VALUE(Priv, '$.password_lifetime'), -1) AS lifetime,
+  IFNULL(JSON_VALUE(Priv, '$.password_last_changed'), 1) AS changed
+  FROM mysql.global_priv WHERE User = 'bolvexa' AND Host = 'localhost') AS account) AS account)sql";
+// The same on MySQL, from mysql.user (a lifetime of NULL: the server's default).
+const std::string_view kMySqlAccountPasswordLifetime = R"sql(SELECT lifetime, @@GLOBAL.default_password_lifetime,
+ expired = 'Y' OR (days > 0 AND changed + INTERVAL days DAY <= NOW())
+FROM (SELECT IFNULL(password_lifetime, -1) AS lifetime, password_expired AS expired,
+ IFNULL(password_lifetime, @@GLOBAL.default_password_lifetime) AS days, password_last_changed AS changed
+ FROM mysql.user WHERE User = 'bolvexa' AND Host = 'localhost') AS account)sql";
 // A refused statement's reasons, which a validation plugin gives only as warnings.
 const std::string_view kWarnings = R"sql(SHOW WARNINGS)sql";
 
@@ -319,12 +329,17 @@ const std::string_view kStopStatement = R"sql(KILL QUERY {session})sql";
 // a Galera node whose MyISAM rows would not reach the other nodes is refused. Servers without one of the settings
 // (MySQL has no wsrep_*) simply leave its row out.
 const std::string_view kServerRole = R"sql(SHOW GLOBAL VARIABLES
-WHERE Variable_name IN ('read_only', 'wsrep_on', 'wsrep_mode', 'wsrep_replicate_myisam'))sql";
+WHERE Variable_name IN ('read_only', 'wsrep_on', 'wsrep_mode', 'wsrep_replicate_myisam',
+ 'group_replication_group_name'))sql";
 // MariaDB names every replication source of a replica; MySQL knows only the one.
 const std::string_view kReplicaSources = R"sql(SHOW ALL SLAVES STATUS)sql";
 const std::string_view kReplicaSource = R"sql(SHOW SLAVE STATUS)sql";
 // MySQL 8.4 and later know only this spelling; its rows name the source where SHOW SLAVE STATUS's do.
 const std::string_view kMySqlReplicaSource = R"sql(SHOW REPLICA STATUS)sql";
+// Whether the server is a member of a MySQL Group Replication group: its own row in the group's member list, which
+// only a running group_replication plugin fills with a state other than OFFLINE. A group takes no MyISAM table.
+const std::string_view kMySqlGroupMember = R"sql(SELECT MEMBER_STATE FROM performance_schema.replication_group_members
+WHERE MEMBER_ID = @@GLOBAL.server_uuid AND MEMBER_STATE IN ('ONLINE', 'RECOVERING', 'UNREACHABLE'))sql";
 // The tables of bolvexa on which another session holds a metadata lock (an open transaction that read them, LOCK
 // TABLES, a running statement): read from the performance schema, without taking or waiting for any lock.
 const std::string_view kMySqlHeldTables = R"sql(SELECT DISTINCT OBJECT_NAME FROM performance_schema.metadata_locks

@@ -112,6 +112,7 @@ extern const std::string_view kCreateAccountWithPassword;
 extern const std::string_view kSetAccountPasswordLiteral;
 extern const std::string_view kWarnings;
 extern const std::string_view kAccountPasswordLifetime;
+extern const std::string_view kMySqlAccountPasswordLifetime;
 extern const std::string_view kAccountIdentity;
 extern const std::string_view kAccountGrants;
 // The check of an installation; marks in braces are filled in as the texts are sent.
@@ -140,6 +141,7 @@ extern const std::string_view kReplicaSource;
 // What MySQL says otherwise than MariaDB: its replica status, the sessions that hold tables of bolvexa (MySQL has no
 // LOCK TABLES ... NOWAIT), its password policy (the validate_password component's settings).
 extern const std::string_view kMySqlReplicaSource;
+extern const std::string_view kMySqlGroupMember;
 extern const std::string_view kMySqlHeldTables;
 extern const std::string_view kMySqlPasswordPolicy;
 extern const std::string_view kMySqlBackupLockHeld;

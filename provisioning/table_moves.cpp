@@ -160,10 +160,12 @@ void refuseNamesOutsideWindows1250(Connection& connection, std::string_view data
 
 DatabaseError explainedMoveError(const DatabaseError& error) {
     // The server gives the operating system's error 18 (EXDEV) for a table's files that cannot be renamed from one
-    // file system to another: "Error on rename of '…' to '…' (Errcode: 18 …)", or "(errno: 18 …)".
+    // file system to another: "Error on rename of '…' to '…' (Errcode: 18 …)", or "(errno: 18 …)"; MySQL's says
+    // "(OS errno 18 - …)".
     const std::string_view text = error.what();
     if (text.find("rename") == std::string_view::npos ||
-        (text.find("Errcode: 18 ") == std::string_view::npos && text.find("errno: 18 ") == std::string_view::npos)) {
+        (text.find("Errcode: 18 ") == std::string_view::npos && text.find("errno: 18 ") == std::string_view::npos &&
+         text.find("OS errno 18 ") == std::string_view::npos)) {
         return error;
     }
     return DatabaseError(

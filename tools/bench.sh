@@ -11,7 +11,9 @@
 #   - the longest time the window's event loop went without running during a create run, and during a create run
 #     that waits out the lock wait for a table another session holds.
 # Prints a table. Rounds: BENCH_ROUNDS (create run, 25), BENCH_STARTUP_ROUNDS (7 of each), BENCH_SESSIONS (3),
-# BENCH_WINDOW_ROUNDS (the window's create runs, 10).
+# BENCH_WINDOW_ROUNDS (the window's create runs, 10). With BOLVEXA_TEST_SERVER=mysql the create run is measured on a
+# MySQL server from the root tools/mysql_root.sh makes (BOLVEXA_MYSQL_ROOT), against MySQL's mysql client, and the
+# rest is left out.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -94,16 +96,29 @@ memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 
-echo "Starting the benchmark's database server and display in $work"
-start_server
-start_display
+if on_mysql; then
+    # Only the create run is measured against MySQL: the rest times the window and the office's reads, whose
+    # figures the server's kind does not change, and the big installation is made with MariaDB's sequence tables.
+    echo "Starting the benchmark's MySQL server in $work"
+    start_server
+    client_name=mysql
+    client=("$mysql_root/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2" --library-path
+        "$mysql_root/usr/lib/x86_64-linux-gnu:$mysql_root/lib/x86_64-linux-gnu" "$mysql_root/usr/bin/mysql"
+        --no-defaults --character-sets-dir="$mysql_root/usr/share/mysql/charsets" --default-character-set=cp1250
+        -uroot)
+else
+    echo "Starting the benchmark's database server and display in $work"
+    start_server
+    start_display
+    client_name=mariadb
+    client=("$(command -v mariadb)" --no-defaults --default-character-set=cp1250)
+fi
 
 # --- Create run --------------------------------------------------------------------------------------------------
-echo "Create run: $rounds rounds of the tool and of the mariadb client, alternated"
-# The client reads the statements from a script, as mariadb --no-defaults --default-character-set=cp1250 -S SOCKET,
-# and once more with --binary-mode: without it the client ends lines with LF alone and makes each USE itself (with
-# SELECT DATABASE() and a change of database); with it, the server receives the tool's bytes.
-client=("$(command -v mariadb)" --no-defaults --default-character-set=cp1250)
+echo "Create run: $rounds rounds of the tool and of the $client_name client, alternated"
+# The client reads the statements from a script, as mariadb --no-defaults --default-character-set=cp1250 -S SOCKET
+# (or MySQL's mysql), and once more with --binary-mode: without it the client ends lines with LF alone and makes each
+# USE itself (with SELECT DATABASE() and a change of database); with it, the server receives the tool's bytes.
 MYSQL_UNIX_PORT=$socket "$bench" script "$work/create.sql"
 if ! MYSQL_UNIX_PORT=$socket "$bench" compare "$rounds" "$work/create.sql" "$work" \
     client "${client[@]}" -S "$socket" -- \
@@ -113,6 +128,36 @@ if ! MYSQL_UNIX_PORT=$socket "$bench" compare "$rounds" "$work/create.sql" "$wor
 fi
 create() { awk -F= -v key="create_run.$1" '$1 == key { print $2 }' "$work/create.txt"; }
 ms() { decimals 1 "$(create "$1")"; }
+tool_ratio=$(decimals 3 "$(create client.ratio)")
+binary_ratio=$(decimals 3 "$(create client_binary.ratio)")
+
+if on_mysql; then
+    version=$(admin -N -e 'SELECT VERSION()')
+    {
+        cat <<EOF
+
+Machine: $cores cores, $memory memory, $cpu; load average at the start: $load
+Command: BOLVEXA_TEST_SERVER=mysql bash tools/bench.sh (Release build in build-release/; MySQL $version)
+
+| Measurement | Result | Goal | Met |
+|---|---|---|---|
+| Create run on MySQL, tool (\`bolvexa_create_bench run\`), median of $(create rounds) | $(ms tool.median_ms) ms | | |
+| Create run on MySQL, \`mysql\` client, median of $(create rounds) | $(ms client.median_ms) ms | | |
+| Create run on MySQL, tool / client, median of the pairwise ratios | $tool_ratio | ≤ 1.10 | $(met "$tool_ratio" 1.10) |
+| Create run on MySQL, \`mysql --binary-mode\` client, median of $(create rounds) | $(ms client_binary.median_ms) ms | | |
+| Create run on MySQL, tool / \`--binary-mode\` client, median of the pairwise ratios | $binary_ratio | ≤ 1.10 | $(met "$binary_ratio" 1.10) |
+
+- Fastest runs: $(ms tool.min_ms), $(ms client.min_ms) and $(ms client_binary.min_ms) ms. What the server's general
+  log received: from the tool $(create tool.statements) statements; from the client $(create client.statements), of
+  them $(create client.own) its own (its version comment at the start, the current database after each USE), the
+  others the same texts: $(create client.same_text); from the --binary-mode client
+  $(create client_binary.statements), $(create client_binary.own) its own, $(create client_binary.same_bytes) of the
+  others byte for byte the tool's. MySQL logs the account statements with <secret> for the password, on every side;
+  the client's script carries the password there.
+EOF
+    } | tee "$build/bench-results-mysql.md"
+    exit 0
+fi
 
 # --- Start-up ----------------------------------------------------------------------------------------------------
 echo "Start-up: $startup_rounds rounds with the server, $startup_rounds without"
@@ -235,8 +280,6 @@ main_median=$(median "${total[main]}")
 error_median=$(median "${total[error]}")
 main_own=$(median "${own[main]}")
 error_own=$(median "${own[error]}")
-tool_ratio=$(decimals 3 "$(create client.ratio)")
-binary_ratio=$(decimals 3 "$(create client_binary.ratio)")
 {
     cat <<EOF
 

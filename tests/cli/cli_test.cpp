@@ -404,6 +404,59 @@ const Alteration kAlterations[] = {
 INSTANTIATE_TEST_SUITE_P(Alterations, VerifyCommand, ::testing::ValuesIn(kAlterations),
                          [](const ::testing::TestParamInfo<Alteration>& info) { return info.param.name; });
 
+// verify needs no more than reading bolvexa and making temporary tables there, on either server; a login that may not
+// make them is told the privilege it lacks.
+TEST(VerifyAsAReader, ChecksWithReadingAndTemporaryTablesOnlyOrNamesThePrivilegeItLacks) {
+    TestServer server({.arguments = {}, .likeDistribution = true});
+    ASSERT_EQ(runCli({"create"}, "pw\n").exitCode, 0);
+    server.execute("CREATE USER reader@localhost IDENTIFIED BY 'reads'");
+    server.execute("GRANT SELECT, CREATE TEMPORARY TABLES ON bolvexa.* TO reader@localhost");
+    server.execute("CREATE USER looker@localhost IDENTIFIED BY 'looks'");
+    server.execute("GRANT SELECT ON bolvexa.* TO looker@localhost");
+    struct Case {
+        const char* login;
+        const char* password;
+        std::vector<std::string> statements;
+        int exitCode;
+        std::string out; // a part of it
+        std::string err; // a part of it
+    };
+    const Case cases[] = {
+        {"reader",
+         "reads",
+         {"INSERT INTO bolvexa.vevo (vNeve) VALUES ('Új Kft')"},
+         0,
+         "vevo: matches (seed rows: 1 of 1, further rows: 1)\n",
+         ""},
+        {"reader",
+         "reads",
+         {"ALTER TABLE bolvexa.munkasor ENGINE=InnoDB"},
+         1,
+         "munkasor: differs (rows: 0)\n    engine: the create run makes MyISAM, the database has InnoDB\n",
+         ""},
+        {"looker",
+         "looks",
+         {},
+         1,
+         "",
+         "the login looker may not make temporary tables there (it lacks the privilege CREATE TEMPORARY TABLES on "
+         "bolvexa.*). Nothing was changed"},
+    };
+    for (const auto& [login, password, statements, exitCode, out, err] : cases) {
+        SCOPED_TRACE(login);
+        for (const auto& statement : statements) {
+            server.execute(statement);
+        }
+        const std::vector<Row> before = serverState(server);
+        const CliResult result = runCli({"--no-defaults", "-u", login, "-p", "verify"}, std::string(password) + "\n");
+        EXPECT_EQ(result.exitCode, exitCode) << result.out << result.err;
+        EXPECT_NE(result.out.find(out), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find(err), std::string::npos) << result.err;
+        // Nothing made or left, no database of the check's own.
+        EXPECT_EQ(serverState(server), before);
+    }
+}
+
 // What the SQL mode of a server can hide from SHOW CREATE TABLE, or what it never shows, is reported under each mode.
 struct HiddenChange {
     const char* name;
@@ -634,9 +687,16 @@ TEST(CreateCommand, LeavesTheOfficesDatabasesUnderTheToolsNamesAsTheyAre) {
 }
 
 TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndNamesAFileLeftBehind) {
-    BOLVEXA_MARIADB_ONLY("MySQL's DROP DATABASE of a folder with a stray file fails whole and keeps the tables; the "
-                         "drop's message for a file left behind is written for MariaDB's");
     TestServer server;
+    const bool mySql = testing::onMySql();
+    // MariaDB drops the tables and leaves the folder with the stray file behind; MySQL refuses the drop whole, and the
+    // drop puts back what it had moved aside.
+    const std::string leftBehind =
+        "The tables of the database bolvexa were dropped, but the server left the database's folder behind: it holds a "
+        "file that belongs to no table: szallito-261216093012.TMD.txt";
+    const std::string refused = "The server refused to drop the database bolvexa: its folder in the server's data "
+                                "directory holds a file that belongs to no table: szallito-261216093012.TMD.txt. "
+                                "Nothing was changed; remove the file from the folder bolvexa and drop again";
     struct Case {
         std::vector<std::string> arguments;
         bool strayFile;
@@ -660,13 +720,8 @@ TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndName
          "",
          0},
         {{"drop", "--discard-records"}, false, 1, "^$", "nothing is kept and it cannot be undone", 0},
-        {{"drop", "--yes", "--discard-records"},
-         true,
-         1,
-         "^$",
-         "The tables of the database bolvexa were dropped, but the server left the database's folder behind: it "
-         "holds a file that belongs to no table: szallito-261216093012.TMD.txt",
-         0},
+        {{"drop", "--yes", "--discard-records"}, true, 1, "^$", mySql ? refused : leftBehind, 0},
+        {{"drop", "--yes"}, true, 1, "^$", mySql ? refused : leftBehind, mySql ? 0u : 1u},
     };
     for (const auto& [arguments, strayFile, exitCode, out, err, newCopies] : cases) {
         server.execute("DROP DATABASE IF EXISTS bolvexa");
@@ -678,6 +733,8 @@ TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndName
         if (strayFile) {
             std::ofstream(server.directory() + "/data/bolvexa/szallito-261216093012.TMD.txt") << "x";
         }
+        const auto tablesBefore = server.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                               "'bolvexa' ORDER BY 1");
         const auto before = copies(server);
         const CliResult result = runCli(arguments, "no\n");
         EXPECT_EQ(result.exitCode, exitCode) << result.err;
@@ -686,8 +743,17 @@ TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndName
         const auto after = copies(server);
         ASSERT_EQ(after.size(), before.size() + newCopies);
         if (newCopies == 1) {
-            EXPECT_NE(result.out.find(after.back()), std::string::npos) << result.out;
+            // Named on standard output, or in the message of a drop that stopped after it moved the tables.
+            const std::string& naming = exitCode == 0 ? result.out : result.err;
+            EXPECT_NE(naming.find(after.back()), std::string::npos) << naming;
             EXPECT_EQ(server.value("SELECT fBszam FROM " + after.back() + ".szlafej"), "20260001");
+        }
+        if (strayFile && mySql) {
+            // Refused, the drop leaves bolvexa as it was: every table, and the record.
+            EXPECT_EQ(server.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' "
+                                   "ORDER BY 1"),
+                      tablesBefore);
+            EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej WHERE fID = 1"), "20260001");
         }
         if (strayFile) {
             std::filesystem::remove(server.directory() + "/data/bolvexa/szallito-261216093012.TMD.txt");

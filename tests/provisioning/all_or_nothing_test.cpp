@@ -348,11 +348,12 @@ TEST(AllOrNothing, BolvexaOnAnotherFileSystemIsSaidInWordsWithNothingChanged) {
             ADD_FAILURE() << names[i] << " went on";
         } catch (const DatabaseError& error) {
             const std::string message = error.what();
-            for (const char* part : {"The database bolvexa is on another file system than the server's data directory",
-                                     "cannot move tables into it or out of it", "Errcode: 18",
-                                     "Nothing was changed. Move the folder "
-                                     "bolvexa back",
-                                     "bolvexa-create-cli drop --discard-records"}) {
+            for (const char* part :
+                 {"The database bolvexa is on another file system than the server's data directory",
+                  "cannot move tables into it or out of it", testing::onMySql() ? "OS errno 18" : "Errcode: 18",
+                  "Nothing was changed. Move the folder "
+                  "bolvexa back",
+                  "bolvexa-create-cli drop --discard-records"}) {
                 EXPECT_NE(message.find(part), std::string::npos) << names[i] << ": not said: " << part << "\n"
                                                                  << message;
             }

@@ -1,6 +1,7 @@
 #include "provisioning/connection.h"
 #include "provisioning/create_run.h"
 #include "provisioning/database_error.h"
+#include "provisioning/error_message.h"
 #include "tests/support/test_server.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,33 @@ TEST(ConnectionErrors, ARejectedStatementCarriesTheServersTextTrimmedAndTheConne
         EXPECT_EQ(error.what(), c.message);
         EXPECT_EQ(error.errorNumber(), c.number);
         EXPECT_TRUE(connection.isOpen());
+    }
+}
+
+// MySQL ends some messages with a full stop ("Account is locked."); the tool joins its own sentences after ". " and
+// adds a full stop when it shows a message, so a server's message is carried without one and never gets two.
+TEST(ConnectionErrors, AServersMessageIsShownWithExactlyOneFullStop) {
+    TestServer server;
+    Connection connection;
+    struct Case {
+        std::string said; // by the server
+        std::string carried;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Account is locked.", "SQL Error: Account is locked", "SQL Error: Account is locked."},
+        {"Access denied", "SQL Error: Access denied", "SQL Error: Access denied."},
+        {"Wait...", "SQL Error: Wait...", "SQL Error: Wait..."},
+        {"Two sentences. The second.", "SQL Error: Two sentences. The second", "SQL Error: Two sentences. The second."},
+        {"In brackets (1045)", "SQL Error: In brackets (1045)", "SQL Error: In brackets (1045)"},
+    };
+    for (const auto& [said, carried, shown] : cases) {
+        const DatabaseError error =
+            errorOf([&] { send(connection, "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '" + said + "'"); });
+        EXPECT_EQ(error.what(), carried);
+        EXPECT_EQ(withFullStop(error.what()), shown);
+        EXPECT_EQ(withFullStop(std::string(error.what()) + ". The database bolvexa was not changed"),
+                  carried + ". The database bolvexa was not changed.");
     }
 }
 

@@ -355,13 +355,13 @@ TEST(DropDatabase, RemovesTheWholeDatabaseOnlyAndCanRunAnyNumberOfTimes) {
     dropDatabase(connection, true);
     dropDatabase(connection, true);
     // The drop, as a create run, first looks at what kind of server it is about to change.
-    std::vector<std::string> once = {TestServer::asKept(statementText(sql::kServerRole)),
-                                     TestServer::replicaLook(),
-                                     std::string(sql::kTakeRunLock),
-                                     TestServer::asKept(statementText(sql::kExistingCopies)),
-                                     "SET SESSION lock_wait_timeout = 1",
-                                     "drop database /*!32312 IF  EXISTS*/ `bolvexa`",
-                                     std::string(sql::kReleaseRunLock)};
+    std::vector<std::string> once = TestServer::serverKindLook();
+    for (const std::string& statement :
+         {std::string(sql::kTakeRunLock), TestServer::asKept(statementText(sql::kExistingCopies)),
+          std::string("SET SESSION lock_wait_timeout = 1"),
+          std::string("drop database /*!32312 IF  EXISTS*/ `bolvexa`"), std::string(sql::kReleaseRunLock)}) {
+        once.push_back(statement);
+    }
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     // The statement watch looks at a statement that takes long, on a connection of its own and reading only; on a busy

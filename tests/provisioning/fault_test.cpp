@@ -63,10 +63,10 @@ TEST(Faults, ALoginWithoutTheRightToGrantIsRefusedBeforeAnyStatementThatChangesS
                             "GRANT OPTION (root, for example)");
     EXPECT_TRUE(result.finishedSteps.empty());
     // The look at the server and at the login's own grants, and whose they are: nothing else.
-    EXPECT_EQ(server.receivedStatements(),
-              (std::vector<std::string>{TestServer::asKept(statementText(sql::kServerRole)), TestServer::replicaLook(),
-                                        TestServer::asKept(statementText(sql::kOwnGrants)),
-                                        std::string(sql::kAccountIdentity)}));
+    std::vector<std::string> looks = TestServer::serverKindLook();
+    looks.push_back(TestServer::asKept(statementText(sql::kOwnGrants)));
+    looks.emplace_back(sql::kAccountIdentity);
+    EXPECT_EQ(server.receivedStatements(), looks);
     EXPECT_EQ(serverState(server), before);
     EXPECT_EQ(testing::accountCount(server, "bolvexa"), "0");
 }

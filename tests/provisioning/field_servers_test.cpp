@@ -223,6 +223,20 @@ std::vector<std::string> galera(std::vector<std::string> more) {
     return more;
 }
 
+// A MySQL server with the group_replication plugin loaded, set up to found a group of its own (one member) when
+// START GROUP_REPLICATION is sent: the binary log with global transaction ids, as a group needs.
+const std::vector<std::string> kGroupReplication = {
+    "--plugin-load-add=group_replication.so",
+    "--server-id=1",
+    "--log-bin",
+    "--gtid-mode=ON",
+    "--enforce-gtid-consistency=ON",
+    "--group-replication-group-name=6f1b6a2e-3c0d-4b7a-9e55-0c2d7b9a1f00",
+    "--group-replication-local-address=127.0.0.1:{port}",
+    "--group-replication-group-seeds=",
+    "--group-replication-bootstrap-group=ON",
+    "--group-replication-start-on-boot=OFF"};
+
 const FieldFault kFieldFaults[] = {
     // The password used to be stored in the old format there, and the account could not log in.
     {.name = "OldPasswords",
@@ -292,6 +306,8 @@ const FieldFault kFieldFaults[] = {
               "the local socket with the password given: SQL Error: Access denied",
               // MariaDB: "this account is locked"; MySQL: "Account is locked".
               "ccount is locked"},
+     // MySQL's message ends in a full stop of its own, which the sentence after it does not double.
+     .notSaid = {"locked.."},
      .afterTheExchange = true},
     {.name = "AccountPrivilegesTakenDuringTheRun",
      .atLastStep = {"REVOKE ALL PRIVILEGES ON *.* FROM bolvexa@localhost",
@@ -344,6 +360,16 @@ const FieldFault kFieldFaults[] = {
      .notSaid = {"did not answer", "BACKUP STAGE"},
      .nothingChanged = true,
      .mySqlOnly = true},
+    // A group takes no MyISAM table: its member is refused before anything changes, the group's primary too.
+    {.name = "GroupReplicationMember",
+     .arguments = kGroupReplication,
+     .before = {"START GROUP_REPLICATION"},
+     .said = {"member of the Group Replication group 6f1b6a2e-3c0d-4b7a-9e55-0c2d7b9a1f00 (ONLINE)",
+              "a group takes no MyISAM tables", "Nothing was changed; run the create run against a server outside"},
+     .nothingChanged = true,
+     .mySqlOnly = true},
+    // The plugin loaded but no group started: the server takes MyISAM tables like any other.
+    {.name = "GroupReplicationNotStarted", .arguments = kGroupReplication, .mySqlOnly = true},
     {.name = "SuperReadOnly",
      .before = {"SET GLOBAL super_read_only = ON"},
      .said = {"read-only (read_only = ON)"},

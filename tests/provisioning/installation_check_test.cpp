@@ -58,29 +58,43 @@ TEST(InstallationCheck, NamesEachTableThatDiffersIsMissingOrIsNotTheRuns) {
 }
 
 TEST(InstallationCheck, AnAccountWhosePasswordExpiresIsReportedAndARunMakesItNeverExpire) {
-    BOLVEXA_MARIADB_ONLY("the check reads a password's lifetime from MariaDB's mysql.global_priv");
     TestServer server;
+    const bool mySql = testing::onMySql();
     server.execute("SET GLOBAL default_password_lifetime = 30");
-    ASSERT_FALSE(create("pw").error);
-    // The run's account never expires, whatever the server's default.
-    EXPECT_EQ(server.value("SELECT JSON_VALUE(Priv, '$.password_lifetime') FROM mysql.global_priv WHERE User = "
-                           "'bolvexa'"),
-              "0");
-    Connection connection;
-    EXPECT_TRUE(checkInstallation(connection).accountProblems.empty());
-
+    // The account's own lifetime as each server keeps it: 0 is never, -1 the server's default.
+    const std::string lifetime =
+        mySql ? "SELECT IFNULL(password_lifetime, -1) FROM mysql.user WHERE User = 'bolvexa'"
+              : "SELECT JSON_VALUE(Priv, '$.password_lifetime') FROM mysql.global_priv WHERE User = 'bolvexa'";
+    // The password last set 100 days ago, as a stopped clock of the server's would have it.
+    const std::string setLongAgo =
+        mySql ? "UPDATE mysql.user SET password_last_changed = NOW() - INTERVAL 100 DAY WHERE User = 'bolvexa'"
+              : "UPDATE mysql.global_priv SET Priv = JSON_SET(Priv, '$.password_last_changed', UNIX_TIMESTAMP() - "
+                "100 * 86400) WHERE User = 'bolvexa'";
     const struct {
-        const char* statement;
+        std::vector<std::string> statements;
         const char* said;
     } expiring[] = {
-        {"ALTER USER bolvexa@localhost PASSWORD EXPIRE DEFAULT", "expires after 30 days (the server's default"},
-        {"ALTER USER bolvexa@localhost PASSWORD EXPIRE INTERVAL 90 DAY", "expires after 90 days;"},
+        {{"ALTER USER bolvexa@localhost PASSWORD EXPIRE DEFAULT"}, "expires after 30 days (the server's default"},
+        {{"ALTER USER bolvexa@localhost PASSWORD EXPIRE INTERVAL 90 DAY"}, "expires after 90 days;"},
+        {{"ALTER USER bolvexa@localhost PASSWORD EXPIRE"}, "its password has expired, so the invoicing application"},
+        {{"ALTER USER bolvexa@localhost PASSWORD EXPIRE INTERVAL 90 DAY", setLongAgo, "FLUSH PRIVILEGES"},
+         "its password has expired, so the invoicing application"},
+        {{"ALTER USER bolvexa@localhost PASSWORD EXPIRE DEFAULT", setLongAgo, "FLUSH PRIVILEGES"},
+         "its password has expired, so the invoicing application"},
     };
-    for (const auto& [statement, said] : expiring) {
-        server.execute(statement);
+    for (const auto& [statements, said] : expiring) {
+        ASSERT_FALSE(create("pw").error);
+        // The run's account never expires, whatever the server's default or the state it was found in.
+        EXPECT_EQ(server.value(lifetime), "0") << said;
+        EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw", "SELECT 1")) << said;
+        Connection connection;
+        EXPECT_TRUE(checkInstallation(connection).accountProblems.empty()) << said;
+        for (const auto& statement : statements) {
+            server.execute(statement);
+        }
         const InstallationReport report = checkInstallation(connection);
-        EXPECT_FALSE(report.matches()) << statement;
-        ASSERT_EQ(report.accountProblems.size(), 1u) << statement;
+        EXPECT_FALSE(report.matches()) << said;
+        ASSERT_EQ(report.accountProblems.size(), 1u) << said;
         EXPECT_NE(report.accountProblems.front().find(said), std::string::npos) << report.accountProblems.front();
     }
 }

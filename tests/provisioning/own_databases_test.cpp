@@ -5,12 +5,15 @@
 #include "provisioning/database_error.h"
 #include "provisioning/drop_database.h"
 #include "provisioning/installation_check.h"
+#include "provisioning/reference_database.h"
 #include "provisioning/restore.h"
 #include "provisioning/side_databases.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace bolvexa {
 namespace {
@@ -142,6 +145,37 @@ TEST(OwnDatabases, EveryDatabaseTheToolMakesCarriesItsMarkWhichTheCheckOfTheBuil
     const KeptRecords kept = dropDatabase(connection);
     EXPECT_EQ(server.query("SELECT fajta, definiciok FROM " + kept.database + ".bolvexa_create_keszitette"),
               (std::vector<Row>{{"mentes", "1"}}));
+}
+
+// On MySQL a check compares with tables of a database of its own; a tool killed while it checks leaves that database.
+TEST(OwnDatabases, AReferenceDatabaseThatAKilledRunLeftIsMarkedAndGoneAfterTheNextRun) {
+    if (!testing::onMySql()) {
+        GTEST_SKIP() << "MySQL only: MariaDB's check compares with temporary tables of its session";
+    }
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    // A process of its own that makes the reference tables and is killed before it could drop them.
+    const pid_t checker = fork();
+    if (checker == 0) {
+        Connection connection;
+        const ReferenceTables reference(connection);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(checker, &status, 0), checker);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::vector<std::string> left = sideDatabases(server);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.front().starts_with(kBuildPrefix)) << left.front();
+    EXPECT_EQ(server.query("SELECT fajta, keszult IS NOT NULL, kapcsolat > 0, definiciok FROM `" + left.front() +
+                           "`.bolvexa_create_keszitette"),
+              (std::vector<Row>{{"minta", "1", "1", "0"}}));
+    // An office's database of the same name's shape, without the mark, stays.
+    server.execute("CREATE DATABASE bolvexa_uj_20260101_0000");
+    server.execute("CREATE TABLE bolvexa_uj_20260101_0000.afa (x INT)");
+
+    ASSERT_FALSE(create("pw").error);
+    EXPECT_EQ(sideDatabases(server), (std::vector<std::string>{"bolvexa_uj_20260101_0000"}));
 }
 
 TEST(OwnDatabases, EmptyTablesOfTheOfficesAreKeptByTheDropAndTheRestoreAndAViewOnOneComesBack) {

@@ -435,12 +435,21 @@ std::string TestServer::replicaLook() {
     return asKept(statementText(onMySql() ? sql::kMySqlReplicaSource : sql::kReplicaSources));
 }
 
+std::vector<std::string> TestServer::serverKindLook() {
+    std::vector<std::string> look = {asKept(statementText(sql::kServerRole)), replicaLook()};
+    if (onMySql()) {
+        look.push_back(asKept(statementText(sql::kMySqlGroupMember)));
+    }
+    return look;
+}
+
 std::vector<std::string> TestServer::asRun(std::vector<std::string> kept) {
-    const std::vector<std::string> first = {
-        asKept(statementText(sql::kServerRole)),     replicaLook(),
-        asKept(statementText(sql::kOwnGrants)),      std::string(sql::kTakeRunLock),
-        asKept(statementText(sql::kExistingCopies)), asKept(statementText(sql::kExistingTables)),
-    };
+    std::vector<std::string> first = serverKindLook();
+    for (const auto& statement :
+         {asKept(statementText(sql::kOwnGrants)), std::string(sql::kTakeRunLock),
+          asKept(statementText(sql::kExistingCopies)), asKept(statementText(sql::kExistingTables))}) {
+        first.push_back(statement);
+    }
     kept.insert(kept.begin(), first.begin(), first.end());
     kept.emplace_back(sql::kReleaseRunLock);
     return kept;

@@ -80,6 +80,9 @@ public:
     static std::vector<std::string> asRun(std::vector<std::string> kept);
     // The look at the server's replication sources, as the server keeps it (MariaDB's or MySQL's).
     static std::string replicaLook();
+    // The whole look at the server's kind that every create run and drop starts with, as the server keeps it: its
+    // settings, its replication sources and, on MySQL, its place in a Group Replication group.
+    static std::vector<std::string> serverKindLook();
     // Forgets the statements received so far.
     void clearReceivedStatements() const;
 
