@@ -677,7 +677,8 @@ TEST(CreateCommand, LeavesTheOfficesDatabasesUnderTheToolsNamesAsTheyAre) {
     TestServer server;
     server.execute("CREATE DATABASE bolvexa_uj_2027");
     server.execute("CREATE TABLE bolvexa_uj_2027.szlafej (fID INT, fBszam VARCHAR(10))");
-    server.execute("INSERT INTO bolvexa_uj_2027.szlafej SELECT seq, seq FROM bolvexa_uj_2027.seq_1_to_250");
+    server.execute("INSERT INTO bolvexa_uj_2027.szlafej SELECT seq, seq FROM (" +
+                   testing::numbersUpTo(250, "bolvexa_uj_2027") + ") AS n");
     server.execute("CREATE DATABASE bolvexa_mentes_x");
 
     const CliResult created = runCli({"create"}, "pw\n");

@@ -431,6 +431,7 @@ TEST(FieldCleanUp, ABuildDatabaseTheRunCannotRemoveIsNamedAfterTheCauseWithItsTa
 // scheduler is disabled"). The look that ends a run and the clean-up of the copy do without it; the drop, which
 // would lose the events it cannot see, stops and says why, with nothing changed.
 TEST(FieldCleanUp, AServerWithoutEventSchedulerGetsItsInstallationAndTheDropSaysWhyItStops) {
+    BOLVEXA_MARIADB_ONLY("MySQL lists events with its event scheduler disabled: there the drop keeps them as always");
     TestServer server({.arguments = {"--event-scheduler=DISABLED"}});
     const CreateOutcome first = create("pw");
     ASSERT_FALSE(first.error) << *first.error;

@@ -68,7 +68,7 @@ TEST(OwnDatabases, TheCleanUpRemovesOnlyWhatCarriesTheToolsMark) {
         {"the office's new year's books under the build databases' name, with tables of the catalogue's names",
          "bolvexa_uj_2027",
          {"CREATE DATABASE bolvexa_uj_2027", "CREATE TABLE bolvexa_uj_2027.szlafej (fID INT, fBszam VARCHAR(10))",
-          "INSERT INTO bolvexa_uj_2027.szlafej SELECT seq, seq FROM bolvexa.seq_1_to_250",
+          "INSERT INTO bolvexa_uj_2027.szlafej SELECT seq, seq FROM (" + testing::numbersUpTo(250) + ") AS n",
           "CREATE TABLE bolvexa_uj_2027.vevo (vID INT)"},
          false,
          std::vector<Row>{{"szlafej", "250"}, {"vevo", "0"}}},

@@ -305,6 +305,8 @@ TEST(Restore, AHeldTableLeavesBolvexaAndTheCopyAsTheyWere) {
 // at events refuses, so the restore cannot tell that the copy it made for bolvexa's tables is empty. The held table is
 // said first, then the database that is left and what it holds.
 TEST(Restore, ACopyTheCleanUpCannotRemoveIsNamedAfterTheCause) {
+    BOLVEXA_MARIADB_ONLY("the clean-up fails by MariaDB's refusal to list events with its event scheduler disabled, "
+                         "which MySQL lists");
     TestServer server({.arguments = {"--event-scheduler=DISABLED"}});
     const std::string copy = "bolvexa_mentes_20200101_0000";
     for (const std::string& statement :

@@ -575,9 +575,9 @@ std::string mariaDbOnlyMode(const std::string& mode) {
     return {};
 }
 
-std::string numbersUpTo(unsigned count) {
+std::string numbersUpTo(unsigned count, const std::string& database) {
     if (!onMySql()) {
-        return "SELECT seq FROM bolvexa.seq_1_to_" + std::to_string(count);
+        return "SELECT seq FROM " + database + ".seq_1_to_" + std::to_string(count);
     }
     const std::string digits = "(SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL "
                                "SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 "

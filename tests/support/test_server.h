@@ -138,9 +138,9 @@ std::vector<Row> bolvexaState(const TestServer& server);
 // which MySQL 8 dropped); empty where it can, or where the tests run against MariaDB.
 std::string mariaDbOnlyMode(const std::string& mode);
 
-// A SELECT of the numbers 1 to count in a column seq (MariaDB: its sequence engine, through the database bolvexa,
-// which must exist; MySQL: digits crossed).
-std::string numbersUpTo(unsigned count);
+// A SELECT of the numbers 1 to count in a column seq (MariaDB: its sequence engine, through the database named, which
+// must exist; MySQL: digits crossed).
+std::string numbersUpTo(unsigned count, const std::string& database = "bolvexa");
 
 // The accounts of the server other than bolvexa's, with what defines each (MariaDB: mysql.global_priv; MySQL:
 // mysql.user's authentication, limits and locking), in order.
