@@ -85,19 +85,15 @@ void refuseUnsuitableServer(Connection& connection, std::string_view action) {
     }
     const std::vector<std::string> sources = replicationSources(connection);
     if (!sources.empty()) {
-        throw DatabaseError(
-            "The database server is a replica of " + joined(sources) +
-            ": a replica receives the database bolvexa from its primary through replication, and "
-            "changes made on the replica itself stop that replication later. Nothing was changed; run " +
-            what + " against the primary");
+        ErrorValues values;
+        values.items = sources;
+        values.name = what;
+        throw DatabaseError(ErrorKind::replicaServer, std::move(values), true);
     }
     if (isOn(settings["read_only"])) {
-        throw DatabaseError("The database server is read-only (read_only = ON) and names no primary it replicates "
-                            "from. Nothing was changed; run " +
-                            what +
-                            " against the server that takes the changes (the primary), or end the read-only state (SET "
-                            "GLOBAL read_only = OFF) where this server "
-                            "is meant to take them");
+        ErrorValues values;
+        values.name = what;
+        throw DatabaseError(ErrorKind::readOnlyServer, std::move(values), true);
     }
     if (isOn(settings["wsrep_on"])) {
         const auto mode = settings.find("wsrep_mode");
@@ -105,13 +101,10 @@ void refuseUnsuitableServer(Connection& connection, std::string_view action) {
             mode != settings.end() ? ("," + upper(mode->second) + ",").find(",REPLICATE_MYISAM,") != std::string::npos
                                    : isOn(settings["wsrep_replicate_myisam"]);
         if (!replicatesMyIsam) {
-            const std::string setting = mode != settings.end() ? "wsrep_mode = '" + harmless(mode->second) + "'"
-                                                               : std::string("wsrep_replicate_myisam = OFF");
-            throw DatabaseError("The database server is a node of a Galera cluster (wsrep_on = ON) whose " + setting +
-                                " does not replicate MyISAM rows: the tables of bolvexa are MyISAM, so the other "
-                                "nodes would get the tables without their rows. Nothing was changed; add "
-                                "REPLICATE_MYISAM to wsrep_mode on every node (SET GLOBAL wsrep_mode = "
-                                "'REPLICATE_MYISAM', and in the server's option files) and try again");
+            ErrorValues values;
+            values.name = mode != settings.end() ? "wsrep_mode = '" + harmless(mode->second) + "'"
+                                                 : std::string("wsrep_replicate_myisam = OFF");
+            throw DatabaseError(ErrorKind::galeraWithoutMyIsam, std::move(values), true);
         }
     }
 }
