@@ -85,6 +85,7 @@ std::string kindText(const DatabaseError& error) {
     case ErrorKind::noServerAnswered:
     case ErrorKind::connectionLost:
     case ErrorKind::noConnection:
+    case ErrorKind::clientLibraryMissing:
         return originalText(error);
     case ErrorKind::serverSilent:
         return "The database server did not answer " + std::string(v.flag ? "the connection" : "the statement") +
@@ -92,8 +93,6 @@ std::string kindText(const DatabaseError& error) {
                " seconds: it is stopped, hangs or waits for something (disk space?). The run stopped here; nothing "
                "after this statement was sent. Client library: " +
                v.server;
-    case ErrorKind::clientLibraryMissing:
-        return "No dynamic library from the list " + joined(v.items) + " found";
     case ErrorKind::replicaServer:
         return "The database server is a replica of " + joined(v.items) +
                ": a replica receives the database bolvexa from its primary through replication, and changes made on "
@@ -369,6 +368,9 @@ bool isOriginalSqlError(ErrorKind kind) noexcept {
 std::string originalText(const DatabaseError& error) {
     if (error.kind() == ErrorKind::noConnection) {
         return "Can not connect to SQL server";
+    }
+    if (error.kind() == ErrorKind::clientLibraryMissing) {
+        return "No dynamic library from the list " + joined(error.values().items) + " found";
     }
     if (error.values().server.empty()) {
         return {};

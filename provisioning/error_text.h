@@ -13,8 +13,8 @@ std::string englishText(const DatabaseError& error);
 // Whether the kind is one of the original program's "SQL Error: " with the server's own message.
 bool isOriginalSqlError(ErrorKind kind) noexcept;
 
-// The original program's text the kind starts from ("SQL Error: …", "Can not connect to SQL server"); empty for a kind
-// that is the tool's own. Said in both languages as it stands.
+// The original program's text the kind starts from ("SQL Error: …", "Can not connect to SQL server", "No dynamic
+// library from the list … found"); empty for a kind that is the tool's own. Said in both languages as it stands.
 std::string originalText(const DatabaseError& error);
 
 } // namespace bolvexa
