@@ -11,7 +11,8 @@ namespace bolvexa {
 // englishText (error_text.h) and in Hungarian by the window; the values it needs travel with it (ErrorValues).
 enum class ErrorKind {
     // The connection's. The first four are the original program's "SQL Error: " with the server's or the client
-    // library's own message; they differ in what the tool and the person can do about them.
+    // library's own message; they differ in what the tool and the person can do about them. The next and the last
+    // of them are the original program's own texts too.
     serverRefused,        // the server refused a statement
     accessDenied,         // the server answered the connect but did not let the login in
     noServerAnswered,     // nothing answered the connect where the server should be
@@ -55,6 +56,10 @@ enum class ErrorKind {
                         // the tables bolvexa held before are kept
 };
 
+// The last kind above: the kinds run from 0 to it, so that a test can walk them all. A new kind goes before it, or
+// becomes it.
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::definitionsNotMade;
+
 // One session of the server, as a message names it.
 struct SessionInfo {
     std::string id;
@@ -95,6 +100,9 @@ enum class NoteKind {
     lostUnreached,      // database: the copy (empty: nothing had been moved)
     lostDuringExchange, // database: the copy that holds the earlier tables, or bolvexa still does
 };
+
+// The last kind of note above, for walking them all.
+inline constexpr NoteKind kLastNoteKind = NoteKind::lostDuringExchange;
 
 struct ErrorNote {
     NoteKind kind;
