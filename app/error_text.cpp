@@ -2,10 +2,8 @@
 
 #include "app/hungarian_text.h"
 #include "app/message_boxes.h"
-#include "provisioning/drop_database.h"
 #include "provisioning/error_text.h"
 #include "provisioning/statement_texts.h"
-#include "provisioning/wait_reports.h"
 
 #include <QRegularExpression>
 
@@ -16,6 +14,13 @@ namespace {
 
 QString q(const std::string& utf8) {
     return QString::fromStdString(utf8);
+}
+
+// "A" or "Az" before a word at the start of a sentence.
+QString leadingArticle(const QString& word) {
+    QString article = articleFor(word);
+    article[0] = article.at(0).toUpper();
+    return article;
 }
 
 QString listed(const std::vector<std::string>& items) {
@@ -128,12 +133,13 @@ Said kindText(const bolvexa::DatabaseError& error) {
     case ErrorKind::clientLibraryMissing:
         return {};
     case ErrorKind::serverSilent:
-        return {QStringLiteral("Az adatbázis-kiszolgáló %1 másodpercen belül nem válaszolt %2: leállt, lefagyott vagy "
-                               "valamire vár (megtelt a lemez?). A művelet itt leállt, ez után az utasítás után "
-                               "semmit sem küldött el.")
-                    .arg(v.number)
-                    .arg(v.flag ? QStringLiteral("a kapcsolódásra") : QStringLiteral("az utasításra")),
-                {}};
+        return {
+            QStringLiteral("Az adatbázis-kiszolgáló %1 másodpercen belül nem válaszolt %2: leállt, lefagyott vagy "
+                           "valamire vár (megtelt a lemez?). A művelet itt leállt: a program ez után az utasítás után "
+                           "semmit sem küldött el.")
+                .arg(v.number)
+                .arg(v.flag ? QStringLiteral("a kapcsolódásra") : QStringLiteral("az utasításra")),
+            {}};
     case ErrorKind::replicaServer:
         return {QStringLiteral("Az adatbázis-kiszolgáló replika (elsődleges kiszolgálója: %1): a bolvexa adatbázist "
                                "replikációval kapja az elsődleges kiszolgálótól, és a replikán tett változtatások "
@@ -195,7 +201,7 @@ Said kindText(const bolvexa::DatabaseError& error) {
     case ErrorKind::foreignKeyInto:
         return {QStringLiteral("%1 %2 tábla %3 %4 idegen kulccsal hivatkozik a bolvexa adatbázis %5 táblájára, és a "
                                "helyén maradna, miközben %5 tábla az adatai megőrzéséhez másik adatbázisba kerül.")
-                    .arg(articleFor(q(v.detail)), q(v.detail), articleFor(q(v.name)), q(v.name), q(v.table)),
+                    .arg(leadingArticle(q(v.detail)), q(v.detail), articleFor(q(v.name)), q(v.name), q(v.table)),
                 QStringLiteral("Törölje az idegen kulcsot (ALTER TABLE %1 DROP FOREIGN KEY %2), majd próbálja újra!")
                     .arg(q(v.detail), q(v.name))};
     case ErrorKind::tooManyTables:
@@ -228,7 +234,7 @@ Said kindText(const bolvexa::DatabaseError& error) {
         return {QStringLiteral("%1 %2 adatbázisban van %3, %4 Windows-1250 kódolással nem írható karakter áll: a "
                                "program a számlázóprogramhoz hasonlóan Windows-1250 kódolással beszél a "
                                "kiszolgálóval, és kérdőjelekkel olvasná %5, így az semmit sem nevezne meg.")
-                    .arg(articleFor(q(v.database)), q(v.database), list,
+                    .arg(leadingArticle(q(v.database)), q(v.database), list,
                          one ? QStringLiteral("amelynek a nevében") : QStringLiteral("amelyek nevében"),
                          one ? QStringLiteral("a nevét") : QStringLiteral("a nevüket")),
                 QStringLiteral("Nevezze át Windows-1250 karakterekből álló névre (táblát vagy nézetet RENAME TABLE, "
@@ -367,14 +373,12 @@ Said kindText(const bolvexa::DatabaseError& error) {
     }
     case ErrorKind::definitionsNotMade: {
         const QString copy = q(v.database);
-        QString what =
-            (v.flag ? QStringLiteral("%1 %2 mentés táblái visszakerültek a bolvexa adatbázisba")
-                    : QStringLiteral("%1 %2 mentésben nem volt tábla"))
-                .arg(articleFor(copy), copy) +
-            QStringLiteral(", de ezeket nem sikerült újra létrehozni a velük megőrzött definíciókból: %1. "
-                           "A definíciójuk a %2.%3 táblában marad.")
-                .arg(listed(v.items), copy,
-                     QString::fromUtf8(bolvexa::kDefinitionsTable.data(), bolvexa::kDefinitionsTable.size()));
+        QString what = (v.flag ? QStringLiteral("%1 %2 mentés táblái visszakerültek a bolvexa adatbázisba")
+                               : QStringLiteral("%1 %2 mentésben nem volt tábla"))
+                           .arg(leadingArticle(copy), copy) +
+                       QStringLiteral(", de ezeket nem sikerült újra létrehozni a velük megőrzött definíciókból: %1. "
+                                      "A definíciójuk a %2.%3 táblában marad.")
+                           .arg(listed(v.items), copy, q(v.name));
         if (!v.detail.empty()) {
             what += QStringLiteral(" A bolvexa korábbi táblái %1 %2 adatbázisban maradtak meg.")
                         .arg(articleFor(q(v.detail)), q(v.detail));
@@ -388,8 +392,7 @@ Said kindText(const bolvexa::DatabaseError& error) {
 QString leftText(const QString& database, const QString& made, const std::optional<std::vector<std::string>>& tables,
                  const QString& after) {
     return QStringLiteral("%1 %2 adatbázist, %3, nem sikerült törölni; %4.")
-               .arg(articleFor(database).replace(0, 1, articleFor(database).at(0).toUpper()), database, made,
-                    holding(tables)) +
+               .arg(leadingArticle(database), database, made, holding(tables)) +
            (after.isEmpty() ? QString() : QLatin1Char(' ') + after);
 }
 
@@ -420,8 +423,7 @@ QString noteText(const bolvexa::ErrorNote& note) {
     case NoteKind::dropCopyLeft:
         return leftText(database, QStringLiteral("amely a bolvexa tábláinak készült"), note.tables, {});
     case NoteKind::copyAsItWas:
-        return QStringLiteral("%1 %2 mentés változatlan.")
-            .arg(articleFor(database).replace(0, 1, articleFor(database).at(0).toUpper()), database);
+        return QStringLiteral("%1 %2 mentés változatlan.").arg(leadingArticle(database), database);
     case NoteKind::dropPartWay: {
         QString text = QStringLiteral("A törlés félúton leállt, és visszatette, amit tudott.");
         if (note.tables) {
@@ -429,8 +431,7 @@ QString noteText(const bolvexa::ErrorNote& note) {
                         .arg(articleFor(database), database, listed(*note.tables));
         }
         if (!note.items.empty()) {
-            const QString table =
-                QString::fromUtf8(bolvexa::kDefinitionsTable.data(), bolvexa::kDefinitionsTable.size());
+            const QString table = q(note.name);
             text += note.flag ? QStringLiteral(" A nézetek, eljárások, függvények és események közül egy sem jött "
                                                "létre újra a bolvexa adatbázisban (%1); a definíciójuk a %2.%3 "
                                                "táblában maradt.")

@@ -52,13 +52,22 @@ enum class ErrorKind {
                         // server took, or items: the grants it lists
     // The drop and the restore.
     folderLeft,         // items: the stray files; server: the server's message
-    definitionsNotMade, // database: the copy; items: the definitions; flag: tables were brought back; detail: where
+    definitionsNotMade, // database: the copy; name: its definitions table; items: the definitions; flag: tables were
+                        // brought back; detail: where
                         // the tables bolvexa held before are kept
 };
 
 // The last kind above: the kinds run from 0 to it, so that a test can walk them all. A new kind goes before it, or
 // becomes it.
 inline constexpr ErrorKind kLastErrorKind = ErrorKind::definitionsNotMade;
+
+// Where in the run a wait stopped it.
+enum class WaitPhase {
+    statement,    // a statement of the run or the drop; nothing after it was sent
+    closingCheck, // the check that ends a create run; every statement had been sent and accepted
+    check,        // the check of an installation by itself (verify), which changes nothing
+    drop,         // a statement of the drop; nothing after it was sent
+};
 
 // One session of the server, as a message names it.
 struct SessionInfo {
@@ -112,6 +121,7 @@ struct ErrorNote {
     std::optional<std::vector<std::string>> copyTables;
     std::vector<std::string> items;
     bool flag = false;
+    std::string name = {}; // a table the note names: where the drop keeps the definitions it did not make again
 };
 
 // The one exception the provisioning layer raises: a kind with its values, whether the action says the office's

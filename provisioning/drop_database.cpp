@@ -174,7 +174,8 @@ public:
     // from their kept definitions, and the copy goes again. Returns what could not be put back (empty where bolvexa is
     // as it was); the copy then holds it.
     std::optional<ErrorNote> takeBack() noexcept {
-        ErrorNote left{NoteKind::dropPartWay, copy, std::nullopt, std::nullopt, {}};
+        ErrorNote left{NoteKind::dropPartWay,         copy, std::nullopt, std::nullopt, {}, false,
+                       std::string(kDefinitionsTable)};
         try {
             if (!tables.empty()) {
                 const std::vector<std::string> names = namesOf(tables);

@@ -1,9 +1,7 @@
 #include "provisioning/error_text.h"
 
-#include "provisioning/drop_database.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
-#include "provisioning/wait_reports.h"
 
 namespace bolvexa {
 namespace {
@@ -252,7 +250,7 @@ std::string kindText(const DatabaseError& error) {
         return (v.flag ? "The tables of " + v.database + " are back in the database bolvexa"
                        : "The copy " + v.database + " held no tables") +
                ", but these could not be made again from the definitions kept with them: " + joined(v.items) +
-               ". Their definitions stay in " + v.database + "." + std::string(kDefinitionsTable) +
+               ". Their definitions stay in " + v.database + "." + v.name +
                (v.detail.empty() ? std::string() : ". The tables bolvexa held before are kept in " + v.detail);
     }
     return originalText(error);
@@ -321,7 +319,7 @@ std::string noteText(const ErrorNote& note) {
             left += std::string(left.empty() ? "" : "; ") +
                     "these views, procedures, functions or events were not made again in bolvexa, and their "
                     "definitions are kept in " +
-                    note.database + "." + std::string(kDefinitionsTable) + ": " +
+                    note.database + "." + note.name + ": " +
                     (note.flag ? "none of them (" + note.items.front() + ")" : joined(note.items));
         }
         return ". The drop stopped part way and put back what it could: " + left + " (bolvexa-create-cli restore " +

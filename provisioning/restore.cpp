@@ -273,6 +273,7 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     if (!notMade.empty()) {
         ErrorValues values;
         values.database = copy;
+        values.name = std::string(kDefinitionsTable);
         values.items = notMade;
         values.flag = !backIn.empty();
         values.detail = kept.empty() ? std::string() : kept.database;

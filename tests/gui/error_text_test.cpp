@@ -1,6 +1,5 @@
 #include "app/error_text.h"
 #include "provisioning/error_text.h"
-#include "provisioning/wait_reports.h"
 
 #include <gtest/gtest.h>
 
@@ -287,7 +286,8 @@ TEST(HungarianText, EveryKindAndEveryNoteIsSaidWithoutTheToolsEnglish) {
                                         std::vector<std::string>{"afa"},
                                         std::vector<std::string>{"vevo"},
                                         {"brutto"},
-                                        flag});
+                                        flag,
+                                        "mentett_definiciok"});
             }
             QString hungarian = hungarianText(error);
             const std::string english = error.what();
