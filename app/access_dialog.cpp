@@ -1,6 +1,7 @@
 #include "app/access_dialog.h"
 
 #include "app/dialog_frame.h"
+#include "app/error_text.h"
 #include "app/message_boxes.h"
 #include "app/password_field.h"
 #include "helper/setup_status.h"
@@ -325,6 +326,8 @@ QString AccessDialog::tryConnection() {
         case bolvexa::LoginState::notPrivileged:
             return notPrivileged(QString::fromStdString(bolvexa::accountName(connection_)));
         }
+    } catch (const bolvexa::DatabaseError& error) {
+        return QStringLiteral("A kapcsolódás nem sikerült: %1").arg(withFullStop(hungarianText(error)));
     } catch (const std::exception& error) {
         return QStringLiteral("A kapcsolódás nem sikerült: %1").arg(withFullStop(QString::fromUtf8(error.what())));
     }

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/dialog_frame.h"
+#include "app/error_text.h"
 #include "app/hungarian_text.h"
 #include "app/message_boxes.h"
 #include "app/password_dialog.h"
@@ -62,27 +63,6 @@ QPoint progressLabelPosition(int step) {
     return {step < 10 ? 16 : 8, 112 + 16 * (step - 1)};
 }
 
-// The Hungarian name of a table of the catalogue, as its progress label says it ("2.Vevö tábla létrehozva " gives
-// "Vevö"); empty for a table the catalogue does not know.
-QString hungarianName(const QString& table) {
-    for (const auto& step : bolvexa::sql::tableSteps()) {
-        if (QString::fromUtf8(step.table.data(), static_cast<qsizetype>(step.table.size())) != table) {
-            continue;
-        }
-        QString name = QString::fromUtf8(step.progressText.data(), static_cast<qsizetype>(step.progressText.size()));
-        name.remove(QRegularExpression(QStringLiteral("^[0-9]+\\.\\s*")));
-        name.remove(QRegularExpression(QStringLiteral("\\s*tábla létrehozva\\s*$")));
-        return name;
-    }
-    return {};
-}
-
-// A table as the person is told of it: its SQL name, with the catalogue's Hungarian name beside it.
-QString namedTable(const QString& table) {
-    const QString name = hungarianName(table);
-    return name.isEmpty() ? table : QStringLiteral("%1 (%2)").arg(table, name);
-}
-
 // A table's name as the server gives it (Windows-1250 bytes, any characters), made harmless for showing.
 QString shownTableName(const std::string& bytes) {
     return QString::fromStdString(bolvexa::shownFromServer(bytes));
@@ -117,24 +97,11 @@ const QString MainWindow::kNotCreated =
     QStringLiteral("Az adatbázis létrehozása elmaradt, az adatbázis-kiszolgálón semmi sem változott.");
 
 QString MainWindow::keptSentence(const bolvexa::KeptRecords& kept) {
-    if (kept.empty()) {
-        return {};
-    }
     QStringList tables;
     for (const auto& table : kept.tables) {
-        tables << namedTable(shownTableName(table));
+        tables << shownTableName(table);
     }
-    const bool one = kept.tables.size() == 1;
-    return (one ? QStringLiteral("A saját adatokat tartalmazó tábla megmaradt a %1 adatbázisban: %2. "
-                                 "Visszaállítása a parancssorból: bolvexa-create-cli restore %1")
-                : QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a %1 adatbázisban: %2. "
-                                 "Visszaállításuk a parancssorból: bolvexa-create-cli restore %1"))
-               .arg(QString::fromStdString(kept.database), tables.join(QStringLiteral(", "))) +
-           (!kept.notAllLookedAt ? QString()
-            : one ? QStringLiteral(" (Egy mentés miatt nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet, "
-                                   "hogy ez a tábla csak mintaadatokat tartalmaz.)")
-                  : QStringLiteral(" (Egy mentés miatt nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet "
-                                   "köztük olyan is, amely csak mintaadatokat tartalmaz.)"));
+    return keptRecordsText(QString::fromStdString(kept.database), tables, kept.notAllLookedAt);
 }
 
 namespace {
@@ -302,6 +269,8 @@ void MainWindow::runAction(std::function<Outcome()> work, std::function<void(con
             Outcome outcome;
             try {
                 outcome = work();
+            } catch (const bolvexa::DatabaseError& error) {
+                outcome = Outcome{false, hungarianText(error).toStdString()};
             } catch (const std::exception& error) {
                 outcome = Outcome{false, std::string(error.what())};
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/error_text.h"
+
 #include <QString>
 #include <exception>
 
@@ -25,6 +27,8 @@ bool askReplaceExistingData(const QString& message);
 template <typename Handler> void guarded(Handler&& handler) {
     try {
         handler();
+    } catch (const bolvexa::DatabaseError& error) {
+        showErrorDisplay(hungarianText(error));
     } catch (const std::exception& error) {
         showErrorDisplay(QString::fromUtf8(error.what()));
     }

@@ -8,15 +8,14 @@
 #include "provisioning/login_check.h"
 
 #include <QFileInfo>
-#include <errmsg.h>
 
 namespace {
 
 // Whether the client library found nothing answering where the server should be, rather than a server that refused.
 bool noServerAnswered(const bolvexa::DatabaseError& error) {
-    const unsigned number = error.errorNumber();
-    return number == CR_CONNECTION_ERROR || number == CR_CONN_HOST_ERROR || number == CR_SERVER_LOST ||
-           number == CR_SERVER_GONE_ERROR;
+    // A server that accepts the connect and then does not answer within the bound is as good as stopped.
+    return error.kind() == bolvexa::ErrorKind::noServerAnswered ||
+           (error.kind() == bolvexa::ErrorKind::serverSilent && error.values().flag);
 }
 
 // The server a service file starts, by its name without folder and suffix: "mariadb" or "mysql"; empty for others.

@@ -22,13 +22,12 @@
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
-#include <errmsg.h>
 #include <fcntl.h>
 #include <getopt.h>
 #include <iostream>
-#include <mysqld_error.h>
 #include <pwd.h>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -202,18 +201,16 @@ void connect(Connection& connection) {
         std::string advice;
         if (refusesLogin(error)) {
             advice = "The database server runs but does not let " + user + " in. " + waysOn(settings);
-        } else if (error.errorNumber() == CR_CONNECTION_ERROR || error.errorNumber() == CR_CONN_HOST_ERROR ||
-                   error.errorNumber() == CR_UNKNOWN_HOST) {
+        } else if (error.kind() == ErrorKind::noServerAnswered) {
             advice = "Is the server running? Name its socket with --socket/-S (or MYSQL_UNIX_PORT), or its host "
                      "and port with --host/-h and --port/-P.";
         } else {
             advice = "Check the connection options (--user/-u, --password/-p, --socket/-S, --host/-h, --port/-P) "
                      "and the option files.";
         }
-        throw DatabaseError("Cannot connect to the database server as " + user +
-                                (settings.password.empty() ? " without a password " : " with a password ") + where +
-                                ": " + error.what() + "\n" + advice,
-                            error.errorNumber());
+        throw std::runtime_error("Cannot connect to the database server as " + user +
+                                 (settings.password.empty() ? " without a password " : " with a password ") + where +
+                                 ": " + error.what() + "\n" + advice);
     }
 }
 

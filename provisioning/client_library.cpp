@@ -59,7 +59,9 @@ const ClientApi& ClientLibrary::api() {
         handle_ = library;
         return api_;
     }
-    throw DatabaseError("No dynamic library from the list " + joined(names_) + " found");
+    ErrorValues values;
+    values.items = names_;
+    throw DatabaseError(ErrorKind::clientLibraryMissing, std::move(values), false);
 }
 
 } // namespace bolvexa

@@ -25,6 +25,30 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// What a client-library error number means for the tool and the person: whether a server answered at all, refused
+// the login, went away during a statement, or refused the statement.
+ErrorKind errorKindOf(unsigned number, bool connecting) {
+    switch (number) {
+    case CR_CONNECTION_ERROR: // nothing listens on the socket
+    case CR_CONN_HOST_ERROR:  // nothing listens at the host and port
+    case CR_UNKNOWN_HOST:
+        return connecting ? ErrorKind::noServerAnswered : ErrorKind::connectionLost;
+    case CR_SERVER_LOST:
+    case CR_SERVER_GONE_ERROR:
+        // At the connect: something accepted it and went away before the handshake, not a server that answers.
+        return connecting ? ErrorKind::noServerAnswered : ErrorKind::connectionLost;
+    case ER_ACCESS_DENIED_ERROR:             // 1045: no such account, or a wrong password
+    case ER_ACCESS_DENIED_NO_PASSWORD_ERROR: // 1698: a socket login for another name
+    case ER_DBACCESS_DENIED_ERROR:           // 1044: let in, but not into the initial database
+    case ER_NOT_SUPPORTED_AUTH_MODE:         // 1251: an authentication the client cannot do
+    case ER_PLUGIN_IS_NOT_LOADED:            // 1524: the account's authentication is not loaded on the server
+    case CR_AUTH_PLUGIN_CANNOT_LOAD:         // 2059: the client library lacks the account's authentication
+        return connecting ? ErrorKind::accessDenied : ErrorKind::serverRefused;
+    default:
+        return ErrorKind::serverRefused;
+    }
+}
+
 } // namespace
 
 Connection::Connection(std::vector<std::string> libraryNames) : library_(std::move(libraryNames)) {}
@@ -105,7 +129,7 @@ unsigned long Connection::sessionId() {
 Connection::Handle Connection::connect(const ClientApi& api, const char* database, unsigned long clientFlags) {
     Handle handle(api.init(nullptr), HandleCloser{api.close});
     if (!handle) {
-        throw DatabaseError("Can not connect to SQL server");
+        throw DatabaseError(ErrorKind::noConnection, {}, false);
     }
     api.options(handle.get(), MYSQL_OPT_CONNECT_TIMEOUT, &settings_.connectTimeout);
     api.options(handle.get(), MYSQL_OPT_READ_TIMEOUT, &settings_.readTimeout);
@@ -124,24 +148,21 @@ Connection::Handle Connection::connect(const ClientApi& api, const char* databas
 void Connection::raiseError(MYSQL* handle, bool connecting, double waitedSeconds) {
     const ClientApi& api = library_.api();
     const unsigned number = api.errorNumber(handle);
-    const std::string_view text = trimmed(api.errorText(handle));
+    ErrorValues values;
+    values.server = withoutFullStop(fromWindows1250(trimmed(api.errorText(handle))));
     // A wait that ran into its bound is said as such: the client library's own words do not tell it from a crash.
     const unsigned bound = connecting ? settings_.connectTimeout : settings_.readTimeout;
     const bool lost = number == CR_SERVER_LOST || number == CR_SERVER_GONE_ERROR || number == CR_CONNECTION_ERROR ||
                       number == CR_CONN_HOST_ERROR;
     if (lost && bound > 0 && waitedSeconds + 0.5 >= bound) {
-        throw DatabaseError("The database server did not answer " +
-                                std::string(connecting ? "the connection" : "the statement") + " within " +
-                                std::to_string(bound) +
-                                " seconds: it is stopped, hangs or waits for something (disk space?). The run "
-                                "stopped here; nothing after this statement was sent. Client library: " +
-                                fromWindows1250(text),
-                            number);
+        values.number = bound;
+        values.flag = connecting;
+        throw DatabaseError(ErrorKind::serverSilent, std::move(values), false, number);
     }
-    if (connecting && (number == 0 || text.empty())) {
-        throw DatabaseError("Can not connect to SQL server", number);
+    if (connecting && (number == 0 || values.server.empty())) {
+        throw DatabaseError(ErrorKind::noConnection, {}, false, number);
     }
-    throw DatabaseError("SQL Error: " + withoutFullStop(fromWindows1250(text)), number);
+    throw DatabaseError(errorKindOf(number, connecting), std::move(values), false, number);
 }
 
 void Connection::query(const std::string& text) {

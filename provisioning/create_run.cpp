@@ -4,6 +4,7 @@
 #include "provisioning/database_error.h"
 #include "provisioning/installation_check.h"
 #include "provisioning/login_check.h"
+#include "provisioning/lost_connection.h"
 #include "provisioning/password_hash.h"
 #include "provisioning/run_lock.h"
 #include "provisioning/sanitiser.h"
@@ -17,7 +18,6 @@
 #include "provisioning/windows1250.h"
 
 #include <algorithm>
-#include <errmsg.h>
 #include <mysqld_error.h>
 #include <optional>
 
@@ -126,9 +126,10 @@ void explainRefusedEngine(Connection& connection, const DatabaseError& error) {
         return; // a server without the setting: its own text stands
     }
     if (engine && !engine->empty()) {
-        throw DatabaseError(std::string(error.what()) + " (the server allows new tables only with the storage engine " +
-                                *engine + "; the tables of bolvexa are MyISAM)",
-                            error.errorNumber());
+        ErrorValues values;
+        values.server = error.values().server;
+        values.name = harmless(*engine);
+        throw DatabaseError(ErrorKind::engineRefused, std::move(values), false, error.errorNumber());
     }
 }
 
@@ -137,7 +138,7 @@ std::string currentAccount(Connection& connection) {
         return harmless(
             fromWindows1250(connection.select(statementText(sql::kAccountIdentity)).at(0).at(0).value_or("")));
     } catch (const std::exception&) {
-        return "the tool's login";
+        return {}; // said as "the tool's login"
     }
 }
 
@@ -165,10 +166,9 @@ void refuseLoginWithoutGrantOption(Connection& connection) {
     if (grants.empty() || mayGrant || viaRole) {
         return;
     }
-    throw DatabaseError("The login " + currentAccount(connection) +
-                        " may not grant privileges to other accounts (it holds no GRANT OPTION), and the create run "
-                        "grants the account bolvexa@localhost every privilege. Nothing was changed; run it with an "
-                        "administrator's login that holds ALL PRIVILEGES ON *.* WITH GRANT OPTION (root, for example)");
+    ErrorValues values;
+    values.name = currentAccount(connection);
+    throw DatabaseError(ErrorKind::loginMayNotGrant, std::move(values), true);
 }
 
 // A server whose password-validation plugin judges every password set cannot judge a hash: the password goes as a
@@ -213,12 +213,10 @@ DatabaseError passwordPolicyError(Connection& connection, const DatabaseError& e
     if (reasons.empty()) {
         reasons = "\n  " + std::string(error.what());
     }
-    return DatabaseError("A kiszolgáló jelszószabálya nem fogadta el a jelszót (" + joined(plugins) +
-                             "). A kiszolgáló indoklása:" + reasons +
-                             "\nA bolvexa adatbázis nem változott. Válasszon olyan jelszót, amelyet a szabály "
-                             "elfogad (például hosszabbat, kis- és nagybetűvel, számjeggyel és írásjellel), és "
-                             "indítsa újra a létrehozást.",
-                         error.errorNumber());
+    ErrorValues values;
+    values.items = plugins;
+    values.detail = reasons;
+    return DatabaseError(ErrorKind::passwordPolicy, std::move(values), true, error.errorNumber());
 }
 
 void sendPlan(Connection& connection, StatementWatch& watch, const StatementPlan& plan,
@@ -253,11 +251,21 @@ void checkBuilt(Connection& connection, const std::string& build) {
         throw lockWaitError(connection, wait.table(), WaitPhase::closingCheck);
     }
     if (!report.madeAsAsked()) {
-        std::string differences = describeDifferences(report);
-        if (!differences.empty()) {
-            differences.pop_back(); // the last line end; the message is shown with a full stop of its own
+        ErrorValues values;
+        const std::string differences = describeDifferences(report);
+        for (std::size_t start = 0; start < differences.size();) {
+            const std::size_t end = std::min(differences.find('\n', start), differences.size());
+            values.items.push_back(differences.substr(start, end - start));
+            start = end + 1;
         }
-        throw DatabaseError("The server made the tables otherwise than the create run asks:\n" + differences);
+        std::vector<std::string> tables;
+        for (const auto& table : report.tables) {
+            if (table.state != TableFinding::State::matches && table.state != TableFinding::State::notMadeByRun) {
+                tables.push_back(shownFromServer(table.table));
+            }
+        }
+        values.table = joined(tables);
+        throw DatabaseError(ErrorKind::madeOtherwise, std::move(values), false);
     }
 }
 
@@ -298,8 +306,9 @@ public:
             now = databaseDefaults();
         }
         if (now != declared) {
-            throw DatabaseError("The server gave the database bolvexa the defaults " + harmless(now.value_or("none")) +
-                                " where the create run sets " + declared);
+            ErrorValues values;
+            values.name = harmless(now.value_or("none"));
+            throw DatabaseError(ErrorKind::defaultsOtherwise, std::move(values), false);
         }
     }
     void exchanged() { done_ = true; }
@@ -320,13 +329,13 @@ private:
 
 public:
     // Takes back what the run changed before the exchange, once. Its own failures never stop it or replace the cause
-    // of the stop: they come back as sentences, each after ". ", that say what is left where (empty where nothing is).
-    std::string takeBack() noexcept {
+    // of the stop: they come back as notes that say what is left where (none where nothing is).
+    std::vector<ErrorNote> takeBack() noexcept {
         done_ = true;
-        std::string left;
-        const auto say = [&](const std::string& sentence) {
+        std::vector<ErrorNote> left;
+        const auto say = [&](NoteKind kind, const std::string& database) {
             try {
-                left += ". " + sentence;
+                left.push_back({kind, database, tablesHeld(connection_, database), std::nullopt, {}});
             } catch (const std::exception&) {
             }
         };
@@ -335,17 +344,14 @@ public:
                 dropSideDatabase(connection_, watch_, build);
             }
         } catch (const std::exception&) {
-            say("The database " + build + ", in which the run built its new tables, could not be removed and is left " +
-                whatItHolds(connection_, build) +
-                "; nothing of the office's is in it, and the next create run, drop or restore removes it");
+            say(NoteKind::buildLeft, build);
         }
         try {
             if (!copy.empty() && holdsNothing(connection_, copy)) {
                 dropSideDatabase(connection_, watch_, copy);
             }
         } catch (const std::exception&) {
-            say("The database " + copy + ", made for the earlier tables, could not be removed and is left " +
-                whatItHolds(connection_, copy) + "; the next create run, drop or restore removes it where it is empty");
+            say(NoteKind::copyLeft, copy);
         }
         if (!tookOver_) {
             return left;
@@ -356,8 +362,7 @@ public:
                 dropSideDatabase(connection_, watch_, "bolvexa");
             }
         } catch (const std::exception&) {
-            say("The database bolvexa, which the run made, could not be removed and is left " +
-                whatItHolds(connection_, "bolvexa"));
+            say(NoteKind::madeBolvexaLeft, "bolvexa");
         }
         return left;
     }
@@ -402,23 +407,22 @@ std::vector<PresentTable> exchange(Connection& connection, StatementWatch& watch
     return earlier;
 }
 
-// A failure before the exchange: the message says that the office's database was not changed, where it does not say
-// so already.
-DatabaseError unchanged(const DatabaseError& error) {
-    const std::string_view message = error.what();
-    for (const std::string_view said :
-         {"Nothing was changed", "Nothing of the database bolvexa was changed", "nem változott"}) {
-        if (message.find(said) != std::string_view::npos) {
-            return error;
-        }
+// A failure before the exchange: bolvexa is as it was, and what the take-back left where follows the cause.
+DatabaseError unchangedWithTakeBack(const DatabaseError& cause, BeforeExchange& run) {
+    DatabaseError error = cause.withUnchanged(true);
+    for (auto& note : run.takeBack()) {
+        error = error.withNote(std::move(note));
     }
-    return DatabaseError(std::string(message) + ". The database bolvexa was not changed", error.errorNumber());
+    return error;
 }
 
-std::string keptSentence(const KeptRecords& kept) {
-    return kept.empty() ? std::string()
-                        : " The earlier tables with records are kept in the database " + kept.database + " (" +
-                              shownFromServer(joined(kept.tables)) + ").";
+// Where the tables with records are kept, as a note after a failure.
+ErrorNote keptNote(const KeptRecords& kept) {
+    std::vector<std::string> tables;
+    for (const auto& table : kept.tables) {
+        tables.push_back(shownFromServer(table));
+    }
+    return {NoteKind::keptRecords, kept.database, std::move(tables), std::nullopt, {}, kept.notAllLookedAt};
 }
 
 // MySQL's caching_sha2_password, the plugin a password set with IDENTIFIED BY gets there, takes at most 256 bytes
@@ -427,9 +431,10 @@ constexpr std::size_t kMySqlPasswordLimit = 256;
 
 void refuseTooLongForMySql(Connection& connection, const Secret& password) {
     if (connection.isMySql() && password.view().size() > kMySqlPasswordLimit) {
-        throw DatabaseError("The password is " + std::to_string(password.view().size()) +
-                            " bytes long, and MySQL takes passwords of at most " + std::to_string(kMySqlPasswordLimit) +
-                            " bytes (caching_sha2_password). Nothing was changed; choose a shorter password");
+        ErrorValues values;
+        values.number = password.view().size();
+        values.limit = kMySqlPasswordLimit;
+        throw DatabaseError(ErrorKind::passwordTooLong, std::move(values), true);
     }
 }
 
@@ -484,23 +489,14 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
         moved = exchange(connection, watch, run, copyName);
         run.exchanged();
     } catch (const TableLockWait& wait) {
-        const DatabaseError cause = unchanged(lockWaitError(connection, heldTableName(wait)));
-        throw DatabaseError(cause.what() + run.takeBack(), cause.errorNumber());
+        throw unchangedWithTakeBack(lockWaitError(connection, heldTableName(wait)), run);
     } catch (const DatabaseError& error) {
-        if (exchanging && !run.copy.empty() &&
-            (error.errorNumber() == CR_SERVER_LOST || error.errorNumber() == CR_SERVER_GONE_ERROR)) {
+        if (exchanging && !run.copy.empty() && connectionLost(error) && error.kind() != ErrorKind::noServerAnswered) {
             // The server may or may not have carried out the exchange before the connection went.
             run.exchanged();
-            throw DatabaseError(
-                std::string(error.what()) +
-                    ". The connection was lost during the exchange of the "
-                    "tables: the earlier tables are either still in the database bolvexa or whole in the "
-                    "database " +
-                    run.copy + ", and the next run finds them in either place",
-                error.errorNumber());
+            throw error.withNote({NoteKind::lostDuringExchange, run.copy, {}, {}, {}});
         }
-        const DatabaseError cause = unchanged(explainedMoveError(error));
-        throw DatabaseError(cause.what() + run.takeBack(), cause.errorNumber());
+        throw unchangedWithTakeBack(explainedMoveError(error), run);
     }
 
     // From here on the new installation is in bolvexa, whatever happens; the earlier tables are in the copy.
@@ -531,9 +527,11 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
         connection.execute(statementText(sql::kUseDatabase));
         checkAccountLogsIn(connection.settings(), password);
     } catch (const DatabaseError& error) {
-        throw DatabaseError(std::string(error.what()) + ". The new tables are in place in the database bolvexa." +
-                                keptSentence(keptNow),
-                            error.errorNumber());
+        DatabaseError said = error.withUnchanged(false).withNote({NoteKind::newTablesInPlace, {}, {}, {}, {}});
+        if (!keptNow.empty()) {
+            said = said.withNote(keptNote(keptNow));
+        }
+        throw said;
     }
     return true;
 }

@@ -24,9 +24,11 @@
 namespace bolvexa {
 namespace {
 
-// The files in bolvexa's folder in the server's data directory, by name: "a file that belongs to no table: x" or
-// "files that belong to no table: x, y", where the folder can be read from here.
-std::string foreignFiles(Connection& connection) {
+// The server would not remove bolvexa's folder in its data directory: the files in it that belong to no table (such
+// as the backup a repair of a MyISAM table leaves), where the folder can be read from here; the server's own message
+// with them. MariaDB has dropped every table by then (folderLeft); MySQL refuses the drop whole and changes nothing
+// (folderRefused).
+DatabaseError folderError(Connection& connection, const DatabaseError& error, ErrorKind kind) {
     std::vector<std::string> files;
     try {
         const std::filesystem::path folder =
@@ -53,46 +55,12 @@ std::string foreignFiles(Connection& connection) {
     } catch (const std::exception&) {
     }
     std::sort(files.begin(), files.end());
-    std::string named;
+    ErrorValues values;
     for (const auto& file : files) {
-        named += (named.empty() ? "" : ", ") + fromWindows1250(file);
+        values.items.push_back(harmless(fromWindows1250(file)));
     }
-    return named.empty()
-               ? std::string("a file that belongs to no table (such as the .BAK file a repair leaves)")
-               : (files.size() == 1 ? "a file that belongs to no table: " : "files that belong to no table: ") + named;
-}
-
-// MySQL refuses the drop of a database whose folder holds a file it does not know as a table's, and changes nothing:
-// the database stays with every table in it.
-DatabaseError refusedFolderError(Connection& connection, const DatabaseError& error) {
-    return DatabaseError("The server refused to drop the database bolvexa: its folder in the server's data directory "
-                         "holds " +
-                             foreignFiles(connection) +
-                             ". Nothing was changed; remove the file from the folder bolvexa and drop again (the "
-                             "server said: " +
-                             error.what() + ")",
-                         error.errorNumber());
-}
-
-// The server dropped every table but could not remove the database's folder: a file it does not know as a table's
-// is left in it, such as the backup a repair of a MyISAM table leaves.
-DatabaseError leftFolderError(Connection& connection, const DatabaseError& error, const KeptRecords& kept) {
-    std::string message = "The tables of the database bolvexa were dropped, but the server left the database's folder "
-                          "behind: it holds " +
-                          foreignFiles(connection) + ", so bolvexa is still listed as a database";
-    if (!kept.empty()) {
-        message += ". The tables with records were moved into the database " + kept.database + " first (" + [&] {
-            std::string tables;
-            for (const auto& table : kept.tables) {
-                tables += (tables.empty() ? "" : ", ") + table;
-            }
-            return tables;
-        }() + ")";
-    }
-    message += ". Remove the file from the folder bolvexa in the server's data directory and drop again (the server "
-               "said: " +
-               std::string(error.what()) + ")";
-    return DatabaseError(message, error.errorNumber());
+    values.server = error.values().server;
+    return DatabaseError(kind, std::move(values), kind == ErrorKind::folderRefused, error.errorNumber());
 }
 
 // An object of bolvexa as the drop's look finds it: its kind (the information schema's TABLE_TYPE, ROUTINE_TYPE, or
@@ -163,18 +131,17 @@ public:
                 } else if (shownDefinition(found.kind) != nullptr) {
                     newObjects.push_back(found);
                 } else {
-                    throw DatabaseError("The database bolvexa holds " + shownFromServer(found.kind) + " " +
-                                        shownFromServer(found.name) +
-                                        ", which the drop can neither move nor keep as its definition. Save and drop "
-                                        "it, then drop again");
+                    ErrorValues values;
+                    values.name = shownFromServer(found.kind);
+                    values.table = shownFromServer(found.name);
+                    throw DatabaseError(ErrorKind::objectCannotMove, std::move(values), false);
                 }
             }
             if (newTables.empty() && newObjects.empty()) {
                 return;
             }
             if (round >= 3) {
-                throw DatabaseError("Another session keeps making tables or other objects in the database bolvexa "
-                                    "while the drop puts them aside");
+                throw DatabaseError(ErrorKind::objectsKeepComing, {}, false);
             }
             if (copy.empty()) {
                 copy = createSideDatabase(connection_, watch_, freeCopyName(connection_), kCopyPrefix);
@@ -192,8 +159,9 @@ public:
                     }
                 }
                 if (const std::string held = heldTable(connection_.settings(), probed); !held.empty()) {
-                    throw DatabaseError("The table " + shownFromServer(held) + " is held by another session",
-                                        ER_LOCK_WAIT_TIMEOUT);
+                    ErrorValues values;
+                    values.table = shownFromServer(held);
+                    throw DatabaseError(ErrorKind::tableHeld, std::move(values), false, ER_LOCK_WAIT_TIMEOUT);
                 }
             }
             for (const auto& found : newObjects) {
@@ -222,8 +190,9 @@ public:
     // Where the drop stops: the tables go back into bolvexa, the views, routines and events it dropped are made again
     // from their kept definitions, and the copy goes again. Returns what could not be put back (empty where bolvexa is
     // as it was); the copy then holds it.
-    std::string takeBack() noexcept {
-        std::string left;
+    std::optional<ErrorNote> takeBack() noexcept {
+        ErrorNote left{NoteKind::dropPartWay,         copy, std::nullopt, std::nullopt, {}, false,
+                       std::string(kDefinitionsTable)};
         try {
             if (!tables.empty()) {
                 const std::vector<std::string> names = namesOf(tables);
@@ -237,8 +206,7 @@ public:
             for (const auto& table : tables) {
                 names.push_back(shownFromServer(table.name));
             }
-            left =
-                "the tables of bolvexa are in the database " + copy + " (" + joined(names) + "), nothing of them lost";
+            left.tables = std::move(names);
         }
         std::vector<std::string> notMade;
         if (!dropped_.empty()) {
@@ -249,16 +217,14 @@ public:
                     });
                 });
             } catch (const std::exception& error) {
-                notMade.push_back(std::string("none of them (") + error.what() + ")");
+                // None of them could be made again: the note names every one kept, with the cause.
+                left.flag = true;
+                notMade = {error.what()};
             }
-            if (!notMade.empty()) {
-                left += std::string(left.empty() ? "" : "; ") + "these views, procedures, functions or events were " +
-                        "not made again in bolvexa, and their definitions are kept in " + copy + "." +
-                        std::string(kDefinitionsTable) + ": " + joined(notMade);
-            }
+            left.items = notMade;
         }
-        if (!left.empty()) {
-            return left + " (bolvexa-create-cli restore " + copy + " brings them back)";
+        if (left.tables || !left.items.empty()) {
+            return left;
         }
         try {
             if (definitions) {
@@ -292,13 +258,7 @@ private:
             if (error.errorNumber() != ER_EVENTS_DB_ERROR) {
                 throw;
             }
-            throw DatabaseError(
-                "The database server's event scheduler is disabled (event_scheduler = DISABLED), and a server so "
-                "started shows no event: the drop cannot keep the definitions of the events of bolvexa, which the "
-                "drop of the database would take with it. Nothing was changed. Start the server with the event "
-                "scheduler OFF or ON (event_scheduler in its configuration) and drop again, or, after a backup of "
-                "bolvexa (mariadb-dump --events), drop it with bolvexa-create-cli drop --discard-records",
-                error.errorNumber());
+            throw DatabaseError(ErrorKind::eventSchedulerDisabled, {}, true, error.errorNumber());
         }
     }
 
@@ -565,10 +525,8 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
             if (error.errorNumber() != ER_DB_DROP_RMDIR) {
                 throw;
             }
-            if (connection.isMySql()) {
-                throw refusedFolderError(connection, error);
-            }
-            throw leftFolderError(connection, error, {});
+            throw folderError(connection, error,
+                              connection.isMySql() ? ErrorKind::folderRefused : ErrorKind::folderLeft);
         }
         return {};
     }
@@ -587,34 +545,34 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
         if (error.errorNumber() == ER_DB_DROP_RMDIR && !connection.isMySql()) {
             // MariaDB removed the database but its folder: the tables are in the copy, which keeps what it would keep
             // after a drop that went through.
-            throw leftFolderError(connection, error, keptAfterDrop(connection, watch, aside));
+            DatabaseError left = folderError(connection, error, ErrorKind::folderLeft);
+            const KeptRecords kept = keptAfterDrop(connection, watch, aside);
+            if (!kept.empty()) {
+                left = left.withNote({NoteKind::keptRecords, kept.database, kept.tables, {}, {}, kept.notAllLookedAt});
+            }
+            throw left;
         }
-        // The cause first, then what the take-back left where: its own failure never replaces the cause.
-        std::string message = explainedMoveError(error).what();
-        if (error.errorNumber() == ER_DB_DROP_RMDIR) {
-            // MySQL refused the drop whole: the tables moved aside go back, and bolvexa is as it was.
-            message = refusedFolderError(connection, error).what();
-        }
+        // The cause first, then what the take-back left where: its own failure never replaces the cause. MySQL
+        // refuses the drop whole where the folder holds a stray file: the tables moved aside go back, and bolvexa is
+        // as it was.
+        DatabaseError said = error.errorNumber() == ER_DB_DROP_RMDIR
+                                 ? folderError(connection, error, ErrorKind::folderRefused)
+                                 : explainedMoveError(error);
         if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
-            message = lockWaitError(connection, heldTableName(*wait)).what();
+            said = lockWaitError(connection, heldTableName(*wait), WaitPhase::drop);
         }
         if (connectionLost(error)) {
             // The server may have carried out the last statement before the connection went: only a new look tells.
-            throw DatabaseError(message + ". " + lookAgainAfterLoss(connection.settings(), aside.copy),
-                                error.errorNumber());
+            throw said.withNote(lookAgainAfterLoss(connection.settings(), aside.copy));
         }
-        if (const std::string left = aside.takeBack(); !left.empty()) {
-            throw DatabaseError(message + ". The drop stopped part way and put back what it could: " + left,
-                                error.errorNumber());
+        if (std::optional<ErrorNote> left = aside.takeBack()) {
+            throw said.withNote(std::move(*left));
         }
-        std::string said;
+        said = said.withUnchanged(true);
         if (!aside.copy.empty()) {
-            said = ". The database bolvexa was not changed; the database " + aside.copy +
-                   ", made for its tables, could not be removed and is left " + whatItHolds(connection, aside.copy);
-        } else if (message.find("Nothing was changed") == std::string::npos) {
-            said = ". The database bolvexa was not changed";
+            said = said.withNote({NoteKind::dropCopyLeft, aside.copy, tablesHeld(connection, aside.copy), {}, {}});
         }
-        throw DatabaseError(message + said, error.errorNumber());
+        throw said;
     }
     return keptAfterDrop(connection, watch, aside);
 }

@@ -206,14 +206,10 @@ void dropExpectation(Connection& connection, const ReferenceTables& reference, c
 // The check makes each table as the create run does, to compare with: a login that may not make temporary tables in
 // bolvexa cannot check, and is told the privilege it lacks.
 DatabaseError temporaryTablesRefused(Connection& connection, const DatabaseError& error) {
-    return DatabaseError("The check cannot compare the tables of bolvexa: it makes each table as the create run makes "
-                         "it, as a temporary table in the database bolvexa, and the login " +
-                             harmless(accountName(connection)) +
-                             " may not make temporary tables there (it lacks the privilege CREATE TEMPORARY TABLES on "
-                             "bolvexa.*). Nothing was changed; grant the login that privilege, or check as an "
-                             "administrator (the server said: " +
-                             error.what() + ")",
-                         error.errorNumber());
+    ErrorValues values;
+    values.name = harmless(accountName(connection));
+    values.server = error.values().server.empty() ? std::string(error.what()) : error.values().server;
+    return DatabaseError(ErrorKind::checkMayNotMakeTables, std::move(values), true, error.errorNumber());
 }
 
 TableCheck checkTable(Connection& connection, const ReferenceTables& reference, const sql::TableStep& step) {

@@ -1,13 +1,12 @@
 #include "provisioning/login_check.h"
 
 #include "provisioning/account_statements.h"
+#include "provisioning/error_text.h"
 #include "provisioning/sanitiser.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
 #include "provisioning/windows1250.h"
 
-#include <errmsg.h>
-#include <mysqld_error.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -26,17 +25,7 @@ bool grantsEverything(std::string_view grant) {
 } // namespace
 
 bool refusesLogin(const DatabaseError& error) noexcept {
-    switch (error.errorNumber()) {
-    case ER_ACCESS_DENIED_ERROR:             // 1045: no such account, or a wrong password
-    case ER_ACCESS_DENIED_NO_PASSWORD_ERROR: // 1698: a socket login for another name
-    case ER_DBACCESS_DENIED_ERROR:           // 1044: let in, but not into the initial database
-    case ER_NOT_SUPPORTED_AUTH_MODE:         // 1251: an authentication the client cannot do
-    case ER_PLUGIN_IS_NOT_LOADED:            // 1524: the account's authentication is not loaded on the server
-    case CR_AUTH_PLUGIN_CANNOT_LOAD:         // 2059: the client library lacks the account's authentication
-        return true;
-    default:
-        return false;
-    }
+    return error.kind() == ErrorKind::accessDenied;
 }
 
 LoginState openAndCheckLogin(Connection& connection) {
@@ -114,26 +103,32 @@ void checkAccountLogsIn(const ConnectionSettings& runSettings, const Secret& pas
     account.database = "bolvexa";
     Connection login(std::move(account));
     wipe(account.password);
-    const std::string failed = "The account bolvexa@localhost was made, but the check that ends the run could not "
-                               "work as it through the local socket with the password given: ";
     std::vector<ResultRow> identity;
     std::vector<ResultRow> grants;
     try {
         identity = login.select(statementText(sql::kAccountIdentity));
         grants = login.select(statementText(sql::kAccountGrants));
     } catch (const DatabaseError& error) {
-        throw DatabaseError(failed + error.what(), error.errorNumber());
+        ErrorValues values;
+        if (isOriginalSqlError(error.kind())) {
+            values.server = error.values().server;
+        } else {
+            values.name = error.what();
+        }
+        throw DatabaseError(ErrorKind::accountCheckFailed, std::move(values), false, error.errorNumber());
     }
     const std::string taken = identity.empty() ? "" : fromWindows1250(identity.front().at(0).value_or(""));
     if (taken != "bolvexa@localhost") {
-        throw DatabaseError(failed + "the server took the login for " + harmless(taken));
+        ErrorValues values;
+        values.detail = harmless(taken);
+        throw DatabaseError(ErrorKind::accountCheckFailed, std::move(values), false);
     }
     if (!holdsEveryDataPrivilege(grants)) {
-        std::string shown;
+        ErrorValues values;
         for (const auto& row : grants) {
-            shown += "\n  " + shownFromServer(row.at(0).value_or(""));
+            values.items.push_back(shownFromServer(row.at(0).value_or("")));
         }
-        throw DatabaseError(failed + "it does not hold every privilege on every database; the server lists:" + shown);
+        throw DatabaseError(ErrorKind::accountCheckFailed, std::move(values), false);
     }
 }
 

@@ -12,9 +12,8 @@ namespace bolvexa {
 // Whether the error says that the connection to the server was lost (or the server did not answer in time).
 bool connectionLost(const DatabaseError& error);
 
-// Connects again, for up to kLockWaitSeconds, and says where the tables are: what bolvexa holds now and what the
-// copy holds, or, where the server cannot be reached, that it is not known and where to look. One sentence, without
-// its full stop.
-std::string lookAgainAfterLoss(const ConnectionSettings& settings, const std::string& copy);
+// Connects again, for up to kLockWaitSeconds, and tells where the tables are: what bolvexa holds now and what the
+// copy holds, or, where the server cannot be reached, that it is not known (the note to add after the cause).
+ErrorNote lookAgainAfterLoss(const ConnectionSettings& settings, const std::string& copy);
 
 } // namespace bolvexa

@@ -110,8 +110,9 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     std::vector<std::string> inCopy = tablesOf(connection, copy);
     std::erase(inCopy, std::string(kMarkTable));
     if (!copy.starts_with(kCopyPrefix) || (inCopy.empty() && holdsNothing(connection, copy))) {
-        throw DatabaseError("There is no copy named " + shownFromServer(copy) +
-                            " that holds anything (bolvexa-create-cli copies lists them). Nothing was changed");
+        ErrorValues values;
+        values.database = shownFromServer(copy);
+        throw DatabaseError(ErrorKind::noSuchCopy, std::move(values), true);
     }
     // In a copy that carries the mark, a table under the definitions table's name is the drop's only where the mark
     // says so; otherwise it is the office's and goes back as a table. A copy made before the mark keeps it as it was.
@@ -143,10 +144,10 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     for (const auto& table : present) {
         if (bringsBack(table.name)) {
             if (table.type == "VIEW") {
-                throw DatabaseError("The database bolvexa holds a view named " + shownFromServer(table.name) +
-                                    " where the copy " + copy +
-                                    " brings back a table of that name. Nothing was changed. Rename or drop the "
-                                    "view, then restore again");
+                ErrorValues values;
+                values.table = shownFromServer(table.name);
+                values.database = copy;
+                throw DatabaseError(ErrorKind::viewWhereCopyBrings, std::move(values), true);
             }
             inTheWay.push_back(table);
         }
@@ -216,37 +217,31 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
         }
     } catch (const DatabaseError& error) {
         // The cause first, then what the clean-up left where: its own failure never replaces the cause.
-        std::string message = explainedMoveError(error).what();
+        DatabaseError said = explainedMoveError(error);
         if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
-            message = lockWaitError(connection, heldTableName(*wait)).what();
+            said = lockWaitError(connection, heldTableName(*wait));
         }
         if (exchanging && connectionLost(error)) {
             // The server may have carried out the exchange before the connection went: only a new look tells.
-            throw DatabaseError(message + ". " + lookAgainAfterLoss(connection.settings(), copy), error.errorNumber());
+            throw said.withNote(lookAgainAfterLoss(connection.settings(), copy));
         }
-        message += message.find("Nothing was changed") == std::string::npos
-                       ? ". The database bolvexa was not changed; the copy " + copy + " is as it was"
-                       : "";
-        std::vector<std::string> sides = {build, aside};
+        said = said.withUnchanged(true).withNote({NoteKind::copyAsItWas, copy, {}, {}, {}});
+        std::vector<std::pair<std::string, NoteKind>> sides = {{build, NoteKind::restoreBuildLeft},
+                                                               {aside, NoteKind::restoreAsideLeft}};
         if (madeBolvexa) {
             // bolvexa did not exist before: made empty for the exchange, it goes again.
-            sides.emplace_back("bolvexa");
+            sides.emplace_back("bolvexa", NoteKind::restoreBolvexaLeft);
         }
-        for (const std::string& side : sides) {
+        for (const auto& [side, note] : sides) {
             try {
                 if (!side.empty() && (side == build || holdsNothing(connection, side))) {
                     dropSideDatabase(connection, watch, side);
                 }
             } catch (const std::exception&) {
-                message += ". The database " + side +
-                           (side == build   ? ", in which the restore built the tables the copy lacks,"
-                            : side == aside ? ", made for the tables bolvexa held,"
-                                            : ", which the restore made to bring the copy back into,") +
-                           " could not be removed and is left " + whatItHolds(connection, side) +
-                           "; the next create run, drop or restore removes it where it holds nothing of the office's";
+                said = said.withNote({note, side, tablesHeld(connection, side), std::nullopt, {}});
             }
         }
-        throw DatabaseError(message, error.errorNumber());
+        throw said;
     }
 
     // The copy's tables are in bolvexa now, whatever happens.
@@ -276,14 +271,13 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     }
     const KeptRecords kept = aside.empty() ? KeptRecords{} : keepOnlyRecords(connection, watch, aside, displaced);
     if (!notMade.empty()) {
-        throw DatabaseError(
-            std::string(backIn.empty() ? "The copy " + copy + " held no tables"
-                                       : "The tables of " + copy +
-                                             " are back in the database "
-                                             "bolvexa") +
-            ", but these could not be made again from the definitions kept with them: " + joined(notMade) +
-            ". Their definitions stay in " + copy + "." + std::string(kDefinitionsTable) +
-            (kept.empty() ? std::string() : ". The tables bolvexa held before are kept in " + kept.database));
+        ErrorValues values;
+        values.database = copy;
+        values.name = std::string(kDefinitionsTable);
+        values.items = notMade;
+        values.flag = !backIn.empty();
+        values.detail = kept.empty() ? std::string() : kept.database;
+        throw DatabaseError(ErrorKind::definitionsNotMade, std::move(values), false);
     }
     return kept;
 }

@@ -99,26 +99,22 @@ void refuseUnsuitableServer(Connection& connection, std::string_view action) {
     }
     const std::vector<std::string> sources = replicationSources(connection);
     if (!sources.empty()) {
-        throw DatabaseError(
-            "The database server is a replica of " + joined(sources) +
-            ": a replica receives the database bolvexa from its primary through replication, and "
-            "changes made on the replica itself stop that replication later. Nothing was changed; run " +
-            what + " against the primary");
+        ErrorValues values;
+        values.items = sources;
+        values.name = what;
+        throw DatabaseError(ErrorKind::replicaServer, std::move(values), true);
     }
     if (const std::string state = groupMemberState(connection); !state.empty()) {
-        throw DatabaseError("The database server is a member of the Group Replication group " +
-                            harmless(settings["group_replication_group_name"]) + " (" + state +
-                            "): a group takes no MyISAM tables, and the tables of bolvexa are MyISAM. Nothing was "
-                            "changed; run " +
-                            what + " against a server outside the group");
+        ErrorValues values;
+        values.name = what;
+        values.detail = harmless(settings["group_replication_group_name"]);
+        values.table = state;
+        throw DatabaseError(ErrorKind::groupReplicationMember, std::move(values), true);
     }
     if (isOn(settings["read_only"])) {
-        throw DatabaseError("The database server is read-only (read_only = ON) and names no primary it replicates "
-                            "from. Nothing was changed; run " +
-                            what +
-                            " against the server that takes the changes (the primary), or end the read-only state (SET "
-                            "GLOBAL read_only = OFF) where this server "
-                            "is meant to take them");
+        ErrorValues values;
+        values.name = what;
+        throw DatabaseError(ErrorKind::readOnlyServer, std::move(values), true);
     }
     if (isOn(settings["wsrep_on"])) {
         const auto mode = settings.find("wsrep_mode");
@@ -126,13 +122,10 @@ void refuseUnsuitableServer(Connection& connection, std::string_view action) {
             mode != settings.end() ? ("," + upper(mode->second) + ",").find(",REPLICATE_MYISAM,") != std::string::npos
                                    : isOn(settings["wsrep_replicate_myisam"]);
         if (!replicatesMyIsam) {
-            const std::string setting = mode != settings.end() ? "wsrep_mode = '" + harmless(mode->second) + "'"
-                                                               : std::string("wsrep_replicate_myisam = OFF");
-            throw DatabaseError("The database server is a node of a Galera cluster (wsrep_on = ON) whose " + setting +
-                                " does not replicate MyISAM rows: the tables of bolvexa are MyISAM, so the other "
-                                "nodes would get the tables without their rows. Nothing was changed; add "
-                                "REPLICATE_MYISAM to wsrep_mode on every node (SET GLOBAL wsrep_mode = "
-                                "'REPLICATE_MYISAM', and in the server's option files) and try again");
+            ErrorValues values;
+            values.name = mode != settings.end() ? "wsrep_mode = '" + harmless(mode->second) + "'"
+                                                 : std::string("wsrep_replicate_myisam = OFF");
+            throw DatabaseError(ErrorKind::galeraWithoutMyIsam, std::move(values), true);
         }
     }
 }

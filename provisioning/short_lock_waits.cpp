@@ -106,7 +106,8 @@ void sendWithShortWaits(Connection& connection, StatementWatch& watch, const Exc
                 if (held.empty()) {
                     held = heldTable(connection.settings(), statement.tables());
                 }
-                throw TableLockWait(DatabaseError(error.what(), ER_LOCK_WAIT_TIMEOUT), held);
+                throw TableLockWait(
+                    DatabaseError(error.kind(), error.values(), error.unchanged(), ER_LOCK_WAIT_TIMEOUT), held);
             }
             if (waitedForLock(error)) {
                 // Looked for once, while the statement is not waiting, so that its own locks are not taken for the

@@ -13,8 +13,7 @@ namespace bolvexa {
 // A statement on one of bolvexa's tables waited the session's whole lock wait for it: another session holds it.
 class TableLockWait : public DatabaseError {
 public:
-    TableLockWait(const DatabaseError& error, std::string table)
-        : DatabaseError(error.what(), error.errorNumber()), table_(std::move(table)) {}
+    TableLockWait(const DatabaseError& error, std::string table) : DatabaseError(error), table_(std::move(table)) {}
     // Empty where no single table could be named.
     const std::string& table() const noexcept { return table_; }
 

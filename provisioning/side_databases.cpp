@@ -201,15 +201,15 @@ bool holdsNothing(Connection& connection, std::string_view database) {
                    .value_or("0") == "0";
 }
 
-std::string whatItHolds(Connection& connection, std::string_view database) {
+std::optional<std::vector<std::string>> tablesHeld(Connection& connection, std::string_view database) {
     try {
         std::vector<std::string> tables = tablesBesideMark(connection, database);
         for (auto& table : tables) {
             table = shownFromServer(table);
         }
-        return tables.empty() ? std::string("with no table") : "with the tables " + joined(tables);
+        return tables;
     } catch (const std::exception&) {
-        return "(what it holds could not be read)";
+        return std::nullopt;
     }
 }
 

@@ -53,9 +53,9 @@ std::string dropSideDatabaseStatement(std::string_view database);
 std::vector<std::string> tablesOf(Connection& connection, std::string_view database);
 // Whether a database holds no table, view, routine or event; the mark of one of the tool's databases counts as nothing.
 bool holdsNothing(Connection& connection, std::string_view database);
-// What a database of the tool's that a run could not remove holds, for the message that says it is left: "with the
-// tables a, b", "with no table", or that it could not be read.
-std::string whatItHolds(Connection& connection, std::string_view database);
+// The tables a database of the tool's that a run could not remove holds, made harmless for the message that says it
+// is left (its mark aside); none where they could not be read.
+std::optional<std::vector<std::string>> tablesHeld(Connection& connection, std::string_view database);
 
 // Removes what runs that ended early left behind, from the databases that carry the tool's mark only: copies that hold
 // nothing but the mark, build databases that hold nothing but tables of the catalogue, and from a copy the tables of

@@ -1,6 +1,7 @@
 #include "provisioning/table_moves.h"
 
 #include "provisioning/database_error.h"
+#include "provisioning/error_text.h"
 #include "provisioning/sanitiser.h"
 #include "provisioning/sql_text.h"
 #include "provisioning/statement_texts.h"
@@ -47,11 +48,9 @@ void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable
     if (scope == MoveScope::clearingNames) {
         for (const auto& table : clearingTables(present)) {
             if (table.type == "VIEW") {
-                throw DatabaseError("The database bolvexa holds a view named " + shownFromServer(table.name) +
-                                    " where the create run makes a table: the run would write its demo rows through "
-                                    "it into the table behind it. Nothing was changed. Drop the view (DROP VIEW "
-                                    "bolvexa." +
-                                    shownFromServer(table.name) + ") or rename it, then run again");
+                ErrorValues values;
+                values.table = shownFromServer(table.name);
+                throw DatabaseError(ErrorKind::viewInPlaceOfTable, std::move(values), true);
             }
         }
     }
@@ -61,13 +60,10 @@ void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable
     for (const auto& row : connection.select(statementText(sql::kTriggers))) {
         const std::string table = row.at(1).value_or("");
         if (contains(moved, table)) {
-            const std::string trigger = shownFromServer(row.at(0).value_or(""));
-            const std::string shownTable = shownFromServer(table);
-            throw DatabaseError("The table " + shownTable + " of the database bolvexa has the trigger " + trigger +
-                                ", and a table with a trigger cannot be moved into another database to keep its "
-                                "records. Nothing was changed. Save the trigger's definition (SHOW CREATE TRIGGER "
-                                "bolvexa." +
-                                trigger + "), drop it (DROP TRIGGER bolvexa." + trigger + "), then run again");
+            ErrorValues values;
+            values.name = shownFromServer(row.at(0).value_or(""));
+            values.table = shownFromServer(table);
+            throw DatabaseError(ErrorKind::tableWithTrigger, std::move(values), true);
         }
     }
     for (const auto& row : connection.select(statementText(sql::kForeignKeysInto))) {
@@ -78,35 +74,29 @@ void refuseWhatCannotMove(Connection& connection, const std::vector<PresentTable
             const auto shown = [](const std::optional<std::string>& name) {
                 return shownFromServer(name.value_or(""));
             };
-            throw DatabaseError("The table " + shown(row.at(0)) + "." + shown(row.at(1)) + " refers to the table " +
-                                shown(row.at(3)) + " of the database bolvexa with the foreign key " + shown(row.at(2)) +
-                                ", and stays where it is while " + shown(row.at(3)) +
-                                " is moved into another database to keep its records. Nothing was changed. Drop the "
-                                "foreign key (ALTER TABLE " +
-                                shown(row.at(0)) + "." + shown(row.at(1)) + " DROP FOREIGN KEY " + shown(row.at(2)) +
-                                "), then run again");
+            ErrorValues values;
+            values.detail = shown(row.at(0)) + "." + shown(row.at(1));
+            values.table = shown(row.at(3));
+            values.name = shown(row.at(2));
+            throw DatabaseError(ErrorKind::foreignKeyInto, std::move(values), true);
         }
     }
 }
 
 void refuseMoveTooLarge(Connection& connection, std::size_t tables, std::size_t statementBytes,
                         std::string_view action) {
-    const std::string way = "Back up the database first (mariadb-dump bolvexa > bolvexa.sql) and drop it without "
-                            "keeping its tables (bolvexa-create-cli drop --discard-records), or move the tables that "
-                            "are no longer needed out of bolvexa, then run again";
+    ErrorValues values;
+    values.name = std::string(action);
+    values.number = tables;
     if (tables > kMostTablesMovedAtOnce) {
-        throw DatabaseError(std::string(action) + " would move " + std::to_string(tables) +
-                            " tables in one statement, which holds every one of them, and the office's work on them, "
-                            "for several seconds; it moves at most " +
-                            std::to_string(kMostTablesMovedAtOnce) + " at once. Nothing was changed. " + way);
+        values.limit = kMostTablesMovedAtOnce;
+        throw DatabaseError(ErrorKind::tooManyTables, std::move(values), true);
     }
     const std::string largest = connection.select(statementText(sql::kLargestStatement)).at(0).at(0).value_or("0");
     if (statementBytes > std::stoull(largest)) {
-        throw DatabaseError(std::string(action) + " moves its " + std::to_string(tables) +
-                            " tables in one statement of " + std::to_string(statementBytes) +
-                            " bytes, and the server takes statements of at most " + largest +
-                            " bytes (max_allowed_packet). Nothing was changed. Raise the server's max_allowed_packet "
-                            "(SET GLOBAL max_allowed_packet = 16777216), then run again");
+        values.detail = std::to_string(statementBytes);
+        values.limit = std::stoull(largest);
+        throw DatabaseError(ErrorKind::statementTooLarge, std::move(values), true);
     }
 }
 
@@ -126,8 +116,7 @@ void refuseNamesOutsideWindows1250(Connection& connection, std::string_view data
     std::vector<std::string> named;
     const auto look = [&](std::string_view text) {
         for (const auto& row : connection.select(filledStatement(text, {{"{name}", name}}))) {
-            named.push_back("the " + kindWord(row.at(0).value_or("")) + " " +
-                            harmless(fromHex(row.at(1).value_or(""))));
+            named.push_back(kindWord(row.at(0).value_or("")) + " " + harmless(fromHex(row.at(1).value_or(""))));
         }
     };
     look(sql::kNamesOutsideWindows1250);
@@ -142,41 +131,25 @@ void refuseNamesOutsideWindows1250(Connection& connection, std::string_view data
     if (named.empty()) {
         return;
     }
-    std::string list;
-    for (std::size_t i = 0; i < named.size(); ++i) {
-        list += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
-    }
-    throw DatabaseError(
-        "The database " + harmless(std::string(database)) + " holds " + list + ", whose name" +
-        (named.size() == 1 ? " has" : "s have") +
-        " characters that Windows-1250 cannot hold: the tool talks to the server in Windows-1250, as the invoicing "
-        "application does, and would read " +
-        (named.size() == 1 ? "it" : "them") + " with question marks, which name nothing. Nothing was changed. Rename " +
-        (named.size() == 1 ? "it to a name" : "them to names") +
-        " of Windows-1250 characters (a table or view with RENAME TABLE, an event with ALTER EVENT … RENAME "
-        "TO; a procedure or function by making it again under the new name and dropping the old one), then try "
-        "again");
+    ErrorValues values;
+    values.database = harmless(std::string(database));
+    values.items = named;
+    throw DatabaseError(ErrorKind::namesOutsideWindows1250, std::move(values), true);
 }
 
 DatabaseError explainedMoveError(const DatabaseError& error) {
     // The server gives the operating system's error 18 (EXDEV) for a table's files that cannot be renamed from one
     // file system to another: "Error on rename of '…' to '…' (Errcode: 18 …)", or "(errno: 18 …)"; MySQL's says
     // "(OS errno 18 - …)".
-    const std::string_view text = error.what();
-    if (text.find("rename") == std::string_view::npos ||
+    const std::string_view text = error.values().server;
+    if (!isOriginalSqlError(error.kind()) || text.find("rename") == std::string_view::npos ||
         (text.find("Errcode: 18 ") == std::string_view::npos && text.find("errno: 18 ") == std::string_view::npos &&
          text.find("OS errno 18 ") == std::string_view::npos)) {
         return error;
     }
-    return DatabaseError(
-        "The database bolvexa is on another file system than the server's data directory (its folder there is a link "
-        "to another mount), so the server cannot move tables into it or out of it (into a copy, or from the database a "
-        "create run builds in): a table's files cannot be renamed from one file system to another (the server said: " +
-            harmless(text.starts_with("SQL Error: ") ? text.substr(11) : text) +
-            "). Nothing was changed. Move the folder bolvexa back into the server's data directory (with the server "
-            "stopped), or, after a backup of bolvexa (mariadb-dump), drop it with bolvexa-create-cli drop "
-            "--discard-records, which keeps nothing; then try again",
-        error.errorNumber());
+    ErrorValues values;
+    values.server = harmless(error.values().server);
+    return DatabaseError(ErrorKind::otherFileSystem, std::move(values), true, error.errorNumber());
 }
 
 } // namespace bolvexa

@@ -16,102 +16,65 @@ std::string shown(const std::optional<std::string>& windows1250) {
     return shownFromServer(windows1250.value_or(""));
 }
 
-// One row of the process list (id, user, host, command, ..., running text last) as a message line.
-std::string sessionLine(const ResultRow& row) {
-    std::string line =
-        "session " + shown(row.at(0)) + ": " + shown(row.at(1)) + "@" + shown(row.at(2)) + ", " + shown(row.at(3));
+// One row of the process list (id, user, host, command, ..., running text last) as a message names it.
+SessionInfo sessionOf(const ResultRow& row) {
+    SessionInfo session{shown(row.at(0)), shown(row.at(1)) + "@" + shown(row.at(2)), shown(row.at(3)), {}, {}};
     if (row.back()) {
-        line += ", running: " + shownStatement(fromWindows1250(*row.back()));
+        session.running = shownStatement(fromWindows1250(*row.back()));
     }
-    return line;
+    return session;
 }
 
-// The session's own, in the run's words: where it stopped and what that means for what was sent.
-std::string whatStopped(WaitPhase phase) {
-    const std::string waited = " waited " + std::to_string(sql::kLockWaitSeconds) + " seconds for it and ";
-    switch (phase) {
-    case WaitPhase::closingCheck:
-        return "the check of the new tables" + waited +
-               "stopped there, before they took the earlier installation's place. Nothing of the database bolvexa "
-               "was changed.\n";
-    case WaitPhase::check:
-        return "the check of the installation" + waited + "stopped there; nothing was changed.\n";
-    case WaitPhase::statement:
-        break;
-    }
-    return "the run" + waited + "stopped there. Nothing of the database bolvexa was changed.\n";
-}
-
-std::string sessionsPart(Connection& connection) {
-    const std::string sessions = otherSessions(connection.settings(), connection.sessionId());
-    return sessions.empty() ? std::string() : "Other sessions on the server:\n" + sessions;
-}
-
-} // namespace
-
-std::string otherSessions(const ConnectionSettings& settings, unsigned long runSession) {
-    std::string lines;
+std::vector<SessionInfo> sessionsBeside(Connection& connection) {
+    std::vector<SessionInfo> sessions;
     try {
-        Connection look(settings);
+        Connection look(connection.settings());
         for (const auto& row : look.select(statementText(sql::kOtherSessions))) {
-            if (row.at(0).value_or("") == std::to_string(runSession)) {
-                continue;
+            if (row.at(0).value_or("") != std::to_string(connection.sessionId())) {
+                sessions.push_back(sessionOf(row));
             }
-            lines += "  " + sessionLine(row) + "\n";
         }
     } catch (const std::exception&) {
         return {};
     }
-    return lines;
+    return sessions;
 }
 
+} // namespace
+
 DatabaseError lockWaitError(Connection& connection, const std::string& name, WaitPhase phase) {
-    std::string message = (name == "bolvexa" ? std::string("The database bolvexa")
-                                             : "The table " + harmless(name) + " of the database bolvexa") +
-                          " is in use by another session: " + whatStopped(phase);
-    message += sessionsPart(connection);
-    message += "Close the invoicing application and try again";
-    return DatabaseError(message, ER_LOCK_WAIT_TIMEOUT);
+    ErrorValues values;
+    values.table = name == "bolvexa" ? name : harmless(name);
+    values.number = static_cast<unsigned long long>(phase);
+    values.sessions = sessionsBeside(connection);
+    return DatabaseError(ErrorKind::tableInUse, std::move(values), true, ER_LOCK_WAIT_TIMEOUT);
 }
 
 DatabaseError backupLockError(Connection& connection) {
     // MySQL's backup lock is LOCK INSTANCE FOR BACKUP, ended by UNLOCK INSTANCE in its session or with the session.
-    bool mySql = false;
+    ErrorValues values;
     try {
-        mySql = connection.isMySql();
+        values.flag = connection.isMySql();
     } catch (const std::exception&) {
     }
-    std::string message = std::string("The database server is held for a backup by another session (FLUSH TABLES "
-                                      "WITH READ LOCK or ") +
-                          (mySql ? "LOCK INSTANCE FOR BACKUP" : "BACKUP STAGE") +
-                          "): a statement of the run waited for the backup lock and the run stopped it "
-                          "there. Nothing of the database bolvexa was changed.\n";
-    message += sessionsPart(connection);
-    message += std::string("Wait until the backup has ended (") +
-               (mySql ? "UNLOCK TABLES or UNLOCK INSTANCE in the session that holds it, or the end of that session"
-                      : "UNLOCK TABLES or BACKUP STAGE END in the session that holds it") +
-               ") and try again";
-    return DatabaseError(message, ER_LOCK_WAIT_TIMEOUT);
+    values.sessions = sessionsBeside(connection);
+    return DatabaseError(ErrorKind::backupLock, std::move(values), true, ER_LOCK_WAIT_TIMEOUT);
 }
 
 DatabaseError runLockHeldError(Connection& connection) {
-    std::string holder;
+    ErrorValues values;
     try {
         const auto rows = connection.select(statementText(sql::kRunLockHolder));
         if (!rows.empty()) {
             const ResultRow& row = rows.front();
-            holder = " The run lock is held by " +
-                     sessionLine({row.at(0), row.at(1), row.at(2), row.at(3), row.at(5)}) + " (for " +
-                     shown(row.at(4)) + " s).";
+            SessionInfo holder = sessionOf({row.at(0), row.at(1), row.at(2), row.at(3), row.at(5)});
+            holder.heldFor = shown(row.at(4));
+            values.sessions.push_back(std::move(holder));
         }
     } catch (const DatabaseError&) {
         // The lock's holder stays unnamed; the message stands without it.
     }
-    return DatabaseError("Another create run or drop of the database bolvexa is under way on this server (another "
-                         "Bolvexa_Create window or the command-line tool)." +
-                         holder +
-                         " Nothing was changed; wait until it has ended (or end the session that holds the lock) "
-                         "and try again");
+    return DatabaseError(ErrorKind::runLockHeld, std::move(values), true);
 }
 
 // The look at a long wait.

@@ -655,16 +655,17 @@ const FailedRun kFailedRuns[] = {
      [](TestServer& server) {
          server.execute("CREATE VIEW `" + testing::sideDatabases(server).at(0) + "`.afa AS SELECT 1 AS kID");
      },
-     QStringLiteral("SQL Error: The target table afa of the INSERT is not insertable-into. The database bolvexa was "
-                    "not changed."),
+     QStringLiteral("SQL Error: The target table afa of the INSERT is not insertable-into.\n\n"
+                    "A bolvexa adatbázis nem változott."),
      true, 6},
     // A view where an empty table belongs: every statement succeeds, and the check before the exchange finds it.
     {"ViewInPlaceOfAnEmptyTable", 11,
      [](TestServer& server) {
          server.execute("CREATE VIEW `" + testing::sideDatabases(server).at(0) + "`.munkafej AS SELECT 1 AS wID");
      },
-     QStringLiteral("The server made the tables otherwise than the create run asks:\n"
-                    "munkafej: a VIEW stands in its place. The database bolvexa was not changed."),
+     QStringLiteral("A kiszolgáló másképp hozta létre ezeket a táblákat, mint ahogy a létrehozás kéri: munkafej. A "
+                    "bolvexa adatbázis nem változott. Az eltéréseket a parancssori program sorolja fel "
+                    "(bolvexa-create-cli create)."),
      true, 12},
     {"ServerKilled", 3, [](TestServer& server) { server.stop(true); }, QStringLiteral("SQL Error: "), false, 3},
 };
@@ -689,6 +690,9 @@ TEST_P(FailedCreateRun, ShowsTheErrorKeepsTheWindowAndTheNextRunStartsFromTheGra
     } else {
         EXPECT_TRUE(error.text.startsWith(failure.said)) << error.text.toStdString();
     }
+    // Nothing of the office's changed, and the box says so in Hungarian, in a paragraph of its own.
+    EXPECT_TRUE(error.text.contains(QStringLiteral("A bolvexa adatbázis nem változott."))) << error.text.toStdString();
+    EXPECT_FALSE(error.text.contains(QStringLiteral("not changed"))) << error.text.toStdString();
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.caption, applicationTitle());
     const QStringList stepsShown =
@@ -783,11 +787,13 @@ TEST(DropAction, ARefusedDropShowsTheErrorAndLeavesTheLabels) {
     click(program.dropButton());
     EXPECT_TRUE(scriptDone(script));
     // It says that the tables are gone and which file is left, not the server's bare words.
-    EXPECT_TRUE(dropError.text.startsWith(
-        QStringLiteral("The tables of the database bolvexa were dropped, but the server left the database's folder "
-                       "behind: it holds a file that belongs to no table: stray.txt, so bolvexa is still listed as a "
-                       "database. Remove the file from the folder bolvexa in the server's data directory and drop "
-                       "again")))
+    // The server's own words stand first, as the original program shows them; the tool's Hungarian follows below.
+    EXPECT_TRUE(dropError.text.startsWith(QStringLiteral("SQL Error: "))) << dropError.text.toStdString();
+    EXPECT_TRUE(dropError.text.contains(
+        QStringLiteral("\n\nA bolvexa adatbázis táblái törlődtek, de a kiszolgáló ott hagyta az adatbázis mappáját: "
+                       "van benne egy fájl, amely egyik táblához sem tartozik: stray.txt, ezért a bolvexa továbbra is "
+                       "adatbázisként szerepel. Távolítsa el a fájlt a kiszolgáló adatkönyvtárában lévő bolvexa "
+                       "mappából, és indítsa újra a törlést!")))
         << dropError.text.toStdString();
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa'"), "0");
     EXPECT_EQ(dropError.icon, QMessageBox::Critical);
@@ -817,9 +823,9 @@ TEST(DropAction, AViewTheOfficeHoldsStopsTheDropWithEverythingInItsPlaceAndTheLa
     click(program.dropButton());
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(error.icon, QMessageBox::Critical);
-    EXPECT_TRUE(error.text.contains(QStringLiteral("in use by another session"))) << error.text.toStdString();
-    EXPECT_TRUE(error.text.contains(QStringLiteral("The database bolvexa was not changed")))
+    EXPECT_TRUE(error.text.contains(QStringLiteral("egy másik munkamenet használja: a törlés 10 másodpercig várt rá")))
         << error.text.toStdString();
+    EXPECT_TRUE(error.text.contains(QStringLiteral("A bolvexa adatbázis nem változott."))) << error.text.toStdString();
     EXPECT_EQ(error.progress, labels);
     application.execute("COMMIT");
     EXPECT_EQ(testing::bolvexaState(server), before);
@@ -878,10 +884,13 @@ TEST(HeldTable, TheErrorDisplaySaysWhichTableAndWhoHoldsItAndTheWindowStays) {
     EXPECT_TRUE(scriptDone(script));
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.caption, applicationTitle());
-    EXPECT_TRUE(error.text.startsWith(QStringLiteral("The table cikk of the database bolvexa is in use by another")))
+    EXPECT_TRUE(error.text.startsWith(
+        QStringLiteral("A bolvexa adatbázis cikk (Cikk) tábláját egy másik munkamenet használja: a művelet 10 "
+                       "másodpercig várt rá, és ott leállt.")))
         << error.text.toStdString();
     EXPECT_TRUE(error.text.contains(QStringLiteral("tester@localhost"))) << error.text.toStdString();
-    EXPECT_TRUE(error.text.endsWith(QStringLiteral("Close the invoicing application and try again.")))
+    EXPECT_TRUE(error.text.endsWith(
+        QStringLiteral("A bolvexa adatbázis nem változott. Zárja be a számlázóprogramot, és próbálja újra!")))
         << error.text.toStdString();
     EXPECT_TRUE(program.window->isVisible());
 
@@ -928,7 +937,8 @@ TEST(HeldTable, TheWaitingLineNamesTheTableAndTheSessionAndCountsDownToTheBound)
     EXPECT_TRUE(scriptDone(script));
     watch.stop();
 
-    EXPECT_TRUE(error.text.startsWith(QStringLiteral("The table vevo of the database bolvexa is in use by another")))
+    EXPECT_TRUE(error.text.startsWith(QStringLiteral("A bolvexa adatbázis vevo (Vevö) tábláját egy másik munkamenet "
+                                                     "használja")))
         << error.text.toStdString();
     EXPECT_FALSE(shownWithError);
     EXPECT_FALSE(line->isVisible());

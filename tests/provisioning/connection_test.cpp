@@ -33,7 +33,7 @@ DatabaseError errorOf(const std::function<void()>& action) {
         return error;
     }
     ADD_FAILURE() << "no DatabaseError raised";
-    return DatabaseError("");
+    return DatabaseError(ErrorKind::serverRefused, {}, false);
 }
 
 TEST(ClientLibrary, AMissingLibraryNamesEveryFileTriedAndIsTriedAgainAtTheNextOpen) {

@@ -339,8 +339,8 @@ const FieldFault kFieldFaults[] = {
     // office's changes, and reaches the general log as the statement's text.
     {.name = "PasswordPolicyRefusesThePassword",
      .before = {"INSTALL SONAME 'simple_password_check'"},
-     .said = {"A kiszolgáló jelszószabálya nem fogadta el a jelszót (simple_password_check)",
-              "A bolvexa adatbázis nem változott"},
+     .said = {"The server's password policy did not accept the password (simple_password_check)",
+              "Nothing was changed. Choose a password the policy accepts"},
      .notSaid = {"Operation ALTER USER failed"},
      .nothingChanged = true,
      .passwordInLog = true,
@@ -379,8 +379,8 @@ const FieldFault kFieldFaults[] = {
     // <secret> for it in its general log.
     {.name = "ValidatePasswordRefusesThePassword",
      .before = {"INSTALL COMPONENT 'file://component_validate_password'"},
-     .said = {"A kiszolgáló jelszószabálya nem fogadta el a jelszót (validate_password: ",
-              "validate_password.number_count = 1", "A bolvexa adatbázis nem változott"},
+     .said = {"The server's password policy did not accept the password (validate_password: ",
+              "validate_password.number_count = 1", "Nothing was changed. Choose a password the policy accepts"},
      .nothingChanged = true,
      .mySqlOnly = true},
     {.name = "ValidatePasswordTakesThePassword",

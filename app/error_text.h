@@ -1,0 +1,18 @@
+#pragma once
+
+#include "provisioning/database_error.h"
+
+#include <QString>
+#include <QStringList>
+
+// A failure as the window says it, in Hungarian: the original program's own text (and the server's message in it)
+// as it stands, and what the tool adds (that nothing was changed, where the records are, what to do next) in a
+// paragraph of its own below it; a failure that is the tool's own is Hungarian throughout.
+QString hungarianText(const bolvexa::DatabaseError& error);
+
+// The sentence that says where the tables with records were kept (their names as shown, with the catalogue's
+// Hungarian names beside them); empty where nothing was kept.
+QString keptRecordsText(const QString& database, const QStringList& shownTables, bool notAllLookedAt);
+
+// A table as the person is told of it: its SQL name, with the catalogue's Hungarian name beside it.
+QString namedTable(const QString& table);

@@ -1,0 +1,313 @@
+#include "app/error_text.h"
+#include "provisioning/error_text.h"
+
+#include <gtest/gtest.h>
+
+namespace bolvexa::testing {
+namespace {
+
+const std::string kCopy = "bolvexa_mentes_20260101_1200";
+const std::string kBuild = "bolvexa_epites_20260101_1200";
+const SessionInfo kHolder{"12", "tester@localhost", "Sleep", "SELECT 1", "3"};
+
+// One failure as the provisioning layer raises it, and the words each language must say of it.
+struct RenderedCase {
+    const char* name;
+    ErrorKind kind;
+    ErrorValues values;
+    bool unchanged;
+    std::vector<ErrorNote> notes;
+    // The window's text whole, or the parts it must hold; the same for the command-line tool's English.
+    std::vector<QString> hungarian;
+    bool hungarianWhole;
+    std::vector<std::string> english;
+};
+
+DatabaseError raised(const RenderedCase& c) {
+    DatabaseError error(c.kind, c.values, c.unchanged, 1234);
+    for (const auto& note : c.notes) {
+        error = error.withNote(note);
+    }
+    return error;
+}
+
+ErrorValues serverSaid(const std::string& message) {
+    ErrorValues values;
+    values.server = message;
+    return values;
+}
+
+std::vector<RenderedCase> renderedCases() {
+    std::vector<RenderedCase> cases;
+    cases.push_back({"ServerRefusalAloneIsTheOriginalText",
+                     ErrorKind::serverRefused,
+                     serverSaid("Unknown table 'x'"),
+                     false,
+                     {},
+                     {QStringLiteral("SQL Error: Unknown table 'x'")},
+                     true,
+                     {"SQL Error: Unknown table 'x'"}});
+    cases.push_back(
+        {"ServerRefusalThatChangedNothingGetsAParagraphBelow",
+         ErrorKind::serverRefused,
+         serverSaid("Table 'bolvexa.x' doesn't exist"),
+         true,
+         {},
+         {QStringLiteral("SQL Error: Table 'bolvexa.x' doesn't exist.\n\nA bolvexa adatbázis nem változott.")},
+         true,
+         {"SQL Error: Table 'bolvexa.x' doesn't exist. The database bolvexa was not changed"}});
+    cases.push_back({"MissingClientLibraryIsTheOriginalText",
+                     ErrorKind::clientLibraryMissing,
+                     [] {
+                         ErrorValues values;
+                         values.items = {"libmysql41.so", "libnone.so"};
+                         return values;
+                     }(),
+                     false,
+                     {},
+                     {QStringLiteral("No dynamic library from the list libmysql41.so, libnone.so found")},
+                     true,
+                     {"No dynamic library from the list libmysql41.so, libnone.so found"}});
+    {
+        ErrorValues values;
+        values.table = "cikk";
+        values.number = static_cast<unsigned long long>(WaitPhase::statement);
+        values.sessions = {kHolder};
+        cases.push_back({"TableInUseNamesTheTableAndItsHolder",
+                         ErrorKind::tableInUse,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("A bolvexa adatbázis cikk (Cikk) tábláját egy másik munkamenet használja"),
+                          QStringLiteral("10 másodpercig várt rá"),
+                          QStringLiteral("12. munkamenet: tester@localhost, Sleep, futó utasítás: SELECT 1"),
+                          QStringLiteral("A bolvexa adatbázis nem változott. Zárja be a számlázóprogramot")},
+                         false,
+                         {"The table cikk of the database bolvexa is in use by another session",
+                          "session 12: tester@localhost, Sleep, running: SELECT 1",
+                          "Nothing of the database bolvexa was changed", "Close the invoicing application"}});
+    }
+    {
+        ErrorValues values;
+        values.table = "vevo";
+        values.name = "vevo_naplo";
+        cases.push_back(
+            {"TriggerNamesTableAndTrigger",
+             ErrorKind::tableWithTrigger,
+             values,
+             true,
+             {},
+             {QStringLiteral("A bolvexa adatbázis vevo (Vevö) táblájához a vevo_naplo trigger tartozik"),
+              QStringLiteral("DROP TRIGGER bolvexa.vevo_naplo"), QStringLiteral("A bolvexa adatbázis nem változott.")},
+             false,
+             {"The table vevo of the database bolvexa has the trigger vevo_naplo",
+              "Nothing was changed. Save the trigger's definition"}});
+    }
+    {
+        ErrorValues values;
+        values.database = kCopy;
+        cases.push_back({"NoSuchCopy",
+                         ErrorKind::noSuchCopy,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("Nincs bolvexa_mentes_20260101_1200 nevű mentés")},
+                         false,
+                         {"There is no copy named bolvexa_mentes_20260101_1200"}});
+    }
+    {
+        ErrorValues values;
+        values.name = "the restore";
+        cases.push_back({"ReadOnlyServerNamesTheAction",
+                         ErrorKind::readOnlyServer,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("csak olvasható (read_only = ON)"),
+                          QStringLiteral("Futtassa a visszaállítást azon a kiszolgálón")},
+                         false,
+                         {"read-only (read_only = ON)", "run the restore against the server"}});
+    }
+    {
+        ErrorValues values;
+        values.items = {"simple_password_check"};
+        values.detail = "\n  The password is too short";
+        cases.push_back({"PasswordPolicyGivesTheServersReasons",
+                         ErrorKind::passwordPolicy,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("A kiszolgáló jelszószabálya nem fogadta el a jelszót "
+                                         "(simple_password_check). A kiszolgáló indoklása:\n  The password is too "
+                                         "short\nA bolvexa adatbázis nem változott. Válasszon"),
+                          QStringLiteral("indítsa újra a létrehozást!")},
+                         false,
+                         {"The server's password policy did not accept the password (simple_password_check)",
+                          "The password is too short\nNothing was changed"}});
+    }
+    {
+        ErrorValues values;
+        values.flag = true;
+        values.sessions = {kHolder};
+        cases.push_back({"BackupLockOnMySql",
+                         ErrorKind::backupLock,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("mentéshez zárolta (FLUSH TABLES WITH READ LOCK vagy LOCK INSTANCE FOR "
+                                         "BACKUP)"),
+                          QStringLiteral("UNLOCK INSTANCE")},
+                         false,
+                         {"held for a backup by another session (FLUSH TABLES WITH READ LOCK or LOCK INSTANCE FOR "
+                          "BACKUP)"}});
+    }
+    {
+        ErrorValues values;
+        values.items = {"table ügyf\xC3\xA9l\xE2\x80\xA0", "function brutto"};
+        values.database = "bolvexa";
+        cases.push_back({"NamesOutsideWindows1250",
+                         ErrorKind::namesOutsideWindows1250,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("az ügyfél† tábla és a brutto függvény"), QStringLiteral("Nevezze át")},
+                         false,
+                         {"holds the table ügyfél† and the function brutto, whose names have"}});
+    }
+    cases.push_back({"LostConnectionWithWhatTheTakeBackLeft",
+                     ErrorKind::connectionLost,
+                     serverSaid("Lost connection to server during query"),
+                     true,
+                     {{NoteKind::buildLeft, kBuild, std::vector<std::string>{"afa"}, std::nullopt, {}}},
+                     {QStringLiteral("SQL Error: Lost connection to server during query.\n\nA bolvexa adatbázis nem "
+                                     "változott. A bolvexa_epites_20260101_1200 adatbázist, amelyben a létrehozás az "
+                                     "új táblákat építette, nem sikerült törölni; ezek a táblák vannak benne: afa.")},
+                     false,
+                     {"SQL Error: Lost connection to server during query. The database bolvexa was not changed. The "
+                      "database bolvexa_epites_20260101_1200, in which the run built its new tables, could not be "
+                      "removed and is left with the tables afa"}});
+    cases.push_back({"AfterTheExchangeTheNewTablesAndTheKeptRecords",
+                     ErrorKind::serverRefused,
+                     serverSaid("Access denied"),
+                     false,
+                     {{NoteKind::newTablesInPlace, {}, std::nullopt, std::nullopt, {}},
+                      {NoteKind::keptRecords, kCopy, std::vector<std::string>{"vevo"}, std::nullopt, {}}},
+                     {QStringLiteral("SQL Error: Access denied.\n\nAz új táblák a helyükön vannak a bolvexa "
+                                     "adatbázisban. A saját adatokat tartalmazó tábla megmaradt a "
+                                     "bolvexa_mentes_20260101_1200 adatbázisban: vevo (Vevö).")},
+                     false,
+                     {"SQL Error: Access denied. The new tables are in place in the database bolvexa. The earlier "
+                      "tables with records are kept in the database bolvexa_mentes_20260101_1200 (vevo)."}});
+    cases.push_back({"LostConnectionAndANewLook",
+                     ErrorKind::connectionLost,
+                     serverSaid("Server has gone away"),
+                     false,
+                     {{NoteKind::lostLooked, kCopy, std::nullopt, std::vector<std::string>{"vevo", "afa"}, {}}},
+                     {QStringLiteral("a bolvexa adatbázis nem létezik, és a bolvexa_mentes_20260101_1200 "
+                                     "adatbázisban 2 tábla van (vevo, afa)")},
+                     false,
+                     {"a new look found that the database bolvexa does not exist and the database "
+                      "bolvexa_mentes_20260101_1200 holds 2 tables (vevo, afa)"}});
+    {
+        ErrorValues values = serverSaid("Error on rename of 'a' to 'b' (Errcode: 18 \"Invalid cross-device link\")");
+        cases.push_back({"OtherFileSystemKeepsTheServersWordsFirst",
+                         ErrorKind::otherFileSystem,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("SQL Error: Error on rename of 'a' to 'b' (Errcode: 18 \"Invalid "
+                                         "cross-device link\")\n\nA bolvexa adatbázis más fájlrendszeren van")},
+                         false,
+                         {"The database bolvexa is on another file system", "Errcode: 18"}});
+    }
+    return cases;
+}
+
+class RenderedError : public ::testing::TestWithParam<RenderedCase> {};
+
+void PrintTo(const RenderedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+TEST_P(RenderedError, TheWindowSaysItInHungarianAndTheCommandLineToolInEnglish) {
+    const RenderedCase& c = GetParam();
+    const DatabaseError error = raised(c);
+    const QString hungarian = hungarianText(error);
+    if (c.hungarianWhole) {
+        EXPECT_EQ(hungarian, c.hungarian.front());
+    }
+    for (const auto& part : c.hungarian) {
+        EXPECT_TRUE(hungarian.contains(part)) << "not said: " << part.toStdString() << "\n" << hungarian.toStdString();
+    }
+    const std::string english = error.what();
+    EXPECT_EQ(english, englishText(error));
+    for (const auto& part : c.english) {
+        EXPECT_NE(english.find(part), std::string::npos) << "not said: " << part << "\n" << english;
+    }
+    EXPECT_EQ(error.errorNumber(), 1234u);
+    EXPECT_EQ(error.unchanged(), c.unchanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RenderedError, ::testing::ValuesIn(renderedCases()),
+                         [](const ::testing::TestParamInfo<RenderedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Words of the tool's own English sentences; none may reach the window.
+const char* const kEnglishMarkers[] = {" the ",    "The ",      " was ",    "Nothing", " changed",  " could ",
+                                       " are ",    " and ",     "session",  " held ",  "try again", " which ",
+                                       " server ", " database", " tables ", " copy ",  " run ",     "Close "};
+
+// Every value filled, so that every sentence of every kind and note is said; the server's message is English, as a
+// server writes it, and is allowed.
+ErrorValues everyValue() {
+    ErrorValues values;
+    values.server = "Lost connection to server during query";
+    values.table = "vevo";
+    values.database = kCopy;
+    values.name = "tester@localhost";
+    values.detail = "1024";
+    values.items = {"function brutto"};
+    values.sessions = {kHolder};
+    values.number = 2;
+    values.limit = 1;
+    return values;
+}
+
+TEST(HungarianText, EveryKindAndEveryNoteIsSaidWithoutTheToolsEnglish) {
+    for (int kind = 0; kind <= static_cast<int>(kLastErrorKind); ++kind) {
+        for (const bool flag : {false, true}) {
+            ErrorValues values = everyValue();
+            values.flag = flag;
+            DatabaseError error(static_cast<ErrorKind>(kind), values, true);
+            for (int note = 0; note <= static_cast<int>(kLastNoteKind); ++note) {
+                error = error.withNote({static_cast<NoteKind>(note),
+                                        kCopy,
+                                        std::vector<std::string>{"afa"},
+                                        std::vector<std::string>{"vevo"},
+                                        {"brutto"},
+                                        flag,
+                                        "mentett_definiciok"});
+            }
+            QString hungarian = hungarianText(error);
+            const std::string english = error.what();
+            EXPECT_NE(hungarian.toStdString(), english) << "kind " << kind;
+            const QString original = QString::fromStdString(originalText(error));
+            EXPECT_TRUE(hungarian.startsWith(original)) << "kind " << kind << "\n" << hungarian.toStdString();
+            // The original program's text and the server's own message stand as they are; the rest is Hungarian.
+            hungarian.remove(original);
+            hungarian.remove(QString::fromStdString(values.server));
+            EXPECT_TRUE(hungarian.contains(QStringLiteral("A bolvexa adatbázis nem változott.")))
+                << "kind " << kind << "\n"
+                << hungarian.toStdString();
+            for (const char* marker : kEnglishMarkers) {
+                EXPECT_FALSE(hungarian.contains(QString::fromUtf8(marker)))
+                    << "kind " << kind << ": English \"" << marker << "\" in\n"
+                    << hungarian.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace bolvexa::testing
