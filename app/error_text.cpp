@@ -357,6 +357,9 @@ Said kindText(const bolvexa::DatabaseError& error) {
         if (!v.name.empty()) {
             return {what + QStringLiteral(": ") + q(v.name), {}};
         }
+        if (v.number > 0) {
+            return {what + QStringLiteral(": a kiszolgáló %1 másodpercen belül nem válaszolt.").arg(v.number), {}};
+        }
         if (!v.detail.empty() || v.items.empty()) {
             return {what + QStringLiteral(": a kiszolgáló %1 fiókként engedte be.").arg(q(v.detail)), {}};
         }

@@ -240,6 +240,9 @@ std::string kindText(const DatabaseError& error) {
         if (!v.name.empty()) {
             return text + v.name;
         }
+        if (v.number > 0) {
+            return text + "the server did not answer within " + number(v.number) + " seconds";
+        }
         if (!v.detail.empty() || v.items.empty()) {
             return text + "the server took the login for " + v.detail;
         }

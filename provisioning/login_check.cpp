@@ -112,8 +112,10 @@ void checkAccountLogsIn(const ConnectionSettings& runSettings, const Secret& pas
         ErrorValues values;
         if (isOriginalSqlError(error.kind())) {
             values.server = error.values().server;
+        } else if (error.kind() == ErrorKind::serverSilent) {
+            values.number = error.values().number;
         } else {
-            values.name = error.what();
+            values.name = error.what(); // the original program's "Can not connect to SQL server"
         }
         throw DatabaseError(ErrorKind::accountCheckFailed, std::move(values), false, error.errorNumber());
     }

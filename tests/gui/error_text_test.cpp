@@ -220,6 +220,50 @@ std::vector<RenderedCase> renderedCases() {
                          false,
                          {"The database bolvexa is on another file system", "Errcode: 18"}});
     }
+    {
+        ErrorValues values = serverSaid("Error dropping database (can't rmdir './bolvexa/', errno: 17 - File exists)");
+        values.items = {"szallito.TMD"};
+        cases.push_back({"AFolderMySqlWillNotDropNamesTheFileAndNothingChanged",
+                         ErrorKind::folderRefused,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("A kiszolgáló nem törölte a bolvexa adatbázist, mert az adatkönyvtárában "
+                                         "lévő mappája nem üres: van benne egy fájl, amely egyik táblához sem "
+                                         "tartozik: szallito.TMD."),
+                          QStringLiteral("A bolvexa adatbázis nem változott.")},
+                         false,
+                         {"The server refused to drop the database bolvexa", "szallito.TMD", "Nothing was changed"}});
+    }
+    {
+        ErrorValues values;
+        values.name = "the create run";
+        values.detail = "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee";
+        values.table = "ONLINE";
+        cases.push_back({"AGroupReplicationMemberNamesTheGroup",
+                         ErrorKind::groupReplicationMember,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("az aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee Group Replication-csoport tagja "
+                                         "(ONLINE)"),
+                          QStringLiteral("MyISAM")},
+                         false,
+                         {"member of the Group Replication group aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee (ONLINE)",
+                          "Nothing was changed"}});
+    }
+    {
+        ErrorValues values;
+        values.number = 10;
+        cases.push_back({"AnAccountCheckTheServerDidNotAnswer",
+                         ErrorKind::accountCheckFailed,
+                         values,
+                         false,
+                         {},
+                         {QStringLiteral("a kiszolgáló 10 másodpercen belül nem válaszolt.")},
+                         false,
+                         {"the server did not answer within 10 seconds"}});
+    }
     return cases;
 }
 
