@@ -116,7 +116,7 @@ namespace {
 // --skip-grant-tables, where the engine is not the cause and is not named.
 void explainRefusedEngine(Connection& connection, const DatabaseError& error) {
     if (error.errorNumber() != ER_OPTION_PREVENTS_STATEMENT ||
-        std::string_view(error.what()).find("NO_ENGINE_SUBSTITUTION") == std::string_view::npos) {
+        std::string_view(error.values().server).find("NO_ENGINE_SUBSTITUTION") == std::string_view::npos) {
         return;
     }
     std::optional<std::string> engine;
