@@ -1,3 +1,5 @@
+// Prints the check of an installation, a line per table, for the command-line tool's verify.
+
 #include "cli/installation_report.h"
 
 #include "provisioning/sanitiser.h"

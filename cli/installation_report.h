@@ -1,3 +1,4 @@
+// The check of an installation as the command-line tool prints it.
 #pragma once
 
 #include "provisioning/installation_check.h"

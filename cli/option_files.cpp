@@ -1,3 +1,5 @@
+// Reads MariaDB's client option files as its own clients do, for the settings the command-line tool connects with.
+
 #include "cli/option_files.h"
 
 #include <algorithm>

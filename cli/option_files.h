@@ -1,3 +1,5 @@
+// The command-line tool's reading of MariaDB's client option files: which files, which groups, and the connection
+// settings they give.
 #pragma once
 
 #include "provisioning/secret.h"

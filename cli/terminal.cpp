@@ -1,3 +1,5 @@
+// Reading passwords and answers from the terminal, or from standard input where it is no terminal.
+
 #include "cli/terminal.h"
 
 #include "provisioning/password_rule.h"

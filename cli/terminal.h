@@ -1,3 +1,4 @@
+// What the command-line tool reads from whoever runs it: passwords without echo, and a yes before a drop.
 #pragma once
 
 #include "provisioning/secret.h"
