@@ -1,3 +1,6 @@
+// The access dialog, shown when the server refuses the login: what it says, how setting up an account and logging
+// in with another one go, and that leaving it sends nothing.
+
 #include "app/access_dialog.h"
 #include "app/dialog_frame.h"
 #include "helper/setup_status.h"
@@ -20,29 +23,6 @@ std::unique_ptr<Connection> connectionAs(const std::string& account) {
     ConnectionSettings settings;
     settings.user = account;
     return std::make_unique<Connection>(settings);
-}
-
-// What the access dialog showed.
-struct AccessLook {
-    QString caption;
-    QString text;
-    QStringList buttons;
-    QString defaultButton;
-    bool problemShown = true;
-};
-
-AccessLook lookAt(AccessDialog* dialog) {
-    AccessLook look;
-    look.caption = dialog->windowTitle();
-    look.text = dialog->findChild<QLabel*>(QStringLiteral("Text"))->text();
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        look.buttons << button->text();
-        if (button->isDefault()) {
-            look.defaultButton = button->text();
-        }
-    }
-    look.problemShown = dialog->findChild<QLabel*>(QStringLiteral("Problem"))->isVisible();
-    return look;
 }
 
 QPushButton* button(AccessDialog* dialog, const char* name) {
@@ -68,7 +48,7 @@ class RefusedLogin : public ::testing::TestWithParam<Refusal> {};
 TEST_P(RefusedLogin, GetsTheAccessDialogNotTheStartupDialogAndQuittingEndsTheProgramWithNothingSent) {
     TestServer server({.arguments = {}, .likeDistribution = GetParam().likeDistribution});
     ModalScript script;
-    AccessLook look;
+    DialogLook look;
     closingSplash(script).then<AccessDialog>([&](AccessDialog* dialog) {
         look = lookAt(dialog);
         switch (GetParam().leaving) {
@@ -97,7 +77,7 @@ TEST_P(RefusedLogin, GetsTheAccessDialogNotTheStartupDialogAndQuittingEndsThePro
     EXPECT_EQ(look.buttons,
               QStringList({AccessDialog::kSetUpButton, AccessDialog::kLogInButton, AccessDialog::kQuitButton}));
     EXPECT_EQ(look.defaultButton, AccessDialog::kSetUpButton);
-    EXPECT_FALSE(look.problemShown);
+    EXPECT_FALSE(look.shown(QStringLiteral("Problem")));
     // Only the session set-up and the look at the grants reached the server; no account exists for anna.
     for (const std::string& statement : server.receivedStatements()) {
         EXPECT_EQ(statement, "SHOW GRANTS");
@@ -315,8 +295,8 @@ TEST(AccessDialog, AfterTheAdministratorsPermissionIsRefusedItSaysItIsNeededAndE
     setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket", 1);
     ModalScript script;
     QString problem;
-    AccessLook before;
-    AccessLook after;
+    DialogLook before;
+    DialogLook after;
     bool answered = false;
     bool logInFocused = false;
     closingSplash(script).then<AccessDialog>([&](AccessDialog* dialog) {
@@ -357,7 +337,7 @@ TEST(AccessDialog, WithoutAnAuthenticationAgentItNamesBothCausesAndEnterLeadsToT
     setenv("PATH", (folder + ":" + path).c_str(), 1);
     ModalScript script;
     QString problem;
-    AccessLook after;
+    DialogLook after;
     bool answered = false;
     bool otherAccountAsked = false;
     closingSplash(script)

@@ -1,5 +1,8 @@
 #pragma once
 
+// What the window tests share: how they start the program, answer its windows, type into them and read what they
+// show.
+
 #include "app/access_dialog.h"
 #include "app/main_window.h"
 #include "app/password_dialog.h"
@@ -9,12 +12,16 @@
 #include "tests/gui/modal_script.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 // Readable QStrings in test failures.
@@ -63,6 +70,51 @@ inline QWidget* visibleMainWindow() {
         }
     }
     return nullptr;
+}
+
+// What one of the program's own dialogs showed: its title, its text, its buttons in the order it made them and the
+// default one, its message icon, which of its named labels were visible, and whether it fitted on its screen.
+struct DialogLook {
+    QString caption;
+    QString text;
+    QStringList buttons;
+    QString defaultButton;
+    bool hasIcon = false;
+    bool fitsOnScreen = false;
+    std::map<QString, bool> labelsShown;
+
+    // Whether the label of that name was visible; a dialog without such a label fails the test.
+    bool shown(const QString& label) const {
+        const auto found = labelsShown.find(label);
+        if (found == labelsShown.end()) {
+            ADD_FAILURE() << "The dialog had no label " << label.toStdString();
+            return false;
+        }
+        return found->second;
+    }
+};
+
+inline DialogLook lookAt(QDialog* dialog) {
+    DialogLook look;
+    look.caption = dialog->windowTitle();
+    const auto* text = dialog->findChild<QLabel*>(QStringLiteral("Text"));
+    look.text = text != nullptr ? text->text() : QStringLiteral("(no text)");
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        look.buttons << button->text();
+        if (const auto* pushButton = qobject_cast<QPushButton*>(button);
+            pushButton != nullptr && pushButton->isDefault()) {
+            look.defaultButton = button->text();
+        }
+    }
+    const auto* icon = dialog->findChild<QLabel*>(QStringLiteral("Icon"));
+    look.hasIcon = icon != nullptr && !icon->pixmap().isNull();
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->objectName().isEmpty()) {
+            look.labelsShown[label->objectName()] = label->isVisible();
+        }
+    }
+    look.fitsOnScreen = dialog->screen()->availableGeometry().contains(dialog->frameGeometry());
+    return look;
 }
 
 // Records a message box, then answers it with a key (Enter by default).

@@ -1,3 +1,6 @@
+// The main window and the dialogs around it: the create run and the drop as the person starts them, the questions
+// and messages they show, and the start-up dialogs that come before it.
+
 #include "app/dialog_frame.h"
 #include "app/message_boxes.h"
 #include "app/startup_dialogs.h"
@@ -228,39 +231,14 @@ QStringList installedMariaDb(const std::string& root) {
     return servicesUnder(root);
 }
 
-// What the stopped-server dialog showed.
-struct StoppedServerLook {
-    QString caption;
-    QString text;
-    QStringList buttons;
-    QString defaultButton;
-    bool stillStoppedShown = false;
-    bool fitsOnScreen = false;
-};
-
-StoppedServerLook lookAt(StoppedServerDialog* dialog) {
-    StoppedServerLook look;
-    look.caption = dialog->windowTitle();
-    look.text = dialog->findChild<QLabel*>(QStringLiteral("Text"))->text();
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        look.buttons << button->text();
-        if (button->isDefault()) {
-            look.defaultButton = button->text();
-        }
-    }
-    look.stillStoppedShown = dialog->findChild<QLabel*>(QStringLiteral("StillStopped"))->isVisible();
-    look.fitsOnScreen = dialog->screen()->availableGeometry().contains(dialog->frameGeometry());
-    return look;
-}
-
 TEST(StoppedServer, IsSaidWithHowToStartItAndUjraOpensTheMainWindowOnceItRunsAgain) {
     TestServer server;
     server.execute("CREATE DATABASE kept_across_the_restart");
     server.stop();
     const std::string folder = makeTemporaryDirectory("bolvexa-installed");
     ModalScript script;
-    StoppedServerLook first;
-    StoppedServerLook second;
+    DialogLook first;
+    DialogLook second;
     closingSplash(script)
         .then<StoppedServerDialog>([&](StoppedServerDialog* dialog) {
             first = lookAt(dialog);
@@ -287,9 +265,9 @@ TEST(StoppedServer, IsSaidWithHowToStartItAndUjraOpensTheMainWindowOnceItRunsAga
     }
     EXPECT_EQ(first.buttons, QStringList({QStringLiteral("Újra"), QStringLiteral("Kilépés")}));
     EXPECT_EQ(first.defaultButton, QStringLiteral("Újra"));
-    EXPECT_FALSE(first.stillStoppedShown);
+    EXPECT_FALSE(first.shown(QStringLiteral("StillStopped")));
     EXPECT_TRUE(first.fitsOnScreen);
-    EXPECT_TRUE(second.stillStoppedShown);
+    EXPECT_TRUE(second.shown(QStringLiteral("StillStopped")));
     EXPECT_EQ(second.buttons, first.buttons);
     std::filesystem::remove_all(folder);
 }

@@ -1,3 +1,6 @@
+// The program's message boxes and start-up dialog: their titles, texts, icons and buttons, their place on the
+// screen, and Qt's own boxes under the program's translation.
+
 #include "app/access_dialog.h"
 #include "app/application.h"
 #include "app/dialog_frame.h"
@@ -137,32 +140,14 @@ TEST(MessageBoxes, StandCentredOnTheScreenWhicheverWindowIsActive) {
     }
 }
 
-struct DialogLook {
-    QString caption;
-    QString text;
-    QStringList buttons;
-    bool hasIcon = false;
-    bool stillOpenAfterEsc = false;
-};
-
-DialogLook lookAt(StartupErrorDialog* dialog) {
-    DialogLook look;
-    look.caption = dialog->windowTitle();
-    look.text = dialog->findChild<QLabel*>(QStringLiteral("Text"))->text();
-    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-        look.buttons << button->text();
-    }
-    look.hasIcon = !dialog->findChild<QLabel*>(QStringLiteral("Icon"))->pixmap().isNull();
-    QTest::keyClick(dialog, Qt::Key_Escape);
-    look.stillOpenAfterEsc = dialog->isVisible();
-    return look;
-}
-
 TEST(StartupErrorDialog, ShowsFiveLinesUnderConfirmWithOnlyYesWhichEnterPresses) {
     ModalScript script;
     DialogLook look;
+    bool stillOpenAfterEsc = false;
     script.then<StartupErrorDialog>([&](StartupErrorDialog* dialog) {
         look = lookAt(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        stillOpenAfterEsc = dialog->isVisible();
         QTest::keyClick(dialog, Qt::Key_Return);
     });
     StartupErrorDialog dialog;
@@ -173,7 +158,7 @@ TEST(StartupErrorDialog, ShowsFiveLinesUnderConfirmWithOnlyYesWhichEnterPresses)
                            "Telepítés lépései:", "1.MySQL telepítés", "2.Ezen program futtatás."}));
     EXPECT_EQ(look.buttons, QStringList{QStringLiteral("&Yes")});
     EXPECT_TRUE(look.hasIcon);
-    EXPECT_TRUE(look.stillOpenAfterEsc);
+    EXPECT_TRUE(stillOpenAfterEsc);
 }
 
 TEST(StartupErrorDialog, ClosingItThroughTheTitleBarIsNotYes) {

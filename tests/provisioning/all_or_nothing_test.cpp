@@ -65,21 +65,11 @@ TEST(AllOrNothing, AnInvisibleColumnHoldingDataOnTheDemoRowsIsAskedAboutAndKept)
     ASSERT_FALSE(create("old").error);
     server.execute("ALTER TABLE bolvexa.afa ADD COLUMN titok VARCHAR(10) INVISIBLE DEFAULT 'office'");
 
-    std::vector<std::string> asked;
-    KeptRecords kept;
-    Connection connection;
-    ASSERT_TRUE(runCreate(
-        connection, Secret("new"), {},
-        [&](const ExistingData& data) {
-            for (const auto& table : data.tables) {
-                asked.push_back(table.name);
-            }
-            return true;
-        },
-        &kept));
-    EXPECT_EQ(asked, std::vector<std::string>{"afa"});
-    EXPECT_EQ(kept.tables, std::vector<std::string>{"afa"});
-    EXPECT_EQ(server.value("SELECT COUNT(*) FROM " + kept.database + ".afa WHERE titok = 'office'"),
+    const AnsweredRun run = createAnsweringYes("new");
+    ASSERT_TRUE(run.completed);
+    EXPECT_EQ(run.askedTables(), std::vector<std::string>{"afa"});
+    EXPECT_EQ(run.kept.tables, std::vector<std::string>{"afa"});
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM " + run.kept.database + ".afa WHERE titok = 'office'"),
               server.value("SELECT COUNT(*) FROM bolvexa.afa"));
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'bolvexa' AND "
                            "COLUMN_NAME = 'titok'"),

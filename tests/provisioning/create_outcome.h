@@ -1,11 +1,16 @@
 #pragma once
 
+// What the provisioning tests share about a create run: how it ended, and the question it asked before it cleared
+// records of the application's own.
+
 #include "provisioning/create_run.h"
 #include "provisioning/database_error.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bolvexa {
@@ -38,6 +43,40 @@ inline CreateOutcome create(const std::string& password, const std::function<voi
         outcome.error = error.what();
     }
     return outcome;
+}
+
+// A create run on a connection of its own whose question before records of the application's own are cleared is
+// answered yes: the tables every question named, in order, with their rows, the copy the last one named, whether the
+// run completed, and the records it kept.
+struct AnsweredRun {
+    bool completed = false;
+    std::vector<std::pair<std::string, std::size_t>> asked;
+    std::string copyDatabase;
+    KeptRecords kept;
+
+    std::vector<std::string> askedTables() const {
+        std::vector<std::string> names;
+        for (const auto& table : asked) {
+            names.push_back(table.first);
+        }
+        return names;
+    }
+};
+
+inline AnsweredRun createAnsweringYes(const std::string& password) {
+    Connection connection;
+    AnsweredRun run;
+    run.completed = runCreate(
+        connection, Secret(password), {},
+        [&run](const ExistingData& data) {
+            for (const auto& table : data.tables) {
+                run.asked.emplace_back(table.name, table.rows);
+            }
+            run.copyDatabase = data.copyDatabase;
+            return true;
+        },
+        &run.kept);
+    return run;
 }
 
 } // namespace bolvexa

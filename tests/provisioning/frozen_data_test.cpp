@@ -245,21 +245,11 @@ TEST(WhatCannotMoveWhole, ASequenceUnderAClearingNameIsAskedAboutAndKeptAsARecor
     TestServer server;
     ASSERT_FALSE(create("old").error);
     server.execute("CREATE SEQUENCE bolvexa.memo START WITH 500");
-    std::vector<std::pair<std::string, std::size_t>> asked;
-    KeptRecords kept;
-    Connection connection;
-    ASSERT_TRUE(runCreate(
-        connection, Secret("new"), {},
-        [&](const ExistingData& data) {
-            for (const auto& table : data.tables) {
-                asked.emplace_back(table.name, table.rows);
-            }
-            return true;
-        },
-        &kept));
-    EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::size_t>>{{"memo", 1}}));
-    EXPECT_EQ(kept.tables, std::vector<std::string>{"memo"});
-    EXPECT_EQ(server.value("SELECT NEXTVAL(" + kept.database + ".memo)"), "500");
+    const AnsweredRun run = createAnsweringYes("new");
+    ASSERT_TRUE(run.completed);
+    EXPECT_EQ(run.asked, (std::vector<std::pair<std::string, std::size_t>>{{"memo", 1}}));
+    EXPECT_EQ(run.kept.tables, std::vector<std::string>{"memo"});
+    EXPECT_EQ(server.value("SELECT NEXTVAL(" + run.kept.database + ".memo)"), "500");
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' AND "
                            "TABLE_NAME = 'memo'"),
               "0");
@@ -331,18 +321,11 @@ TEST_P(TakenCopyName, IsSkippedForTheNextFreeNameAndTheQuestionNamesTheOneUsed) 
             server.execute("CREATE TABLE " + taken.back() + ".t (x INT)");
         }
     }
-    std::string asked;
-    KeptRecords kept;
-    Connection connection;
-    ASSERT_TRUE(runCreate(
-        connection, Secret("new"), {},
-        [&](const ExistingData& data) {
-            asked = data.copyDatabase;
-            return true;
-        },
-        &kept));
+    const AnsweredRun run = createAnsweringYes("new");
+    ASSERT_TRUE(run.completed);
+    const KeptRecords& kept = run.kept;
     EXPECT_TRUE(kept.database == taken.at(0) + "_2" || kept.database == taken.at(1) + "_2") << kept.database;
-    EXPECT_EQ(asked, kept.database);
+    EXPECT_EQ(run.copyDatabase, kept.database);
     EXPECT_EQ(server.value("SELECT fBszam FROM " + kept.database + ".szlafej"), "20260001");
 }
 
