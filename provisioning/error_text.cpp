@@ -30,6 +30,15 @@ std::string holding(const std::optional<std::vector<std::string>>& tables) {
     return tables->empty() ? std::string("with no table") : "with the tables " + joined(*tables);
 }
 
+// The files in bolvexa's folder that belong to no table, as the folder kinds name them.
+std::string strayFiles(const std::vector<std::string>& files) {
+    if (files.empty()) {
+        return "a file that belongs to no table (such as the .BAK file a repair leaves)";
+    }
+    return (files.size() == 1 ? "a file that belongs to no table: " : "files that belong to no table: ") +
+           joined(files);
+}
+
 std::string sessionLine(const SessionInfo& session) {
     std::string line = "session " + session.id + ": " + session.account + ", " + session.command;
     if (!session.running.empty()) {
@@ -255,20 +264,14 @@ std::string kindText(const DatabaseError& error) {
     case ErrorKind::folderLeft:
         return "The tables of the database bolvexa were dropped, but the server left the database's folder behind: it "
                "holds " +
-               (v.items.empty()
-                    ? std::string("a file that belongs to no table (such as the .BAK file a repair leaves)")
-                    : (v.items.size() == 1 ? "a file that belongs to no table: " : "files that belong to no table: ") +
-                          joined(v.items)) +
+               strayFiles(v.items) +
                ", so bolvexa is still listed as a database. Remove the file from the folder bolvexa in the server's "
                "data "
                "directory and drop again (the server said: " +
                v.server + ")";
     case ErrorKind::folderRefused:
         return "The server refused to drop the database bolvexa: its folder in the server's data directory holds " +
-               (v.items.empty()
-                    ? std::string("a file that belongs to no table (such as the .BAK file a repair leaves)")
-                    : (v.items.size() == 1 ? "a file that belongs to no table: " : "files that belong to no table: ") +
-                          joined(v.items)) +
+               strayFiles(v.items) +
                ". Nothing was changed; remove the file from the folder bolvexa and drop again (the server said: " +
                v.server + ")";
     case ErrorKind::definitionsNotMade:
