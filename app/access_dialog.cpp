@@ -5,7 +5,7 @@
 #include "app/message_boxes.h"
 #include "app/password_field.h"
 #include "helper/setup_status.h"
-#include "provisioning/login_check.h"
+#include "provisioning/guards/login_check.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

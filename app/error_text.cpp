@@ -2,8 +2,8 @@
 
 #include "app/hungarian_text.h"
 #include "app/message_boxes.h"
-#include "provisioning/error_text.h"
-#include "provisioning/statement_texts.h"
+#include "provisioning/connection/error_text.h"
+#include "provisioning/texts/statement_texts.h"
 
 #include <QRegularExpression>
 

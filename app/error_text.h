@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provisioning/database_error.h"
+#include "provisioning/connection/database_error.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,11 +6,11 @@
 #include "app/message_boxes.h"
 #include "app/password_dialog.h"
 #include "app/thread_handover.h"
-#include "provisioning/create_run.h"
-#include "provisioning/earlier_records.h"
-#include "provisioning/sanitiser.h"
-#include "provisioning/statement_texts.h"
-#include "provisioning/windows1250.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/bytes/windows1250.h"
+#include "provisioning/move/kept_records.h"
+#include "provisioning/texts/sanitiser.h"
+#include "provisioning/texts/statement_texts.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "provisioning/connection.h"
-#include "provisioning/wait_reports.h"
+#include "provisioning/connection/connection.h"
+#include "provisioning/guards/wait_reports.h"
 
 #include <QFuture>
 #include <QFutureWatcher>

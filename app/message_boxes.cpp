@@ -1,7 +1,7 @@
 #include "app/message_boxes.h"
 
 #include "app/dialog_frame.h"
-#include "provisioning/error_message.h"
+#include "provisioning/texts/error_message.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 #include "app/dialog_frame.h"
 #include "app/password_field.h"
-#include "provisioning/password_rule.h"
+#include "provisioning/bytes/password_rule.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

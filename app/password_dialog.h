@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provisioning/secret.h"
+#include "provisioning/bytes/secret.h"
 
 #include <QDialog>
 #include <optional>

@@ -4,8 +4,8 @@
 #include "app/message_boxes.h"
 #include "app/splash_window.h"
 #include "app/startup_dialogs.h"
-#include "provisioning/database_error.h"
-#include "provisioning/login_check.h"
+#include "provisioning/connection/database_error.h"
+#include "provisioning/guards/login_check.h"
 
 #include <QFileInfo>
 

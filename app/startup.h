@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provisioning/connection.h"
+#include "provisioning/connection/connection.h"
 
 #include <QString>
 #include <QStringList>

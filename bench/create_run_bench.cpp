@@ -29,13 +29,13 @@
 //
 // Each process reaches the server the tool's way: through the client library's default socket, MYSQL_UNIX_PORT.
 
-#include "provisioning/create_run.h"
-#include "provisioning/database_error.h"
-#include "provisioning/drop_database.h"
-#include "provisioning/earlier_records.h"
-#include "provisioning/restore.h"
-#include "provisioning/secret.h"
-#include "provisioning/statement_texts.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/actions/drop_database.h"
+#include "provisioning/actions/restore.h"
+#include "provisioning/bytes/secret.h"
+#include "provisioning/connection/database_error.h"
+#include "provisioning/move/earlier_records.h"
+#include "provisioning/texts/statement_texts.h"
 #include "tests/support/general_log.h"
 #include "tests/support/process.h"
 

@@ -8,8 +8,8 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/password_dialog.h"
-#include "provisioning/connection.h"
-#include "provisioning/create_run.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/connection/connection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

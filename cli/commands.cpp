@@ -6,18 +6,17 @@
 #include "cli/installation_report.h"
 #include "cli/option_files.h"
 #include "cli/terminal.h"
-#include "provisioning/create_run.h"
-#include "provisioning/database_error.h"
-#include "provisioning/error_message.h"
-#include "provisioning/installation_check.h"
-#include "provisioning/login_check.h"
-#include "provisioning/restore.h"
-#include "provisioning/sanitiser.h"
-#include "provisioning/short_lock_waits.h"
-#include "provisioning/side_databases.h"
-#include "provisioning/statement_texts.h"
-#include "provisioning/wait_reports.h"
-#include "provisioning/windows1250.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/actions/installation_check.h"
+#include "provisioning/actions/restore.h"
+#include "provisioning/bytes/windows1250.h"
+#include "provisioning/connection/database_error.h"
+#include "provisioning/guards/login_check.h"
+#include "provisioning/guards/wait_reports.h"
+#include "provisioning/move/kept_records.h"
+#include "provisioning/texts/error_message.h"
+#include "provisioning/texts/sanitiser.h"
+#include "provisioning/texts/statement_texts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,7 +45,7 @@ void printError(const std::exception& error, const std::optional<Connection>& co
 }
 
 int printStatements() {
-    const StatementPlan plan = freshRunStatements("'********'", std::string(kBuildPrefix) + "YYYYMMDD_HHMM");
+    const StatementPlan plan = freshRunStatements("'********'");
     const std::size_t count = plan.statements().size();
     // A comment line, as the mariadb client takes it, that says which run the statements are.
     std::cout << "-- The create run on a fresh MariaDB server (no database bolvexa yet, no password-validation "
@@ -289,14 +288,9 @@ int create(const ClientArguments& arguments, bool replaceData) {
 
 int verify(const ClientArguments& arguments) {
     const auto work = [](Connection& connection) {
-        try {
-            const InstallationReport report = checkInstallation(connection);
-            printReport(report, std::cout);
-            return report.matches() ? 0 : kFailed;
-        } catch (const TableLockWait& wait) {
-            // Named as a wait of the check, with the sessions that hold the table.
-            throw lockWaitError(connection, wait.table(), WaitPhase::check);
-        }
+        const InstallationReport report = verifyInstallation(connection);
+        printReport(report, std::cout);
+        return report.matches() ? 0 : kFailed;
     };
     return runConnected(arguments, {.work = work});
 }

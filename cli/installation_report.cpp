@@ -2,7 +2,7 @@
 
 #include "cli/installation_report.h"
 
-#include "provisioning/sanitiser.h"
+#include "provisioning/texts/sanitiser.h"
 
 namespace bolvexa::cli {
 

@@ -1,7 +1,7 @@
 // The check of an installation as the command-line tool prints it.
 #pragma once
 
-#include "provisioning/installation_check.h"
+#include "provisioning/actions/installation_check.h"
 
 #include <ostream>
 

@@ -3,7 +3,7 @@
 // command it names; the commands themselves are in commands.cpp.
 
 #include "cli/commands.h"
-#include "provisioning/client_library.h"
+#include "provisioning/connection/client_library.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // settings they give.
 #pragma once
 
-#include "provisioning/secret.h"
+#include "provisioning/bytes/secret.h"
 
 #include <optional>
 #include <string>

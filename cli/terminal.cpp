@@ -2,7 +2,7 @@
 
 #include "cli/terminal.h"
 
-#include "provisioning/password_rule.h"
+#include "provisioning/bytes/password_rule.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
 // What the command-line tool reads from whoever runs it: passwords without echo, and a yes before a drop.
 #pragma once
 
-#include "provisioning/secret.h"
+#include "provisioning/bytes/secret.h"
 
 #include <optional>
 #include <string_view>

@@ -7,7 +7,7 @@
 // It never changes an account that exists, nor makes one beside an account of the same name at another host. Its exit
 // statuses are in helper/setup_status.h.
 #include "helper/setup_status.h"
-#include "provisioning/account_statements.h"
+#include "provisioning/texts/account_statements.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The traps of a command line: closed input, Windows line ends, Ctrl-Z at the prompt, unwritable output, a Latin-2
 // terminal, a wrong word, hostile option files and text from other sessions, each through the real program.
 
-#include "provisioning/windows1250.h"
+#include "provisioning/bytes/windows1250.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/files.h"
 #include "tests/support/test_server.h"

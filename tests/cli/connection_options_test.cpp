@@ -1,4 +1,4 @@
-#include "provisioning/create_run.h"
+#include "provisioning/actions/create_run.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"

@@ -1,5 +1,5 @@
 #include "app/error_text.h"
-#include "provisioning/error_text.h"
+#include "provisioning/connection/error_text.h"
 
 #include <gtest/gtest.h>
 

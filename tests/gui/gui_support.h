@@ -8,7 +8,7 @@
 #include "app/password_dialog.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
-#include "provisioning/statement_texts.h"
+#include "provisioning/texts/statement_texts.h"
 #include "tests/gui/modal_script.h"
 
 #include <QAbstractButton>

@@ -1,11 +1,11 @@
 // A create run or a drop completes, or leaves the office's database exactly as it was: every acknowledged row ends
 // in bolvexa or in a named copy, whatever the office does meanwhile and whatever its tables are called.
 
-#include "provisioning/create_run.h"
-#include "provisioning/database_error.h"
-#include "provisioning/drop_database.h"
-#include "provisioning/restore.h"
-#include "provisioning/table_moves.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/actions/drop_database.h"
+#include "provisioning/actions/restore.h"
+#include "provisioning/connection/database_error.h"
+#include "provisioning/move/table_moves.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 

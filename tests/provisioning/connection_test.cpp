@@ -1,7 +1,7 @@
-#include "provisioning/connection.h"
-#include "provisioning/create_run.h"
-#include "provisioning/database_error.h"
-#include "provisioning/error_message.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/connection/connection.h"
+#include "provisioning/connection/database_error.h"
+#include "provisioning/texts/error_message.h"
 #include "tests/support/test_server.h"
 
 #include <gtest/gtest.h>

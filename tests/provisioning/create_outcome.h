@@ -3,8 +3,8 @@
 // What the provisioning tests share about a create run: how it ended, and the question it asked before it cleared
 // records of the application's own.
 
-#include "provisioning/create_run.h"
-#include "provisioning/database_error.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/connection/database_error.h"
 
 #include <cstddef>
 #include <functional>

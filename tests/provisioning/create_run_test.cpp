@@ -1,6 +1,6 @@
-#include "provisioning/create_run.h"
-#include "provisioning/database_error.h"
-#include "provisioning/password_hash.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/bytes/password_hash.h"
+#include "provisioning/connection/database_error.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 

@@ -1,4 +1,4 @@
-#include "provisioning/earlier_records.h"
+#include "provisioning/move/earlier_records.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 

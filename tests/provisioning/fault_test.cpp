@@ -1,6 +1,6 @@
-#include "provisioning/account_statements.h"
-#include "provisioning/create_run.h"
-#include "provisioning/database_error.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/connection/database_error.h"
+#include "provisioning/texts/account_statements.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 

@@ -1,8 +1,8 @@
 // Servers and accounts as they are found in the field: the create run either builds the installation exactly, with
 // an account that logs in and works, or refuses with a message naming the cause; never success over a wrong result.
 
-#include "provisioning/drop_database.h"
-#include "provisioning/installation_check.h"
+#include "provisioning/actions/drop_database.h"
+#include "provisioning/actions/installation_check.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/files.h"
 #include "tests/support/test_server.h"

@@ -1,8 +1,8 @@
 // The office keeps working while the tool runs: every record committed before, during or after the run ends up in
 // bolvexa or in a kept copy, or its write is refused in the writer's own session.
 
-#include "provisioning/create_run.h"
-#include "provisioning/database_error.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/connection/database_error.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 

@@ -1,4 +1,4 @@
-#include "provisioning/installation_check.h"
+#include "provisioning/actions/installation_check.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 

@@ -1,13 +1,13 @@
 // Only what the tool made is the tool's to remove: its copies and build databases carry its mark, the clean-up of
 // what stopped runs left touches nothing else whatever its name, and the office's tables in a copy stay, empty or not.
 
-#include "provisioning/create_run.h"
-#include "provisioning/database_error.h"
-#include "provisioning/drop_database.h"
-#include "provisioning/installation_check.h"
-#include "provisioning/reference_database.h"
-#include "provisioning/restore.h"
-#include "provisioning/side_databases.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/actions/drop_database.h"
+#include "provisioning/actions/installation_check.h"
+#include "provisioning/actions/restore.h"
+#include "provisioning/connection/database_error.h"
+#include "provisioning/move/reference_database.h"
+#include "provisioning/move/side_databases.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 

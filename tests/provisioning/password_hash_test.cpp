@@ -1,7 +1,7 @@
 // The account's password reaches the server only as its mysql_native_password hash, computed by the tool: the digest
 // against the standard's test vectors, the hash against the server's own PASSWORD() for the same bytes.
 
-#include "provisioning/password_hash.h"
+#include "provisioning/bytes/password_hash.h"
 #include "tests/support/test_server.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // No copy of a password stays in memory once it is gone: not in the connection's settings, which are copied and moved
 // about (into a connection, a watch thread, a look at a wait), nor in a string a Secret takes. Needs no server.
 
-#include "provisioning/connection.h"
+#include "provisioning/connection/connection.h"
 
 #include <algorithm>
 #include <cstddef>

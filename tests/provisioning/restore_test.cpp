@@ -1,12 +1,12 @@
 // The way back: what a create run or a drop kept in a copy goes back into bolvexa, all at once or not at all.
 
-#include "provisioning/create_run.h"
-#include "provisioning/database_error.h"
-#include "provisioning/drop_database.h"
-#include "provisioning/installation_check.h"
-#include "provisioning/restore.h"
-#include "provisioning/statement_texts.h"
-#include "provisioning/table_moves.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/actions/drop_database.h"
+#include "provisioning/actions/installation_check.h"
+#include "provisioning/actions/restore.h"
+#include "provisioning/connection/database_error.h"
+#include "provisioning/move/table_moves.h"
+#include "provisioning/texts/statement_texts.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 

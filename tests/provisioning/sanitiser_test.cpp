@@ -1,6 +1,6 @@
 // Text from other sessions, as a message shows it: passwords masked, control characters visible, length bounded.
 
-#include "provisioning/sanitiser.h"
+#include "provisioning/texts/sanitiser.h"
 
 #include <gtest/gtest.h>
 

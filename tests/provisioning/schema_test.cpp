@@ -1,5 +1,5 @@
-#include "provisioning/create_run.h"
-#include "provisioning/database_error.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/connection/database_error.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 

@@ -1,6 +1,6 @@
-#include "provisioning/database_error.h"
-#include "provisioning/sql_text.h"
-#include "provisioning/statement_watch.h"
+#include "provisioning/connection/database_error.h"
+#include "provisioning/guards/statement_watch.h"
+#include "provisioning/texts/sql_text.h"
 #include "tests/support/test_server.h"
 
 #include <chrono>

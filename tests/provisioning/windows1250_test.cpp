@@ -1,4 +1,4 @@
-#include "provisioning/windows1250.h"
+#include "provisioning/bytes/windows1250.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "tests/support/test_server.h"
 
-#include "provisioning/account_statements.h"
-#include "provisioning/create_run.h"
-#include "provisioning/sql_text.h"
-#include "provisioning/statement_texts.h"
+#include "provisioning/actions/create_run.h"
+#include "provisioning/texts/account_statements.h"
+#include "provisioning/texts/sql_text.h"
+#include "provisioning/texts/statement_texts.h"
 #include "tests/support/files.h"
 #include "tests/support/general_log.h"
 #include "tests/support/process.h"

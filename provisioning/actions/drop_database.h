@@ -1,0 +1,53 @@
+#pragma once
+
+#include "provisioning/connection/connection.h"
+#include "provisioning/move/earlier_records.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bolvexa {
+
+// The drop of the application database. Either it completes, or bolvexa is left as it was:
+// - Before anything changes it refuses a server it must not change (a replica, a read-only server, a Galera node that
+//   does not replicate MyISAM rows) and a trigger or foreign key that keeps the tables from moving whole, and takes
+//   the run lock.
+// - The definitions of its views, procedures, functions and events go into a table of a new copy (bolvexa_mentes_...,
+//   kDefinitionsTable) with the modes they were made under, since those cannot move with the tables, and so do
+//   bolvexa's own default character set and collation where they are not the create run's; once no table is held,
+//   each of those objects is dropped, so that the database's drop needs nothing another session could be holding.
+//   Then every table and sequence of bolvexa goes into the copy in one RENAME (at most kMostTablesMovedAtOnce), and
+//   the database is dropped. Right before that it looks again and keeps whatever was made meanwhile the same way.
+// - The statements that take the office's tables wait at most a second at a time and are tried again up to the bound.
+// - Where the drop stops before the database is gone, the tables go back into bolvexa, the objects it dropped are
+//   made again from their definitions and the copy is removed again; the message says what could not be put back.
+//   After a lost connection it only says what a new look finds.
+// - Last, the tables of the copy that hold only what the create run makes are dropped from it (and the copy, where
+//   nothing is left); what stays is returned.
+// With discardRecords everything is dropped at once, by the one statement, after the same refusals.
+KeptRecords dropDatabase(Connection& connection, bool discardRecords = false);
+
+// The table of a copy that holds the definitions the drop kept: kind, name and the statement that makes it again, the
+// modes it was made under and its bytes in its character_set_client; and a row of the kind DATABASE with bolvexa's
+// own defaults.
+inline constexpr std::string_view kDefinitionsTable = "mentett_definiciok";
+
+// A connection of its own, with the connection's settings but utf8mb4, on which the definitions are read and written
+// (and made again), so that no character of them is lost in Windows-1250.
+std::unique_ptr<Connection> definitionsConnection(const Connection& connection);
+
+// Makes again in bolvexa, on a utf8mb4 connection of its own, the views, procedures, functions and events whose
+// definitions a drop kept in the copy's definitions table: all of them, or those (kind, UTF-8 name) for which only
+// returns true, each under the modes it was made under and sent in its own character set, the session going back to
+// the tool's own modes after each. A view may stand on another: what cannot be made is tried again after the others,
+// until a round makes nothing more. Returns those not made, each as "KIND name (the server's reason)".
+std::vector<std::string> makeKeptDefinitions(Connection& connection, const std::string& copy,
+                                             const std::function<bool(std::string_view, std::string_view)>& only = {});
+
+// Whether the copy's definitions table keeps the modes of each definition (a copy from before keeps only its text).
+bool definitionsKeepModes(Connection& connection, const std::string& copy);
+
+} // namespace bolvexa

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "provisioning/connection/database_error.h"
+
+#include <string>
+
+namespace bolvexa {
+
+// A failure as the command-line tool and the logs say it, in English: the kind's text with its values, the sentence
+// that the database bolvexa was not changed where the kind's text does not say so itself, and what was left where.
+std::string englishText(const DatabaseError& error);
+
+// Whether the kind is one of the original program's "SQL Error: " with the server's own message.
+bool isOriginalSqlError(ErrorKind kind) noexcept;
+
+// The original program's text the kind starts from ("SQL Error: …", "Can not connect to SQL server", "No dynamic
+// library from the list … found"); empty for a kind that is the tool's own. Said in both languages as it stands.
+std::string originalText(const DatabaseError& error);
+
+} // namespace bolvexa

@@ -1,0 +1,322 @@
+#include "provisioning/move/earlier_records.h"
+
+#include "provisioning/bytes/windows1250.h"
+#include "provisioning/guards/short_lock_waits.h"
+#include "provisioning/move/reference_database.h"
+#include "provisioning/move/side_databases.h"
+#include "provisioning/texts/sanitiser.h"
+#include "provisioning/texts/sql_text.h"
+#include "provisioning/texts/statement_texts.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <mysqld_error.h>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+namespace bolvexa {
+namespace {
+
+// A statement on a table of bolvexa or of a copy; {schema} and {table} are filled in with the names quoted.
+std::string onNamed(std::string_view text, std::string_view schema, std::string_view table, std::size_t limit = 0) {
+    const std::string rows = std::to_string(limit);
+    return filledStatement(
+        text, {{"{schema}", quotedIdentifier(schema)}, {"{table}", quotedIdentifier(table)}, {"{limit}", rows}});
+}
+
+// Runs a statement on one of bolvexa's tables; a wait for it cut off by the session's lock wait names the table.
+template <typename Action> auto onTable(const std::string& table, Action action) {
+    try {
+        return action();
+    } catch (const DatabaseError& error) {
+        if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {
+            throw;
+        }
+        throw TableLockWait(error, table);
+    }
+}
+
+// The table's name as a drop statement of the clearing writes it.
+std::string droppedTable(std::string_view drop) {
+    return backtickedNames(drop).at(0).name;
+}
+
+// A table as the create run makes it, with its demo rows: made as a reference table (on MariaDB a temporary table of
+// the session in bolvexa, which must exist, dropped again once read). Nothing for a table the run leaves empty or does
+// not make.
+struct DemoTable {
+    std::vector<ResultRow> rows;
+    std::vector<ResultRow> columns; // as kColumnsOf lists them
+};
+
+DemoTable demoTable(Connection& connection, const ReferenceTables& reference, std::string_view table) {
+    const auto steps = sql::tableSteps();
+    const auto step = std::find_if(steps.begin(), steps.end(), [&](const auto& s) { return s.table == table; });
+    if (step == steps.end() || step->seed.empty()) {
+        return {};
+    }
+    const std::string name(table);
+    const std::string temporary = "demo#" + name;
+    if (reference.stored()) {
+        // A stored reference table goes with its database; each table is made once in it.
+        connection.execute(reference.forReference(step->definition, name, temporary, true, "bolvexa"));
+        connection.execute(reference.forReference(step->seed, name, temporary, false, "bolvexa"));
+        DemoTable made;
+        made.rows = connection.select(filledStatement(sql::kReferenceRows, {{"{table}", reference.name(name, {})}}));
+        made.columns =
+            connection.select(filledStatement(sql::kColumnsOfReference, {{"{table}", reference.name(name, {})}}));
+        return made;
+    }
+    const std::string demo = quotedIdentifier(temporary);
+    const std::string drop = filledStatement(sql::kDropDemoRows, {{"{table}", demo}});
+    connection.execute(reference.forReference(step->definition, name, temporary, true, "bolvexa"));
+    DemoTable made;
+    try {
+        connection.execute(reference.forReference(step->seed, name, temporary, false, "bolvexa"));
+        made.rows = connection.select(filledStatement(sql::kDemoRows, {{"{table}", demo}}));
+        made.columns = connection.select(onNamed(sql::kColumnsOf, "bolvexa", temporary));
+    } catch (...) {
+        // The cause of the failure stands: a temporary table that cannot be dropped goes with the session.
+        try {
+            connection.execute(drop);
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    connection.execute(drop);
+    return made;
+}
+
+// Whether two column lists are the same columns with the same definitions; the privileges the login holds on them
+// (the eighth field) are no part of a column's definition, and Extra (the seventh) is compared as the reference
+// tables allow.
+bool sameColumns(const ReferenceTables& reference, const std::vector<ResultRow>& a, const std::vector<ResultRow>& b) {
+    constexpr std::size_t kExtra = 6;
+    constexpr std::size_t kPrivileges = 7;
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t row = 0; row < a.size(); ++row) {
+        if (a[row].size() != b[row].size()) {
+            return false;
+        }
+        for (std::size_t field = 0; field < a[row].size(); ++field) {
+            if (field == kExtra) {
+                if (reference.comparableExtra(a[row][field]) != reference.comparableExtra(b[row][field])) {
+                    return false;
+                }
+            } else if (field != kPrivileges && a[row][field] != b[row][field]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool keepsRowCount(std::string_view engine) {
+    return engine == "MyISAM" || engine == "Aria";
+}
+
+// The rows of a table other than the demo rows: each demo row, found unchanged among the first rows, is taken once.
+// Reads at most one row more than the demo rows; with count, also the row count where the engine keeps it, or a
+// count that stops after a bound. A catalogue table whose columns are not the run's own (a column added, invisible
+// ones included, or one defined otherwise) has no demo rows: every row of it is the office's.
+ExistingData::Table ownRows(Connection& connection, const ReferenceTables& reference, std::string_view schema,
+                            const PresentTable& table, bool count) {
+    ExistingData::Table own{table.name, 0, false};
+    if (table.type == "SEQUENCE") {
+        own.rows = 1;
+        return own;
+    }
+    DemoTable demo = demoTable(connection, reference, table.name);
+    if (!demo.columns.empty() &&
+        !sameColumns(reference, demo.columns, onTable(table.name, [&] {
+                         return connection.select(onNamed(sql::kColumnsOf, schema, table.name));
+                     }))) {
+        demo.rows.clear();
+    }
+    const std::vector<ResultRow> first = onTable(table.name, [&] {
+        return connection.select(onNamed(sql::kFirstRows, schema, table.name, demo.rows.size() + 1));
+    });
+    std::multiset<ResultRow> unmatched(demo.rows.begin(), demo.rows.end());
+    std::size_t matched = 0;
+    for (const auto& row : first) {
+        const auto match = unmatched.find(row);
+        if (match != unmatched.end()) {
+            unmatched.erase(match);
+            ++matched;
+        }
+    }
+    own.rows = first.size() - matched;
+    if (own.rows == 0 || first.size() <= demo.rows.size() || !count) {
+        return own; // none, or the whole table was read
+    }
+    std::size_t total = 0;
+    if (keepsRowCount(table.engine)) {
+        total = std::stoul(connection.select(onNamed(sql::kCountRows, schema, table.name)).at(0).at(0).value_or("0"));
+    } else {
+        const std::size_t bound = kCountedRows + demo.rows.size() + 1;
+        total = std::stoul(
+            connection.select(onNamed(sql::kCountRowsUpTo, schema, table.name, bound)).at(0).at(0).value_or("0"));
+        if (total >= bound) {
+            own.rows = kCountedRows;
+            own.moreThan = true;
+            return own;
+        }
+    }
+    // Rows may have gone between the two reads: the count never says fewer than the rows already seen.
+    total = std::max(total, first.size());
+    if (matched == demo.rows.size() || total == first.size()) {
+        own.rows = total - matched;
+    } else {
+        // A demo row may stand further on; at least the rows beyond the demo rows are the application's own.
+        own.rows = total - demo.rows.size() - 1;
+        own.moreThan = true;
+    }
+    return own;
+}
+
+// Only a table the create run makes can hold nothing but what the run makes; any other table is the office's, empty or
+// not.
+bool madeByRun(std::string_view table) {
+    const auto steps = sql::tableSteps();
+    return std::any_of(steps.begin(), steps.end(), [&](const auto& step) { return step.table == table; });
+}
+
+bool contains(const std::vector<PresentTable>& tables, std::string_view name) {
+    return std::any_of(tables.begin(), tables.end(), [&](const auto& table) { return table.name == name; });
+}
+
+} // namespace
+
+std::size_t ExistingData::rows() const noexcept {
+    std::size_t total = 0;
+    for (const auto& table : tables) {
+        total += table.rows;
+    }
+    return total;
+}
+
+bool ExistingData::moreThan() const noexcept {
+    return std::any_of(tables.begin(), tables.end(), [](const auto& table) { return table.moreThan; });
+}
+
+std::vector<PresentTable> presentTables(Connection& connection) {
+    std::vector<PresentTable> present;
+    for (const auto& row : connection.select(statementText(sql::kExistingTables))) {
+        present.push_back({row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or("")});
+    }
+    return present;
+}
+
+std::vector<std::string> namesOf(const std::vector<PresentTable>& tables) {
+    std::vector<std::string> names;
+    for (const auto& table : tables) {
+        names.push_back(table.name);
+    }
+    return names;
+}
+
+std::vector<PresentTable> clearingTables(const std::vector<PresentTable>& present) {
+    std::vector<PresentTable> tables;
+    for (const auto drop : sql::clearingDrops()) {
+        const std::string name = droppedTable(drop);
+        const auto table = std::find_if(present.begin(), present.end(), [&](const auto& t) { return t.name == name; });
+        if (table != present.end() && !contains(tables, name)) {
+            tables.push_back(*table);
+        }
+    }
+    return tables;
+}
+
+std::vector<PresentTable> movable(const std::vector<PresentTable>& present, MoveScope scope) {
+    std::vector<PresentTable> tables;
+    for (const auto& table : scope == MoveScope::clearingNames ? clearingTables(present) : present) {
+        if (table.type != "VIEW" && table.type != "TEMPORARY") {
+            tables.push_back(table);
+        }
+    }
+    return tables;
+}
+
+ExistingData lookAtExistingData(Connection& connection) {
+    ExistingData data;
+    const std::vector<PresentTable> tables = movable(presentTables(connection), MoveScope::clearingNames);
+    if (tables.empty()) {
+        return data;
+    }
+    const ReferenceTables reference(connection);
+    for (const auto& table : tables) {
+        ExistingData::Table own = ownRows(connection, reference, "bolvexa", table, true);
+        if (own.rows > 0) {
+            data.tables.push_back(std::move(own));
+        }
+    }
+    return data;
+}
+
+KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const std::string& copy,
+                            const std::vector<PresentTable>& moved) {
+    KeptRecords kept{copy, {}};
+    // Made at the first table looked at, so that a failure to make it keeps the tables as any other failed look does.
+    std::optional<ReferenceTables> reference;
+    // Where the copy cannot be looked into or changed any more, the tables from the first on not yet looked at stay
+    // in it whole.
+    const auto keptWhole = [&](std::size_t first) {
+        for (std::size_t rest = first; rest < moved.size(); ++rest) {
+            kept.tables.push_back(moved[rest].name);
+        }
+        kept.notAllLookedAt = true;
+        return kept;
+    };
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        const PresentTable& table = moved[i];
+        // A sequence, a table that keeps a history of its rows, or a table the run does not make is a record whatever
+        // it holds.
+        bool demoOnly = false;
+        try {
+            if (!reference) {
+                reference.emplace(connection);
+            }
+            demoOnly = table.type == "BASE TABLE" && madeByRun(table.name) &&
+                       ownRows(connection, *reference, copy, table, false).rows == 0;
+        } catch (const DatabaseError&) {
+            // The copy cannot be looked into now (a backup lock, a lost connection): it stays whole.
+            return keptWhole(i);
+        }
+        if (!demoOnly) {
+            kept.tables.push_back(table.name);
+            continue;
+        }
+        try {
+            sendWatched(connection, watch,
+                        filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(copy)},
+                                                              {"{table}", quotedIdentifier(table.name)}}),
+                        StatementWatch::kLookAtShortTry);
+        } catch (const DatabaseError& error) {
+            if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {
+                kept.tables.push_back(table.name); // a kept table's foreign key points at it
+                continue;
+            }
+            // A backup lock: the rest stays in the copy as it is, nothing of it lost.
+            return keptWhole(i);
+        }
+    }
+    if (kept.tables.empty()) {
+        // The look at what else the copy holds is part of the clean-up too: where it fails (a server whose event
+        // scheduler is disabled refuses the look at events), the copy stays, and the action still ends as it did.
+        try {
+            if (holdsNothing(connection, copy)) {
+                dropSideDatabase(connection, watch, copy);
+                return {};
+            }
+        } catch (const DatabaseError&) {
+            // An empty copy left behind is removed by the next run.
+        }
+    }
+    return kept;
+}
+
+} // namespace bolvexa

@@ -1,0 +1,25 @@
+#include "provisioning/texts/account_statements.h"
+
+#include "provisioning/texts/sql_text.h"
+
+#include <algorithm>
+
+namespace bolvexa::sql {
+
+std::optional<std::string> accountLiteral(std::string_view login) {
+    const auto allowed = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               c == '-';
+    };
+    if (login.empty() || login.size() > 32 || login.front() == '-' || login.front() == '.' ||
+        !std::all_of(login.begin(), login.end(), allowed)) {
+        return std::nullopt;
+    }
+    return "'" + std::string(login) + "'";
+}
+
+std::string withName(std::string_view statement, std::string_view literal) {
+    return filledStatement(statement, {{kNameMark, literal}});
+}
+
+} // namespace bolvexa::sql
