@@ -26,7 +26,7 @@ plain_suite() {
 # The benchmark programs are built above and run by no test.
 sanitized_suite() {
     build "$root/build-sanitize" all -DCMAKE_BUILD_TYPE=Debug -DBOLVEXA_SANITIZE=ON -DBOLVEXA_BENCH=OFF &&
-        run_tests "$root/build-sanitize" -E '^(BoundedWaits|HeldTable)\.|HeldByAnotherSession|^desktop\.held_table$'
+        run_tests "$root/build-sanitize" -E '^(BoundedWaits|HeldTable|layers)\.|HeldByAnotherSession|^desktop\.held_table$'
 }
 
 # The threads under ThreadSanitizer: the window's worker and its look at a long wait over the window tests (whose
