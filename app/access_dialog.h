@@ -1,4 +1,6 @@
 #pragma once
+// The dialogs for a login the server refuses at start: the access dialog, which offers the set-up and another
+// account, and the dialog that asks for that other account.
 
 #include "provisioning/connection/connection.h"
 
