@@ -1,4 +1,5 @@
 #pragma once
+// The command-line program as the tests run it: a process of its own with piped input, or on a pseudo terminal.
 
 #include <string>
 #include <string_view>

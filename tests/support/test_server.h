@@ -1,4 +1,6 @@
 #pragma once
+// The throwaway database servers the tests start themselves, the sessions that hold their tables, and what the tests
+// read back from them.
 
 #include <functional>
 #include <optional>
