@@ -24,7 +24,6 @@ public:
     // HELPER is the set-up helper's installed path, which pkexec is asked to start.
     AccessDialog(bolvexa::Connection& connection, QString helper, QWidget* parent = nullptr);
 
-    // The set-up helper of the installation.
     static QString installedHelper();
 
     static QString textFor(const QString& login);

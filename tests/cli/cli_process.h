@@ -56,7 +56,6 @@ public:
     int finish();
     const std::string& output() const noexcept { return output_; }
     pid_t pid() const noexcept { return pid_; }
-    // Whether the terminal echoes typed input.
     bool echoes() const;
 
 private:
