@@ -1,3 +1,6 @@
+// The access dialog and the account dialog: the set-up through pkexec with the helper's exit statuses said in
+// Hungarian, and the log-in with another account, kept by the connection once it has what a create run needs.
+
 #include "app/access_dialog.h"
 
 #include "app/dialog_frame.h"

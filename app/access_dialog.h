@@ -1,4 +1,6 @@
 #pragma once
+// The dialogs for a login the server refuses at start: the access dialog, which offers the set-up and another
+// account, and the dialog that asks for that other account.
 
 #include "provisioning/connection/connection.h"
 
@@ -22,7 +24,6 @@ public:
     // HELPER is the set-up helper's installed path, which pkexec is asked to start.
     AccessDialog(bolvexa::Connection& connection, QString helper, QWidget* parent = nullptr);
 
-    // The set-up helper of the installation.
     static QString installedHelper();
 
     static QString textFor(const QString& login);

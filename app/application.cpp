@@ -1,3 +1,6 @@
+// The behaviour every window of the program shares: the hint delay, the desktop entry the windows belong to, and Qt's
+// Hungarian translation.
+
 #include "app/application.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The program's title, the frame and buttons of its dialogs, and their place in the middle of the screen.
+
 #include "app/dialog_frame.h"
 
 #include <QCoreApplication>

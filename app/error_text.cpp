@@ -1,3 +1,6 @@
+// Every kind of failure said in Hungarian: the original program's text where it has one, and what the tool adds in a
+// paragraph of its own.
+
 #include "app/error_text.h"
 
 #include "app/hungarian_text.h"

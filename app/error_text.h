@@ -1,4 +1,5 @@
 #pragma once
+// Failures said in Hungarian, as the window shows them, and the names of the tables a copy kept.
 
 #include "provisioning/connection/database_error.h"
 

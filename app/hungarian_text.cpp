@@ -1,3 +1,5 @@
+// The Hungarian article, "a" or "az", before a word and before a number as it is said.
+
 #include "app/hungarian_text.h"
 
 QString articleFor(const QString& word) {

@@ -1,3 +1,6 @@
+// The window's program: start-up first, then the main window on the connection start-up opened, unless the person
+// ended the program in a start-up dialog.
+
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/startup.h"

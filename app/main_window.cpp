@@ -1,3 +1,6 @@
+// The main window and its actions: the create run and the drop on a worker thread, the progress labels, the questions
+// and messages asked on the window's thread, and the line that says what an action waits for.
+
 #include "app/main_window.h"
 
 #include "app/dialog_frame.h"

@@ -1,3 +1,6 @@
+// The program's message boxes, centred once their size is final, the error display, and the question before the
+// office's records are cleared.
+
 #include "app/message_boxes.h"
 
 #include "app/dialog_frame.h"

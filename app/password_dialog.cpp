@@ -1,3 +1,5 @@
+// The dialog that asks twice for the application account's password and says why a password cannot be taken.
+
 #include "app/password_dialog.h"
 
 #include "app/dialog_frame.h"

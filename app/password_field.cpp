@@ -1,3 +1,5 @@
+// The masked password field, which tells the input method nothing of what is typed.
+
 #include "app/password_field.h"
 
 PasswordField::PasswordField(QWidget* parent) : QLineEdit(parent) {

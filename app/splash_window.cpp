@@ -1,3 +1,5 @@
+// The splash window: its labels, each centred where the layout puts it, and its close after three seconds.
+
 #include "app/splash_window.h"
 
 #include "app/dialog_frame.h"

@@ -1,3 +1,6 @@
+// Everything before the main window: the splash window, the connection, and the start-up, stopped-server and access
+// dialogs shown where the server does not answer or refuses the login.
+
 #include "app/startup.h"
 
 #include "app/access_dialog.h"

@@ -1,4 +1,6 @@
 #pragma once
+// Start-up: the splash window, the connection and the dialogs shown where it cannot be made, and the server services
+// that a stopped-server dialog names.
 
 #include "provisioning/connection/connection.h"
 

@@ -1,3 +1,5 @@
+// The start-up dialog and the stopped-server dialog, with the start commands of the installed server's service.
+
 #include "app/startup_dialogs.h"
 
 #include "app/dialog_frame.h"

@@ -1,4 +1,6 @@
 #pragma once
+// The dialogs shown at start where no database server answers: the start-up dialog, and the stopped-server dialog
+// where a service that starts one is installed.
 
 #include <QDialog>
 #include <QString>

@@ -1,3 +1,6 @@
+// The create run: its statement plan, the refusals before anything changes, the build database, the question before
+// the office's records are cleared, the exchange with bolvexa's tables and the closing check.
+
 #include "provisioning/actions/create_run.h"
 
 #include "provisioning/actions/installation_check.h"

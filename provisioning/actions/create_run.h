@@ -1,4 +1,6 @@
 #pragma once
+// The create run: the statements it sends, in the order it sends them, and the run itself, which builds the new
+// installation in a build database, exchanges it with bolvexa's tables and ends with the closing check.
 
 #include "provisioning/actions/drop_database.h"
 #include "provisioning/bytes/secret.h"

@@ -1,3 +1,6 @@
+// The drop: the kept definitions of views, routines and events, the move of every table into a copy, the drop of the
+// database, and the way back into bolvexa where it stops before the database is gone.
+
 #include "provisioning/actions/drop_database.h"
 
 #include "provisioning/bytes/windows1250.h"

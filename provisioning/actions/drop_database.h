@@ -1,4 +1,6 @@
 #pragma once
+// The drop of the application database, which keeps the office's records and the definitions of its views and
+// routines in a copy first.
 
 #include "provisioning/connection/connection.h"
 #include "provisioning/move/earlier_records.h"

@@ -1,3 +1,6 @@
+// The check of an installation: the expectation made from the create run's own statement texts, the comparison with
+// what the server describes, the count of the office's rows and the account's password lifetime.
+
 #include "provisioning/actions/installation_check.h"
 
 #include "provisioning/bytes/windows1250.h"

@@ -1,4 +1,6 @@
 #pragma once
+// The check of an installation: whether bolvexa holds what the create run makes, for the command-line tool's verify and
+// for the closing check of a create run.
 
 #include "provisioning/connection/connection.h"
 #include "provisioning/move/earlier_records.h"

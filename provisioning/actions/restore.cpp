@@ -1,3 +1,6 @@
+// The way back: the copies listed with the time they were made, and the restore that moves a copy's tables and kept
+// definitions back into bolvexa, all at once or not at all.
+
 #include "provisioning/actions/restore.h"
 
 #include "provisioning/actions/drop_database.h"

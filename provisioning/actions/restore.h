@@ -1,4 +1,5 @@
 #pragma once
+// The way back: the tool's copies a user may choose from, and the restore that moves a copy's tables back into bolvexa.
 
 #include "provisioning/connection/connection.h"
 #include "provisioning/move/earlier_records.h"

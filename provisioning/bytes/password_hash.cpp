@@ -1,3 +1,6 @@
+// SHA-1 and the mysql_native_password hash made from it, so that the account's password never reaches the server or
+// its logs as it was typed.
+
 #include "provisioning/bytes/password_hash.h"
 
 #include <bit>

@@ -1,4 +1,5 @@
 #pragma once
+// The application account's password as the server receives it: its mysql_native_password hash, computed by the tool.
 
 #include "provisioning/bytes/secret.h"
 

@@ -1,3 +1,6 @@
+// The check of a password typed twice for the application account: not empty, the same both times, and printable in
+// Windows-1250.
+
 #include "provisioning/bytes/password_rule.h"
 
 #include "provisioning/bytes/windows1250.h"

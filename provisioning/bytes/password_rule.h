@@ -1,4 +1,5 @@
 #pragma once
+// The rules a password typed for the application account must keep before a create run takes it.
 
 #include "provisioning/bytes/secret.h"
 

@@ -1,3 +1,5 @@
+// The wiping of a string's bytes, on which every held password relies.
+
 #include "provisioning/bytes/secret.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 #pragma once
+// Passwords held in memory: strings that are wiped before they let go of their bytes.
 
 #include <string>
 #include <string_view>

@@ -1,3 +1,5 @@
+// The Windows-1250 code page, both ways: UTF-8 texts into its bytes and its bytes back into UTF-8.
+
 #include "provisioning/bytes/windows1250.h"
 
 #include "provisioning/bytes/secret.h"

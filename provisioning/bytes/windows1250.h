@@ -1,4 +1,5 @@
 #pragma once
+// The conversion between the UTF-8 of the sources and the user interface and the Windows-1250 bytes of the server.
 
 #include <optional>
 #include <string>

@@ -1,3 +1,6 @@
+// The loading of the client library and the look-up of every C API function the tool calls; a library that lacks one
+// is passed over.
+
 #include "provisioning/connection/client_library.h"
 
 #include "provisioning/connection/database_error.h"

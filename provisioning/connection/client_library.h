@@ -1,4 +1,5 @@
 #pragma once
+// The client library, loaded at run time from a list of file names, and the C API functions the tool looks up in it.
 
 #include <mysql.h>
 #include <string>

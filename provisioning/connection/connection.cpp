@@ -1,3 +1,6 @@
+// The server connection on the loaded client library's C API: opening it with the tool's session settings, sending
+// statements as the bytes they are, and turning the server's refusals into DatabaseError.
+
 #include "provisioning/connection/connection.h"
 
 #include "provisioning/bytes/windows1250.h"

@@ -1,4 +1,6 @@
 #pragma once
+// The tool's one server connection: its settings, the rows it returns, and the observer a window uses to see how long
+// the server has not answered.
 
 #include "provisioning/bytes/secret.h"
 #include "provisioning/connection/client_library.h"

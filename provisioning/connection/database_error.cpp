@@ -1,3 +1,5 @@
+// DatabaseError, and its copies with the unchanged flag or a note set.
+
 #include "provisioning/connection/database_error.h"
 
 #include "provisioning/connection/error_text.h"

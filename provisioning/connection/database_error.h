@@ -1,4 +1,6 @@
 #pragma once
+// The one exception of the provisioning layer, DatabaseError: the kind of failure with its values, whether bolvexa was
+// left unchanged, and notes on what the failure left where.
 
 #include <optional>
 #include <stdexcept>

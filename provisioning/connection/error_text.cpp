@@ -1,3 +1,6 @@
+// Every kind of failure said in English, with its values, the sentence that bolvexa was not changed, and the notes on
+// what was left where.
+
 #include "provisioning/connection/error_text.h"
 
 #include "provisioning/texts/sql_text.h"

@@ -1,4 +1,6 @@
 #pragma once
+// A failure said in English, as the command-line tool and the logs say it, and the original program's texts that both
+// languages keep as they stand.
 
 #include "provisioning/connection/database_error.h"
 

@@ -1,3 +1,6 @@
+// The logins a run depends on: whether the tool's own login may grant what a create run grants, and whether the
+// application account logs in and works at the end of a create run.
+
 #include "provisioning/guards/login_check.h"
 
 #include "provisioning/bytes/windows1250.h"

@@ -1,3 +1,5 @@
+// The named server lock that lets one create run or drop go on at a time.
+
 #include "provisioning/guards/run_lock.h"
 
 #include "provisioning/guards/wait_reports.h"

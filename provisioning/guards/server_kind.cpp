@@ -1,3 +1,6 @@
+// The look at what the server is before a run changes anything: read-only servers, replicas and Galera nodes that do
+// not replicate MyISAM rows are refused.
+
 #include "provisioning/guards/server_kind.h"
 
 #include "provisioning/bytes/windows1250.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The kind of server a create run or a drop refuses to change, read before anything changes.
 
 #include "provisioning/connection/connection.h"
 

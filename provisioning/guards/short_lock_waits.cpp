@@ -1,3 +1,6 @@
+// Short lock waits: a statement on the office's tables tried again after each short wait until the run's bound, and
+// the table another session holds found without waiting for it.
+
 #include "provisioning/guards/short_lock_waits.h"
 
 #include "provisioning/bytes/windows1250.h"

@@ -1,4 +1,6 @@
 #pragma once
+// Short lock waits: the statements that take the office's tables wait at most a second at a time and are tried again,
+// so that the office's sessions are not queued behind them.
 
 #include "provisioning/connection/connection.h"
 #include "provisioning/connection/database_error.h"

@@ -1,3 +1,6 @@
+// The watch: a thread beside the run that, for a statement outstanding too long, looks from a connection of its own
+// whether the run's session waits for a backup lock and ends that statement.
+
 #include "provisioning/guards/statement_watch.h"
 
 #include "provisioning/guards/wait_reports.h"

@@ -1,4 +1,6 @@
 #pragma once
+// The watch over a run's statements, which ends a wait for a backup lock, and the one way a run's statement is sent
+// under it.
 
 #include "provisioning/connection/connection.h"
 

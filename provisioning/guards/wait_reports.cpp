@@ -1,3 +1,6 @@
+// What a run or drop waits for: the look at a long wait, and the messages that name the sessions holding a table, a
+// backup lock or the run lock.
+
 #include "provisioning/guards/wait_reports.h"
 
 #include "provisioning/bytes/windows1250.h"

@@ -1,3 +1,6 @@
+// The look at an earlier installation's records: which tables a create run clears, which of their rows are the
+// office's own rather than demo rows, and which tables a copy keeps.
+
 #include "provisioning/move/earlier_records.h"
 
 #include "provisioning/bytes/windows1250.h"

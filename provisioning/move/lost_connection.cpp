@@ -1,3 +1,5 @@
+// The new look after a connection lost in the middle of a move: which of bolvexa and the copy hold which tables now.
+
 #include "provisioning/move/lost_connection.h"
 
 #include "provisioning/move/side_databases.h"

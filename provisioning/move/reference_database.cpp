@@ -1,3 +1,6 @@
+// The tables a check compares with, made as the create run makes them: temporary tables on MariaDB, a database of
+// the tool's own on MySQL.
+
 #include "provisioning/move/reference_database.h"
 
 #include "provisioning/connection/database_error.h"

@@ -1,3 +1,6 @@
+// The tool's databases beside bolvexa: free names for copies and build databases, the tool's mark in them, their
+// making and dropping, and the removal of leftovers of runs that ended early.
+
 #include "provisioning/move/side_databases.h"
 
 #include "provisioning/bytes/windows1250.h"

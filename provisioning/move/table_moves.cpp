@@ -1,3 +1,6 @@
+// What one RENAME TABLE moves between bolvexa and a copy or build database, and the refusals before a move: triggers
+// and foreign keys, too many tables, names that Windows-1250 cannot hold.
+
 #include "provisioning/move/table_moves.h"
 
 #include "provisioning/bytes/windows1250.h"

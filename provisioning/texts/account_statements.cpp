@@ -1,3 +1,5 @@
+// The login's name checked and put into the statements about accounts, for the set-up helper and the create run.
+
 #include "provisioning/texts/account_statements.h"
 
 #include "provisioning/texts/sql_text.h"

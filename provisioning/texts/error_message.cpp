@@ -1,3 +1,5 @@
+// The full stop at the end of error messages, added or taken off.
+
 #include "provisioning/texts/error_message.h"
 
 namespace bolvexa {

@@ -1,4 +1,6 @@
 #pragma once
+// The full stop at the end of an error message: added where the user is shown one, taken off a server's message that
+// the tool's own sentences follow.
 
 #include <string>
 #include <string_view>

@@ -1,3 +1,6 @@
+// Texts from other sessions made harmless for a message: password values masked, control characters made visible,
+// the length bounded.
+
 #include "provisioning/texts/sanitiser.h"
 
 #include "provisioning/bytes/windows1250.h"

@@ -1,3 +1,6 @@
+// The text helpers of statements and messages: the bytes as sent, identifiers in backticks, marks filled in one pass,
+// joined lists.
+
 #include "provisioning/texts/sql_text.h"
 
 #include "provisioning/bytes/windows1250.h"

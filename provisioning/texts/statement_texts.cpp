@@ -1,3 +1,6 @@
+// Every SQL text the tool sends, and the table catalogue: the one place that lists the application's tables, their
+// statements and their demo rows.
+
 #include "provisioning/texts/statement_texts.h"
 
 namespace bolvexa::sql {

@@ -1,3 +1,6 @@
+// Runs the command-line program as a child process, its input from a pipe or a pseudo terminal, and collects what it
+// printed and how it ended.
+
 #include "tests/cli/cli_process.h"
 
 #include "tests/support/files.h"

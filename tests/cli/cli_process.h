@@ -1,4 +1,5 @@
 #pragma once
+// The command-line program as the tests run it: a process of its own with piped input, or on a pseudo terminal.
 
 #include <string>
 #include <string_view>
@@ -55,7 +56,6 @@ public:
     int finish();
     const std::string& output() const noexcept { return output_; }
     pid_t pid() const noexcept { return pid_; }
-    // Whether the terminal echoes typed input.
     bool echoes() const;
 
 private:

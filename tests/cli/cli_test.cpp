@@ -1,3 +1,6 @@
+// The command-line tool's commands through the real program: the statements sql prints, create, verify, drop and
+// restore, what each prints and what the database holds afterwards.
+
 #include "provisioning/actions/create_run.h"
 #include "provisioning/bytes/password_hash.h"
 #include "provisioning/bytes/windows1250.h"

@@ -1,3 +1,6 @@
+// The login the command-line tool connects with: taken from its options or the option files, and a refusal that says
+// who was refused and how to get in.
+
 #include "provisioning/actions/create_run.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/files.h"

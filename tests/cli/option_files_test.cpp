@@ -1,3 +1,6 @@
+// The command-line tool reads MariaDB's client option files as MariaDB's own reader does: the same files, groups,
+// includes and values.
+
 #include "cli/option_files.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"

@@ -1,3 +1,6 @@
+// What the desktop's services receive from the window: the input method nothing of a password, a screen reader the
+// main window with its title and buttons.
+
 #include "app/access_dialog.h"
 #include "tests/gui/gui_support.h"
 

@@ -1,3 +1,5 @@
+// Every failure as the window says it in Hungarian and the command-line tool in English.
+
 #include "app/error_text.h"
 #include "provisioning/connection/error_text.h"
 

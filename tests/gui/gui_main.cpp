@@ -1,3 +1,5 @@
+// The entry of the window tests.
+
 #include "app/application.h"
 
 #include <QApplication>

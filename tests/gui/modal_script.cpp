@@ -1,3 +1,6 @@
+// The script that answers the program's modal windows from inside their event loops, and closes those it does not
+// expect.
+
 #include "tests/gui/modal_script.h"
 
 #include <QMessageBox>

@@ -1,3 +1,6 @@
+// The splash window: it comes before the connection, closes itself after three seconds or when closed early, and
+// takes no keys or clicks.
+
 #include "tests/gui/gui_support.h"
 #include "tests/support/test_server.h"
 

@@ -1,3 +1,6 @@
+// The connection: the client library it loads, the bytes it sends, the database it starts in, and the failures it
+// raises with the server's or client library's text.
+
 #include "provisioning/actions/create_run.h"
 #include "provisioning/connection/connection.h"
 #include "provisioning/connection/database_error.h"

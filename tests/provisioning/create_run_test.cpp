@@ -1,3 +1,6 @@
+// The create run: its statements and their order, what it builds on a fresh server and over an earlier installation,
+// what it leaves after a failure, the account's password, and the drop.
+
 #include "provisioning/actions/create_run.h"
 #include "provisioning/bytes/password_hash.h"
 #include "provisioning/connection/database_error.h"

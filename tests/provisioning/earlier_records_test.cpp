@@ -1,3 +1,5 @@
+// The look at an earlier installation's records while the office deletes rows meanwhile.
+
 #include "provisioning/move/earlier_records.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"

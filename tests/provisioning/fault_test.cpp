@@ -1,3 +1,6 @@
+// Runs under faults: a server killed during a run, a login that may not grant, a server that quotes identifiers with
+// double quotes, and random passwords of Windows-1250 characters.
+
 #include "provisioning/actions/create_run.h"
 #include "provisioning/connection/database_error.h"
 #include "provisioning/texts/account_statements.h"

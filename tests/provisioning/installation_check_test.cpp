@@ -1,3 +1,6 @@
+// The check of an installation: a fresh one matches, each table that differs is named, an expiring password is
+// reported, and a missing database is said without a change.
+
 #include "provisioning/actions/installation_check.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"

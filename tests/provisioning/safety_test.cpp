@@ -1,3 +1,6 @@
+// The guards of a run: short lock waits and bounded waits for a held table or a stopped server, a connection opened
+// again, one run at a time, and the question before the office's records are cleared.
+
 #include "provisioning/actions/create_run.h"
 #include "provisioning/connection/database_error.h"
 #include "tests/provisioning/create_outcome.h"

@@ -1,3 +1,6 @@
+// The application database as the create run makes it, checked against each table's expected shape written here
+// apart from the catalogue: tables, columns, defaults and demo rows.
+
 #include "provisioning/actions/create_run.h"
 #include "provisioning/connection/database_error.h"
 #include "tests/provisioning/create_outcome.h"

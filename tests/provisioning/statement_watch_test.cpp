@@ -1,3 +1,6 @@
+// The watch: a statement answered while the watch still connects returns, and one that waits for a backup lock is
+// ended and said as such.
+
 #include "provisioning/connection/database_error.h"
 #include "provisioning/guards/statement_watch.h"
 #include "provisioning/texts/sql_text.h"

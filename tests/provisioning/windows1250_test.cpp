@@ -1,3 +1,6 @@
+// The Windows-1250 conversion: the Hungarian letters become their single bytes, what the code page cannot hold is
+// refused, and every assigned byte comes back unchanged.
+
 #include "provisioning/bytes/windows1250.h"
 
 #include <gtest/gtest.h>

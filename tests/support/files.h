@@ -1,4 +1,6 @@
 #pragma once
+// Files and folders for the tests: a file's content, a temporary folder, and a copy of a program for running it as
+// another login.
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,5 @@
 #pragma once
+// A server's general log read back, so that the tests see what each session sent.
 
 #include <fstream>
 #include <regex>

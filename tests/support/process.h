@@ -1,4 +1,6 @@
 #pragma once
+// Child processes for the tests: where their standard streams come from and go to, starting them and waiting for their
+// end.
 
 #include <cerrno>
 #include <csignal>

@@ -1,3 +1,6 @@
+// The test server: a MariaDB or MySQL server started from the data template in a folder of its own, its general log,
+// and the statements the tests use to set it up and read it back.
+
 #include "tests/support/test_server.h"
 
 #include "provisioning/actions/create_run.h"

@@ -1,4 +1,6 @@
 #pragma once
+// The throwaway database servers the tests start themselves, the sessions that hold their tables, and what the tests
+// read back from them.
 
 #include <functional>
 #include <optional>
@@ -83,7 +85,6 @@ public:
     // The whole look at the server's kind that every create run and drop starts with, as the server keeps it: its
     // settings, its replication sources and, on MySQL, its place in a Group Replication group.
     static std::vector<std::string> serverKindLook();
-    // Forgets the statements received so far.
     void clearReceivedStatements() const;
 
 private:
