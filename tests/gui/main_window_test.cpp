@@ -1135,8 +1135,7 @@ TEST(KeptSentence, AgreesWithTheNumberOfKeptTables) {
     for (const auto& [tables, notAllLookedAt, said] : cases) {
         KeptRecords kept{"bolvexa_mentes_20260101_0900", tables};
         kept.notAllLookedAt = notAllLookedAt;
-        EXPECT_EQ(keptSentence(kept), said)
-            << tables.size() << " tables, all looked at: " << !notAllLookedAt;
+        EXPECT_EQ(keptSentence(kept), said) << tables.size() << " tables, all looked at: " << !notAllLookedAt;
     }
 }
 
