@@ -8,8 +8,6 @@
 #include "provisioning/connection/error_text.h"
 #include "provisioning/texts/statement_texts.h"
 
-#include <QRegularExpression>
-
 using bolvexa::ErrorKind;
 using bolvexa::NoteKind;
 
@@ -515,10 +513,8 @@ QString namedTable(const QString& table) {
         if (QString::fromUtf8(step.table.data(), static_cast<qsizetype>(step.table.size())) != table) {
             continue;
         }
-        QString name = QString::fromUtf8(step.progressText.data(), static_cast<qsizetype>(step.progressText.size()));
-        name.remove(QRegularExpression(QStringLiteral("^[0-9]+\\.\\s*")));
-        name.remove(QRegularExpression(QStringLiteral("\\s*tábla létrehozva\\s*$")));
-        return QStringLiteral("%1 (%2)").arg(table, name);
+        return QStringLiteral("%1 (%2)").arg(
+            table, QString::fromUtf8(step.name.data(), static_cast<qsizetype>(step.name.size())));
     }
     return table;
 }

@@ -1,27 +1,16 @@
 #pragma once
 
+#include "app/action_worker.h"
+#include "app/waiting_line.h"
 #include "provisioning/connection/connection.h"
-#include "provisioning/guards/wait_reports.h"
 
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QThreadPool>
-#include <QTimer>
 #include <QWidget>
-#include <atomic>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
 #include <vector>
 
 class QLabel;
 class QPushButton;
-
-namespace bolvexa {
-struct KeptRecords;
-}
 
 // The main window: the create and drop buttons, the warning below the drop button and one progress label for each
 // table of the catalogue. Its actions run on the connection that start-up opened or tried to open.
@@ -35,24 +24,13 @@ struct KeptRecords;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // Starts an action's work on another thread; the future finishes once the work has ended, or cancelled where it
-    // never ran. It may also throw where no thread can be had.
-    using WorkStarter = std::function<QFuture<void>(std::function<void()> work)>;
+    using WorkStarter = ActionWorker::WorkStarter;
 
     // Without STARTWORK the work runs on the window's own thread pool.
     explicit MainWindow(bolvexa::Connection& connection, WorkStarter startWork = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Whether an action is under way.
     bool busy() const noexcept { return busy_; }
-
-    // Said where the work of an action could not be started, with the reason where one is known.
-    static QString notStarted(const QString& reason);
-    // Said where the person answered „Nem” to the question before records are cleared: the run changed nothing.
-    static const QString kNotCreated;
-    // The sentence that says where the tables with records were kept, agreeing with their number; empty where nothing
-    // was kept.
-    static QString keptSentence(const bolvexa::KeptRecords& kept);
 
 signals:
     // An action has ended and what it shows has been shown.
@@ -65,34 +43,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // What an action gives back from the worker: whether it went through, and its error message (UTF-8) if any.
-    struct Outcome {
-        bool done = false;
-        std::optional<std::string> error;
-    };
-    // Watches the statements the worker sends; read from the window's thread.
-    class StatementClock : public bolvexa::StatementObserver {
-    public:
-        explicit StatementClock(bolvexa::Connection& connection) : connection_(connection) {}
-        void statementSent() override;
-        void answerRead() override;
-        void triesBegin() override;
-        void heldTable(const std::string& table) override;
-        void triesEnd() override;
-        // The table the tries of a statement wait for, once the run has found it; empty otherwise.
-        std::string knownHeldTable() const;
-        // Nanoseconds of the steady clock when the outstanding statement went out (its first try); 0 while none is
-        // outstanding.
-        std::atomic<long long> sentAt{0};
-        std::atomic<unsigned long> statementNumber{0};
-        std::atomic<unsigned long> session{0};
-
-    private:
-        bolvexa::Connection& connection_;
-        std::atomic<bool> trying_{false};
-        mutable std::mutex heldMutex_;
-        std::string held_;
-    };
+    using Outcome = ActionWorker::Outcome;
 
     // "Létrehoz": asks for the account password, runs the create run, says it is done and ends the program.
     void createDatabase();
@@ -102,15 +53,10 @@ private:
     // once finished has run. Where the work cannot be started, the error display says so and the window stays as it
     // was.
     void runAction(std::function<Outcome()> work, std::function<void(const Outcome&)> finished);
-    // From the worker: runs call on the window's thread and returns once it has run there.
-    void onWindowThread(const std::function<void()>& call);
     // On the window's thread, once the work's future has finished: shows what the action shows.
-    void endAction();
-    // Every fraction of a second while an action runs: the waiting line.
-    void showWait();
-    void hideWait();
-    // Starts the look at what the outstanding statement waits for, beside the worker.
-    void startWaitLook();
+    void endAction(const Outcome& outcome, bool cancelled);
+    // Shows the waiting line's text, or hides the line where the text is empty.
+    void showWait(const QString& text);
 
     bolvexa::Connection& connection_;
     QPushButton* createButton_;
@@ -121,21 +67,10 @@ private:
     bool busy_ = false;
     bool closeWhenDone_ = false;
 
-    StatementClock clock_;
-    QTimer waitTimer_;
-    // The connection's settings for the action, read by the window's thread while the worker uses the connection.
-    bolvexa::ConnectionSettings actionSettings_;
-    // The look at what a long wait waits for, on a short connection of its own beside the worker; its subject is
-    // handed over through lookResult_ once its future has finished.
-    QFutureWatcher<void> waitLook_;
-    std::shared_ptr<bolvexa::WaitSubject> lookResult_;
-    unsigned long lookedAtStatement_ = 0;
-    std::optional<bolvexa::WaitSubject> waitSubject_;
     std::function<void(const Outcome&)> finished_;
 
     // The worker and the look: two threads at most.
     QThreadPool threads_;
-    WorkStarter startWork_;
-    QFutureWatcher<void> work_;
-    Outcome outcome_; // written by the worker, read once work_ has finished
+    ActionWorker worker_;
+    WaitingLine waitingLine_;
 };

@@ -13,7 +13,7 @@
 #include "provisioning/connection/database_error.h"
 #include "provisioning/guards/login_check.h"
 #include "provisioning/guards/wait_reports.h"
-#include "provisioning/move/kept_records.h"
+#include "provisioning/move/office_records.h"
 #include "provisioning/texts/error_message.h"
 #include "provisioning/texts/sanitiser.h"
 #include "provisioning/texts/statement_texts.h"

@@ -27,7 +27,7 @@ outward=(
     provisioning/connection/error_text.h
     provisioning/guards/login_check.h
     provisioning/guards/wait_reports.h
-    provisioning/move/kept_records.h
+    provisioning/move/office_records.h
     provisioning/texts/error_message.h
     provisioning/texts/sanitiser.h
     provisioning/texts/statement_texts.h

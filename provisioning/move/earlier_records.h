@@ -2,7 +2,7 @@
 
 #include "provisioning/connection/connection.h"
 #include "provisioning/guards/statement_watch.h"
-#include "provisioning/move/kept_records.h"
+#include "provisioning/move/office_records.h"
 
 #include <cstddef>
 #include <string>
@@ -11,28 +11,6 @@
 // The look at an earlier installation's records: which tables of bolvexa a create run clears, which of their rows are
 // the office's own and not the run's demo rows, and, once they are in a copy, which tables are kept.
 namespace bolvexa {
-
-// The application's own records in the tables a create run clears: the rows other than the demo rows the run puts
-// back, table by table. Counted exactly where that is cheap (MyISAM and Aria keep their row count, a table of a few
-// rows is read whole); elsewhere only a lower bound is known.
-// Beyond this many rows, a table whose engine counts row by row is only said to hold "more than".
-inline constexpr std::size_t kCountedRows = 1000;
-
-struct ExistingData {
-    struct Table {
-        std::string name;
-        std::size_t rows = 0;
-        bool moreThan = false; // the table holds more than rows such rows
-    };
-    // Only the tables that hold such rows, in the order of the clearing drops.
-    std::vector<Table> tables;
-    // The database the tables are moved into before they are cleared; named before the user is asked.
-    std::string copyDatabase;
-
-    bool empty() const noexcept { return tables.empty(); }
-    std::size_t rows() const noexcept;
-    bool moreThan() const noexcept;
-};
 
 // A table of bolvexa as the information schema lists it.
 struct PresentTable {

@@ -734,18 +734,18 @@ constexpr std::string_view kNone;
 
 // Constant-initialised, so that the catalogue is whole before any code of the program runs.
 constexpr TableStep kTableSteps[] = {
-    {1, "szallito", "1.Szállitó tábla létrehozva ", kSzallito, kSzallitoSeed},
-    {2, "vevo", "2.Vevö tábla létrehozva ", kVevo, kVevoSeed},
-    {3, "sorszam", "3. Sorszám tábla létrehozva ", kSorszam, kSorszamSeed},
-    {4, "cikk", "4.Cikk tábla létrehozva ", kCikk, kCikkSeed},
-    {5, "szlasor", "5.Számlasor tábla létrehozva ", kSzlasor, kNone},
-    {6, "szlafej", "6.Számlafej tábla létrehozva ", kSzlafej, kNone},
-    {7, "afa", "7. Áfa tábla létrehozva ", kAfa, kAfaSeed},
-    {8, "mezonev", "8. Mezönév tábla létrehozva ", kMezonev, kMezonevSeed},
-    {9, "szlevsor", "9.Szállitólevélsor tábla létrehozva ", kSzlevsor, kNone},
-    {10, "szlevfej", "10.Szállitólevélfej tábla létrehozva ", kSzlevfej, kNone},
-    {11, "munkasor", "11.Munkasor tábla létrehozva ", kMunkasor, kNone},
-    {12, "munkafej", "12.Munkafej tábla létrehozva ", kMunkafej, kNone},
+    {1, "szallito", "Szállitó", "1.Szállitó tábla létrehozva ", kSzallito, kSzallitoSeed},
+    {2, "vevo", "Vevö", "2.Vevö tábla létrehozva ", kVevo, kVevoSeed},
+    {3, "sorszam", "Sorszám", "3. Sorszám tábla létrehozva ", kSorszam, kSorszamSeed},
+    {4, "cikk", "Cikk", "4.Cikk tábla létrehozva ", kCikk, kCikkSeed},
+    {5, "szlasor", "Számlasor", "5.Számlasor tábla létrehozva ", kSzlasor, kNone},
+    {6, "szlafej", "Számlafej", "6.Számlafej tábla létrehozva ", kSzlafej, kNone},
+    {7, "afa", "Áfa", "7. Áfa tábla létrehozva ", kAfa, kAfaSeed},
+    {8, "mezonev", "Mezönév", "8. Mezönév tábla létrehozva ", kMezonev, kMezonevSeed},
+    {9, "szlevsor", "Szállitólevélsor", "9.Szállitólevélsor tábla létrehozva ", kSzlevsor, kNone},
+    {10, "szlevfej", "Szállitólevélfej", "10.Szállitólevélfej tábla létrehozva ", kSzlevfej, kNone},
+    {11, "munkasor", "Munkasor", "11.Munkasor tábla létrehozva ", kMunkasor, kNone},
+    {12, "munkafej", "Munkafej", "12.Munkafej tábla létrehozva ", kMunkafej, kNone},
 };
 
 } // namespace

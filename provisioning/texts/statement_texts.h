@@ -154,6 +154,7 @@ extern const std::string_view kSessionWait;
 struct TableStep {
     int number;                    // counted from 1, in the order of the catalogue
     std::string_view table;        // as the statements write it
+    std::string_view name;         // the table's Hungarian name, spelt as its progress label spells it
     std::string_view progressText; // shown on the step's progress label once the table is done
     std::string_view definition;   // CREATE TABLE
     std::string_view seed;         // INSERT of the demo rows; empty for a table that starts empty

@@ -2,8 +2,11 @@
 
 #include "app/error_text.h"
 #include "provisioning/connection/error_text.h"
+#include "provisioning/texts/statement_texts.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <utility>
 
 namespace bolvexa::testing {
 namespace {
@@ -352,6 +355,30 @@ TEST(HungarianText, EveryKindAndEveryNoteIsSaidWithoutTheToolsEnglish) {
                     << hungarian.toStdString();
             }
         }
+    }
+}
+
+// Every table of the catalogue is named with its Hungarian name as its progress label spells it; a name the catalogue
+// does not hold stands alone.
+TEST(HungarianText, EveryTableIsNamedAsItsProgressLabelSpellsIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"szallito", "szallito (Szállitó)"},
+        {"vevo", "vevo (Vevö)"},
+        {"sorszam", "sorszam (Sorszám)"},
+        {"cikk", "cikk (Cikk)"},
+        {"szlasor", "szlasor (Számlasor)"},
+        {"szlafej", "szlafej (Számlafej)"},
+        {"afa", "afa (Áfa)"},
+        {"mezonev", "mezonev (Mezönév)"},
+        {"szlevsor", "szlevsor (Szállitólevélsor)"},
+        {"szlevfej", "szlevfej (Szállitólevélfej)"},
+        {"munkasor", "munkasor (Munkasor)"},
+        {"munkafej", "munkafej (Munkafej)"},
+        {"vevo_naplo", "vevo_naplo"},
+    };
+    ASSERT_EQ(std::size(cases), sql::tableSteps().size() + 1) << "every table of the catalogue needs its name above";
+    for (const auto& [table, named] : cases) {
+        EXPECT_EQ(namedTable(QString::fromUtf8(table)), QString::fromUtf8(named));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/dialog_frame.h"
 #include "app/message_boxes.h"
 #include "app/startup_dialogs.h"
+#include "app/window_text.h"
 #include "provisioning/actions/create_run.h"
 #include "provisioning/connection/connection.h"
 #include "tests/gui/gui_support.h"
@@ -1005,7 +1006,7 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
         EXPECT_EQ(buttons, (QStringList{QStringLiteral("Igen"), QStringLiteral("Nem")}));
     }
     if (GetParam() != Answer::yes) {
-        EXPECT_EQ(done.text, MainWindow::kNotCreated);
+        EXPECT_EQ(done.text, kNotCreated);
         EXPECT_EQ(done.text, QStringLiteral("Az adatbázis létrehozása elmaradt, az adatbázis-kiszolgálón semmi sem "
                                             "változott."));
         EXPECT_EQ(done.caption, applicationTitle());
@@ -1134,8 +1135,7 @@ TEST(KeptSentence, AgreesWithTheNumberOfKeptTables) {
     for (const auto& [tables, notAllLookedAt, said] : cases) {
         KeptRecords kept{"bolvexa_mentes_20260101_0900", tables};
         kept.notAllLookedAt = notAllLookedAt;
-        EXPECT_EQ(MainWindow::keptSentence(kept), said)
-            << tables.size() << " tables, all looked at: " << !notAllLookedAt;
+        EXPECT_EQ(keptSentence(kept), said) << tables.size() << " tables, all looked at: " << !notAllLookedAt;
     }
 }
 
