@@ -124,9 +124,9 @@ const std::string_view kTakeRunLock = R"sql(SELECT GET_LOCK('bolvexa-create', 2)
 const std::string_view kReleaseRunLock = R"sql(SELECT RELEASE_LOCK('bolvexa-create'))sql";
 
 // The look at an earlier installation's records before anything is cleared, and the copy they are kept in. Marks in
-// braces are filled in as the texts are sent: {table}, {copy}, {schema}, {build} and {database} with quoted
-// identifiers, {name} and {password} with quoted string literals, {limit} with a number, {moves} with a list of
-// kMoveTable.
+// braces are filled in as the texts are sent, each with the kind of value statement.h declares for it: {table},
+// {copy}, {schema}, {build} and {database} with quoted identifiers, {name}, {table_name} and {password} with quoted
+// string literals, {limit} with a number, {moves} with a list of kMoveTable.
 const std::string_view kExistingTables = R"sql(SELECT TABLE_NAME, TABLE_TYPE, ENGINE FROM information_schema.TABLES
 WHERE TABLE_SCHEMA = 'bolvexa' ORDER BY TABLE_NAME)sql";
 const std::string_view kExistingCopies = R"sql(SELECT SCHEMA_NAME FROM information_schema.SCHEMATA
