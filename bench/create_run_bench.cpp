@@ -35,6 +35,7 @@
 #include "provisioning/bytes/secret.h"
 #include "provisioning/connection/database_error.h"
 #include "provisioning/move/earlier_records.h"
+#include "provisioning/texts/statement.h"
 #include "provisioning/texts/statement_texts.h"
 #include "tests/support/general_log.h"
 #include "tests/support/process.h"
@@ -108,7 +109,7 @@ double longestOfficeRead(const std::string& table, const std::function<void()>& 
     while (running) {
         const auto start = std::chrono::steady_clock::now();
         try {
-            office.select("SELECT COUNT(*) FROM bolvexa." + table);
+            office.select(statementText("SELECT COUNT(*) FROM bolvexa." + table));
         } catch (const DatabaseError&) {
             // Moved away, or not back yet: the time it waited for the move counts all the same.
         }
@@ -122,8 +123,8 @@ double longestOfficeRead(const std::string& table, const std::function<void()>& 
 int officeTables(int count) {
     Connection admin;
     for (int i = 0; i < count; ++i) {
-        admin.execute("CREATE TABLE bolvexa.iroda_" + std::to_string(i) + " (x INT)");
-        admin.execute("INSERT INTO bolvexa.iroda_" + std::to_string(i) + " VALUES (1)");
+        admin.execute(statementText("CREATE TABLE bolvexa.iroda_" + std::to_string(i) + " (x INT)"));
+        admin.execute(statementText("INSERT INTO bolvexa.iroda_" + std::to_string(i) + " VALUES (1)"));
     }
     const std::string read = count > 0 ? "iroda_0" : "vevo";
     bool refused = false;
@@ -150,8 +151,8 @@ int officeTables(int count) {
 
 int officeDuringAWait() {
     Connection holder;
-    holder.execute("START TRANSACTION");
-    holder.execute("SELECT COUNT(*) FROM bolvexa.vevo");
+    holder.execute(statementText("START TRANSACTION"));
+    holder.execute(statementText("SELECT COUNT(*) FROM bolvexa.vevo"));
     Connection office;
     office.open();
     std::atomic<bool> waiting{true};
@@ -171,13 +172,13 @@ int officeDuringAWait() {
     unsigned reads = 0;
     while (waiting) {
         const auto start = std::chrono::steady_clock::now();
-        office.select("SELECT COUNT(*) FROM bolvexa.cikk");
+        office.select(statementText("SELECT COUNT(*) FROM bolvexa.cikk"));
         longest = std::max(longest,
                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         ++reads;
     }
     drop.join();
-    holder.execute("COMMIT");
+    holder.execute(statementText("COMMIT"));
     std::cout << "office_max_ms=" << longest << "\noffice_reads=" << reads << "\noffice_drop_ms=" << dropMs << '\n';
     return 0;
 }
@@ -191,11 +192,11 @@ int writeScript(const std::string& path) {
     const std::string log = path + ".general.log";
     {
         Connection driver;
-        driver.execute(std::string(kDriverMark) + "DROP DATABASE IF EXISTS bolvexa");
-        driver.execute(std::string(kDriverMark) + "SET GLOBAL general_log_file = '" + log + "'");
-        driver.execute(std::string(kDriverMark) + "SET GLOBAL general_log = ON");
+        driver.execute(statementText(std::string(kDriverMark) + "DROP DATABASE IF EXISTS bolvexa"));
+        driver.execute(statementText(std::string(kDriverMark) + "SET GLOBAL general_log_file = '" + log + "'"));
+        driver.execute(statementText(std::string(kDriverMark) + "SET GLOBAL general_log = ON"));
         runOnce();
-        driver.execute(std::string(kDriverMark) + "SET GLOBAL general_log = OFF");
+        driver.execute(statementText(std::string(kDriverMark) + "SET GLOBAL general_log = OFF"));
     }
     std::ofstream script(path, std::ios::binary | std::ios::trunc);
     // The client's own command line ends at its line feed: no carriage return may become part of the delimiter.
@@ -254,7 +255,9 @@ public:
         return std::chrono::duration<double, std::milli>(end - start).count();
     }
 
-    void execute(std::string_view statement) { connection_.execute(std::string(kDriverMark) + std::string(statement)); }
+    void execute(std::string_view statement) {
+        connection_.execute(statementText(std::string(kDriverMark) + std::string(statement)));
+    }
 
 private:
     Connection connection_;

@@ -107,15 +107,15 @@ int main(int argc, char** argv) {
             if (kind == QStringLiteral("create")) {
                 const int count = std::max(1, arguments.value(2).toInt());
                 for (int i = 0; i < count; ++i) {
-                    administrator.execute("DROP DATABASE IF EXISTS bolvexa");
+                    administrator.execute(bolvexa::statementText("DROP DATABASE IF EXISTS bolvexa"));
                     rounds.push_back(createRound(connection));
                 }
             } else {
                 bolvexa::runCreate(administrator, bolvexa::Secret(kPassword), {});
                 bolvexa::Connection holder;
-                holder.execute("LOCK TABLES bolvexa.vevo WRITE");
+                holder.execute(bolvexa::statementText("LOCK TABLES bolvexa.vevo WRITE"));
                 rounds.push_back(createRound(connection));
-                holder.execute("UNLOCK TABLES");
+                holder.execute(bolvexa::statementText("UNLOCK TABLES"));
                 if (!rounds.back().lastMessage.contains(QStringLiteral("vevo"))) {
                     std::fprintf(stderr, "the run did not wait for the held table: %s\n",
                                  qPrintable(rounds.back().lastMessage));

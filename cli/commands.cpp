@@ -16,6 +16,7 @@
 #include "provisioning/move/office_records.h"
 #include "provisioning/texts/error_message.h"
 #include "provisioning/texts/sanitiser.h"
+#include "provisioning/texts/statement.h"
 #include "provisioning/texts/statement_texts.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ void printError(const std::exception& error, const std::optional<Connection>& co
 }
 
 int printStatements() {
-    const StatementPlan plan = freshRunStatements("'********'");
+    const StatementPlan plan = freshRunStatements(quotedLiteral("********"));
     const std::size_t count = plan.statements().size();
     // A comment line, as the mariadb client takes it, that says which run the statements are.
     std::cout << "-- The create run on a fresh MariaDB server (no database bolvexa yet, no password-validation "
@@ -53,7 +54,7 @@ int printStatements() {
     std::size_t number = 0;
     for (const auto& statement : plan.statements()) {
         std::cout << "-- Statement " << ++number << " of " << count << '\n';
-        std::string text = fromWindows1250(statement.text);
+        std::string text = fromWindows1250(statement.text.bytes());
         std::erase(text, '\r');
         std::cout << text;
     }

@@ -65,7 +65,7 @@ struct Closer {
     void operator()(MYSQL* handle) const noexcept { mysql_close(handle); }
 };
 
-bool run(MYSQL* server, std::string_view statement, std::string_view literal) {
+bool run(MYSQL* server, std::string_view statement, const bolvexa::Literal& literal) {
     const std::string text = bolvexa::sql::withName(statement, literal);
     return mysql_real_query(server, text.data(), text.size()) == 0;
 }
@@ -104,7 +104,7 @@ int main(int argc, char* argv[]) {
             return fail(Status::loginRefused, "the name " + login + " is reserved on the database server");
         }
     }
-    const std::optional<std::string> literal = bolvexa::sql::accountLiteral(login);
+    const std::optional<bolvexa::Literal> literal = bolvexa::sql::accountLiteral(login);
     if (!literal) {
         return fail(Status::loginRefused, "the login name " + login + " is not one the set-up makes an account for");
     }

@@ -15,7 +15,8 @@ cd "$root"
 layers=(bytes texts connection guards move actions)
 # What the window and the command-line tool may include of the library: the actions, the connection they take and
 # the error model, and what the two show (the catalogue's texts, the waits, the kept records, the checks of a login and
-# a password, other sessions' texts made harmless, the error display's wording, wiped secrets, Windows-1250 names).
+# a password, other sessions' texts made harmless, the error display's wording, wiped secrets, Windows-1250 names, and
+# the statement type the create run's statements come in).
 outward=(
     provisioning/actions/create_run.h
     provisioning/actions/drop_database.h
@@ -30,6 +31,7 @@ outward=(
     provisioning/move/office_records.h
     provisioning/texts/error_message.h
     provisioning/texts/sanitiser.h
+    provisioning/texts/statement.h
     provisioning/texts/statement_texts.h
     provisioning/bytes/password_rule.h
     provisioning/bytes/secret.h

@@ -28,7 +28,7 @@ namespace bolvexa {
 
 StatementPlan::~StatementPlan() {
     for (auto& statement : statements_) {
-        wipe(statement.text);
+        statement.text.wipe();
     }
 }
 
@@ -38,17 +38,10 @@ void StatementPlan::add(std::string_view utf8Text, const sql::TableStep* complet
 
 namespace {
 
-// An account statement with the password literal in place of its mark. Reserved whole first, so that no copy of the
-// password is left behind by growing the buffer.
-std::string withPassword(std::string_view utf8Text, std::string_view passwordLiteral) {
-    const std::string withMark = statementText(utf8Text);
-    const std::size_t mark = withMark.find(sql::kPasswordMark);
-    std::string statement;
-    statement.reserve(withMark.size() + passwordLiteral.size());
-    statement.append(withMark, 0, mark);
-    statement.append(passwordLiteral);
-    statement.append(withMark, mark + sql::kPasswordMark.size());
-    return statement;
+// An account statement with the password literal in place of its mark (filled in a buffer reserved whole first, so
+// that no copy of the password is left behind).
+Statement withPassword(std::string_view utf8Text, const Literal& passwordLiteral) {
+    return filledStatement(utf8Text, {{marks::password, passwordLiteral}});
 }
 
 std::vector<std::string> catalogueTables() {
@@ -61,7 +54,7 @@ std::vector<std::string> catalogueTables() {
 
 } // namespace
 
-StatementPlan createRunPlan(std::string_view passwordLiteral, std::string_view build, PasswordForm form) {
+StatementPlan createRunPlan(const Literal& passwordLiteral, std::string_view build, PasswordForm form) {
     StatementPlan plan;
     if (form == PasswordForm::hash) {
         plan.add(sql::kCreateAccount);
@@ -71,12 +64,12 @@ StatementPlan createRunPlan(std::string_view passwordLiteral, std::string_view b
         plan.addSent(withPassword(sql::kSetAccountPasswordLiteral, passwordLiteral));
     }
     plan.add(sql::kGrantPrivileges);
-    const std::string database = quotedIdentifier(build);
-    plan.addSent(filledStatement(sql::kCreateSideDatabase, {{"{database}", database}}));
+    const Identifier database = quotedIdentifier(build);
+    plan.addSent(filledStatement(sql::kCreateSideDatabase, {{marks::database, database}}));
     for (auto& mark : markStatements(build, kBuildPrefix)) {
         plan.addSent(std::move(mark));
     }
-    plan.addSent(filledStatement(sql::kUseBuildDatabase, {{"{build}", database}}));
+    plan.addSent(filledStatement(sql::kUseBuildDatabase, {{marks::build, database}}));
     for (const auto drop : sql::clearingDrops()) {
         plan.add(drop);
     }
@@ -90,18 +83,17 @@ StatementPlan createRunPlan(std::string_view passwordLiteral, std::string_view b
     return plan;
 }
 
-std::vector<std::string> takeOverStatements() {
+std::vector<Statement> takeOverStatements() {
     return {statementText(sql::kCreateDatabase), statementText(sql::kSetDatabaseDefaults)};
 }
 
-std::string exchangeStatement(const std::vector<std::string>& earlier, std::string_view copy, std::string_view build) {
-    std::string moves = movesOf(sql::kMoveTable, earlier, copy);
-    const std::string bringIn = movesOf(sql::kBringInTable, catalogueTables(), build);
-    moves += (moves.empty() ? "" : ", ") + bringIn;
-    return filledStatement(sql::kRenameTables, {{"{moves}", moves}});
+Statement exchangeStatement(const std::vector<std::string>& earlier, std::string_view copy, std::string_view build) {
+    const Fragment moves =
+        listed({movesOf(sql::kMoveTable, earlier, copy), movesOf(sql::kBringInTable, catalogueTables(), build)});
+    return filledStatement(sql::kRenameTables, {{marks::moves, moves}});
 }
 
-StatementPlan freshRunStatements(std::string_view passwordLiteral, std::string_view build) {
+StatementPlan freshRunStatements(const Literal& passwordLiteral, std::string_view build) {
     StatementPlan plan = createRunPlan(passwordLiteral, build);
     plan.addSent(checkSelection(std::string(build)));
     // bolvexa is missing, so it is made; made with the run's defaults, it needs no ALTER DATABASE after the exchange.
@@ -112,7 +104,7 @@ StatementPlan freshRunStatements(std::string_view passwordLiteral, std::string_v
     return plan;
 }
 
-StatementPlan freshRunStatements(std::string_view passwordLiteral) {
+StatementPlan freshRunStatements(const Literal& passwordLiteral) {
     return freshRunStatements(passwordLiteral, std::string(kBuildPrefix) + "YYYYMMDD_HHMM");
 }
 
@@ -321,7 +313,7 @@ public:
     void exchanged() { done_ = true; }
 
 private:
-    void send(const std::string& text, const std::vector<std::string>& present) {
+    void send(const Statement& text, const std::vector<std::string>& present) {
         sendWithShortWaits(connection_, watch_, {[text] { return text; }, [present] { return present; }, {}});
     }
 
@@ -482,13 +474,13 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
     // keeps the literal out of its logs, writing <secret> in the general log and the hash in the binary log.
     const PasswordForm form = validators.empty() && !connection.isMySql() ? PasswordForm::hash : PasswordForm::literal;
     const Secret hash = nativePasswordHash(password.view());
-    const Secret literal = connection.quoteString(form == PasswordForm::hash ? hash.view() : password.view());
+    const Literal literal = connection.quoteString(form == PasswordForm::hash ? hash.view() : password.view());
     BeforeExchange run(connection, watch);
     std::vector<PresentTable> moved;
     bool exchanging = false;
     try {
         run.build = freeSideName(connection, kBuildPrefix);
-        const StatementPlan plan = createRunPlan(literal.view(), run.build, form);
+        const StatementPlan plan = createRunPlan(literal, run.build, form);
         sendPlan(connection, watch, plan, validators, onStepFinished);
         checkBuilt(connection, run.build);
         run.takeOver(namesOf(present));

@@ -7,6 +7,7 @@
 #include "provisioning/connection/connection.h"
 #include "provisioning/move/earlier_records.h"
 #include "provisioning/texts/sql_text.h"
+#include "provisioning/texts/statement.h"
 #include "provisioning/texts/statement_texts.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ namespace bolvexa {
 
 // One statement of a run as it is sent, and the table step it completes, if any.
 struct PlannedStatement {
-    std::string text;
+    Statement text;
     const sql::TableStep* completes = nullptr;
 };
 
@@ -32,7 +33,7 @@ public:
     ~StatementPlan();
 
     void add(std::string_view utf8Text, const sql::TableStep* completes = nullptr);
-    void addSent(std::string text) { statements_.push_back({std::move(text)}); }
+    void addSent(Statement text) { statements_.push_back({std::move(text)}); }
     const std::vector<PlannedStatement>& statements() const noexcept { return statements_; }
 
 private:
@@ -49,26 +50,26 @@ enum class PasswordForm { hash, literal };
 // account statements, with the given password literal (quoted) in place of the password; the build database made and
 // selected; the clearing drops, which find nothing there; the twelve tables with their demo rows. build is the name of
 // the build database.
-StatementPlan createRunPlan(std::string_view passwordLiteral, std::string_view build,
+StatementPlan createRunPlan(const Literal& passwordLiteral, std::string_view build,
                             PasswordForm form = PasswordForm::hash);
 
 // The statements that make the database bolvexa ready, sent only where they change something: its definition (where
 // it is missing) right before the exchange, its defaults (where they are others) right after it.
-std::vector<std::string> takeOverStatements();
+std::vector<Statement> takeOverStatements();
 
 // The exchange as it is sent: the earlier installation's tables (earlier) into the copy, the build database's tables
 // into bolvexa, in one RENAME TABLE.
-std::string exchangeStatement(const std::vector<std::string>& earlier, std::string_view copy, std::string_view build);
+Statement exchangeStatement(const std::vector<std::string>& earlier, std::string_view copy, std::string_view build);
 
 // Every statement that changes something which a create run sends on a fresh MariaDB server (no bolvexa yet, no
 // password-validation plugin), in order, with the given password literal for the hash and the given build database:
 // the plan, the check's selection of the build database, bolvexa's definition, the exchange, the build database's
 // drop and the selection of bolvexa at the end; the run's reads and session settings are left out. Made from the
 // functions the run sends them with. What the command-line tool prints as the run's statements.
-StatementPlan freshRunStatements(std::string_view passwordLiteral, std::string_view build);
+StatementPlan freshRunStatements(const Literal& passwordLiteral, std::string_view build);
 // The same, with the build database named as a build database of that minute is named (YYYYMMDD_HHMM standing for
 // the minute).
-StatementPlan freshRunStatements(std::string_view passwordLiteral);
+StatementPlan freshRunStatements(const Literal& passwordLiteral);
 
 using StepFinished = std::function<void(const sql::TableStep&)>;
 // Asked once, before anything is changed, where the tables to be cleared hold records of the application's own:

@@ -152,7 +152,8 @@ public:
             }
             const std::vector<std::string> names = namesOf(newTables);
             if (!newTables.empty()) {
-                refuseMoveTooLarge(connection_, tables.size() + names.size(), renameText(names).size(), "The drop");
+                refuseMoveTooLarge(connection_, tables.size() + names.size(), renameText(names).bytes().size(),
+                                   "The drop");
             }
             if (!newObjects.empty()) {
                 std::vector<std::string> probed = names;
@@ -174,7 +175,7 @@ public:
                 }
                 sendWatched(
                     connection_, watch_,
-                    filledStatement(shownDefinition(found.kind)->drop, {{"{table}", quotedIdentifier(found.name)}}),
+                    filledStatement(shownDefinition(found.kind)->drop, {{marks::table, quotedIdentifier(found.name)}}),
                     StatementWatch::kLookAtShortTry);
                 moved_.insert(found);
                 dropped_.push_back(found);
@@ -199,8 +200,8 @@ public:
         try {
             if (!tables.empty()) {
                 const std::vector<std::string> names = namesOf(tables);
-                const std::string text =
-                    filledStatement(sql::kRenameTables, {{"{moves}", movesOf(sql::kMoveBackTable, names, copy)}});
+                const Statement text =
+                    filledStatement(sql::kRenameTables, {{marks::moves, movesOf(sql::kMoveBackTable, names, copy)}});
                 sendWithShortWaits(connection_, watch_, {[text] { return text; }, [names] { return names; }, {}});
                 tables.clear();
             }
@@ -232,8 +233,8 @@ public:
         try {
             if (definitions) {
                 sendWatched(connection_, watch_,
-                            filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(copy)},
-                                                                  {"{table}", quotedIdentifier(kDefinitionsTable)}}),
+                            filledStatement(sql::kDropCopyTable, {{marks::copy, quotedIdentifier(copy)},
+                                                                  {marks::table, quotedIdentifier(kDefinitionsTable)}}),
                             StatementWatch::kLookAtShortTry);
                 definitions = false;
             }
@@ -248,8 +249,8 @@ public:
     }
 
 private:
-    std::string renameText(const std::vector<std::string>& names) const {
-        return filledStatement(sql::kRenameTables, {{"{moves}", movesOf(sql::kMoveTable, names, copy)}});
+    Statement renameText(const std::vector<std::string>& names) const {
+        return filledStatement(sql::kRenameTables, {{marks::moves, movesOf(sql::kMoveTable, names, copy)}});
     }
 
     // What bolvexa holds. A server whose event scheduler is disabled shows no event, and DROP DATABASE would take its
@@ -272,22 +273,23 @@ private:
         const ShownDefinition& shown = *shownDefinition(found.kind);
         // The name was read in Windows-1250; on this connection it is asked for in UTF-8.
         const std::string name = fromWindows1250(found.name);
-        const std::string show = filledUtf8Statement(shown.statement, {{"{table}", quotedIdentifier(name)}});
+        const Statement show = filledUtf8Statement(shown.statement, {{marks::table, quotedIdentifier(name)}});
         const ResultRow row = utf8.select(show).at(0);
         const auto column = [&](std::size_t at) -> std::optional<std::string> {
             return at == 0 ? std::nullopt : row.at(at);
         };
         const std::string charset = row.at(shown.column + 1).value_or("utf8mb4");
-        const Secret results = utf8.quoteString(charset);
-        utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{"{charset}", results.view()}}));
+        const Literal results = utf8.quoteString(charset);
+        utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{marks::charset, results}}));
         std::string bytes;
         try {
             bytes = utf8.select(show).at(0).at(shown.column).value_or("");
         } catch (...) {
-            utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{"{charset}", "'utf8mb4'"}}));
+            utf8.execute(
+                filledUtf8Statement(sql::kSetResultsCharacterSet, {{marks::charset, quotedLiteral("utf8mb4")}}));
             throw;
         }
-        utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{"{charset}", "'utf8mb4'"}}));
+        utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{marks::charset, quotedLiteral("utf8mb4")}}));
         keepRow(found.kind, name, row.at(shown.column).value_or(""), column(shown.sqlModeColumn),
                 column(shown.timeZoneColumn), charset, row.at(shown.column + 2), bytes);
         objects = true;
@@ -318,34 +320,34 @@ private:
         if (!definitions) {
             sendWatched(
                 connection_, watch_,
-                filledStatement(sql::kCreateDefinitionsTable,
-                                {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(kDefinitionsTable)}}),
+                filledStatement(sql::kCreateDefinitionsTable, {{marks::copy, quotedIdentifier(copy)},
+                                                               {marks::table, quotedIdentifier(kDefinitionsTable)}}),
                 StatementWatch::kLookAtShortTry);
             definitions = true;
             // The mark says that the table of that name is the drop's, not a table of the office's moved along.
             sendWatched(connection_, watch_,
-                        filledStatement(sql::kMarkDefinitions, {{"{database}", quotedIdentifier(copy)},
-                                                                {"{table}", quotedIdentifier(kMarkTable)}}),
+                        filledStatement(sql::kMarkDefinitions, {{marks::database, quotedIdentifier(copy)},
+                                                                {marks::table, quotedIdentifier(kMarkTable)}}),
                         StatementWatch::kLookAtShortTry);
         }
         Connection& utf8 = definitionConnection();
         const auto literalOrNull = [&](const std::optional<std::string>& value) {
-            return value ? std::string(utf8.quoteString(*value).view()) : std::string("NULL");
+            return value ? utf8.quoteString(*value) : nullLiteral();
         };
-        const Secret kind = utf8.quoteString(kindOf);
-        const Secret quotedName = utf8.quoteString(name);
-        const Secret quotedDefinition = utf8.quoteString(definition);
+        const Literal kind = utf8.quoteString(kindOf);
+        const Literal quotedName = utf8.quoteString(name);
+        const Literal quotedDefinition = utf8.quoteString(definition);
         utf8.execute(filledUtf8Statement(
-            sql::kKeepDefinition, {{"{copy}", quotedIdentifier(copy)},
-                                   {"{table}", quotedIdentifier(kDefinitionsTable)},
-                                   {"{kind}", kind.view()},
-                                   {"{name}", quotedName.view()},
-                                   {"{definition}", quotedDefinition.view()},
-                                   {"{sql_mode}", literalOrNull(sqlMode)},
-                                   {"{time_zone}", literalOrNull(timeZone)},
-                                   {"{charset}", literalOrNull(charset)},
-                                   {"{collation}", literalOrNull(collation)},
-                                   {"{bytes}", bytes ? "_binary " + literalOrNull(bytes) : std::string("NULL")}}));
+            sql::kKeepDefinition, {{marks::copy, quotedIdentifier(copy)},
+                                   {marks::table, quotedIdentifier(kDefinitionsTable)},
+                                   {marks::kind, kind},
+                                   {marks::name, quotedName},
+                                   {marks::definition, quotedDefinition},
+                                   {marks::sqlMode, literalOrNull(sqlMode)},
+                                   {marks::timeZone, literalOrNull(timeZone)},
+                                   {marks::charset, literalOrNull(charset)},
+                                   {marks::collation, literalOrNull(collation)},
+                                   {marks::bytes, bytes ? binaryLiteral(literalOrNull(bytes)) : nullLiteral()}}));
     }
 
     Connection& definitionConnection() {
@@ -364,8 +366,8 @@ private:
     std::unique_ptr<Connection> definitionConnection_;
 };
 
-std::string literal(Connection& connection, std::string_view bytes) {
-    return std::string(connection.quoteString(bytes).view());
+Literal literal(Connection& connection, std::string_view bytes) {
+    return connection.quoteString(bytes);
 }
 
 // A definition a drop kept: kind, name (UTF-8) and the statement that makes it again; since the modes are kept, also
@@ -385,7 +387,7 @@ std::vector<Definition> keptDefinitions(Connection& utf8, const std::string& cop
     std::vector<Definition> definitions;
     for (const auto& row : utf8.select(filledUtf8Statement(
              modesKept ? sql::kKeptDefinitionsWithModes : sql::kKeptDefinitions,
-             {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(kDefinitionsTable)}}))) {
+             {{marks::copy, quotedIdentifier(copy)}, {marks::table, quotedIdentifier(kDefinitionsTable)}}))) {
         Definition& definition =
             definitions.emplace_back(row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or(""));
         if (modesKept && row.at(5) && row.at(7)) {
@@ -407,21 +409,24 @@ std::vector<std::string> makeAgain(Connection& utf8, std::vector<Definition> pen
     utf8.execute(statementText(sql::kUseDatabase));
     const ResultRow own = utf8.select(statementText(sql::kDefinitionSession)).at(0);
     const auto session = [&](const Definition& definition) {
-        return filledStatement(sql::kSetDefinitionSession,
-                               {{"{sql_mode}", literal(utf8, definition.sqlMode.value_or(own.at(0).value_or("")))},
-                                {"{time_zone}", literal(utf8, definition.timeZone.value_or(own.at(1).value_or("")))},
-                                {"{charset}", literal(utf8, definition.characterSet.value_or(own.at(2).value_or("")))},
-                                {"{collation}", literal(utf8, definition.collation.value_or(own.at(3).value_or("")))}});
+        return filledStatement(
+            sql::kSetDefinitionSession,
+            {{marks::sqlMode, literal(utf8, definition.sqlMode.value_or(own.at(0).value_or("")))},
+             {marks::timeZone, literal(utf8, definition.timeZone.value_or(own.at(1).value_or("")))},
+             {marks::charset, literal(utf8, definition.characterSet.value_or(own.at(2).value_or("")))},
+             {marks::collation, literal(utf8, definition.collation.value_or(own.at(3).value_or("")))}});
     };
-    const std::string ownSession = session({});
+    const Statement ownSession = session({});
+    // The definitions are the one text sent that is not the tool's own: the server wrote them, and they go back as
+    // they were kept, so they become statements by a way of their own.
     const auto make = [&](const Definition& definition) {
         if (!definition.bytes) {
-            utf8.execute(definition.text);
+            utf8.execute(keptDefinitionStatement(definition.text));
             return;
         }
         utf8.execute(session(definition));
         try {
-            utf8.execute(*definition.bytes);
+            utf8.execute(keptDefinitionStatement(*definition.bytes));
         } catch (const DatabaseError&) {
             utf8.execute(ownSession);
             throw;
@@ -456,8 +461,8 @@ KeptRecords keptAfterDrop(Connection& connection, StatementWatch& watch, Aside& 
         // Only bolvexa's own defaults were kept: with nothing to bring back they are not worth a copy.
         try {
             sendWatched(connection, watch,
-                        filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(aside.copy)},
-                                                              {"{table}", quotedIdentifier(kDefinitionsTable)}}),
+                        filledStatement(sql::kDropCopyTable, {{marks::copy, quotedIdentifier(aside.copy)},
+                                                              {marks::table, quotedIdentifier(kDefinitionsTable)}}),
                         StatementWatch::kLookAtShortTry);
             if (holdsNothing(connection, aside.copy)) {
                 dropSideDatabase(connection, watch, aside.copy);
@@ -488,8 +493,8 @@ std::unique_ptr<Connection> definitionsConnection(const Connection& connection) 
 bool definitionsKeepModes(Connection& connection, const std::string& copy) {
     return connection
                .select(filledStatement(sql::kDefinitionsKeepModes,
-                                       {{"{copy}", std::string(connection.quoteString(copy).view())},
-                                        {"{table}", std::string(connection.quoteString(kDefinitionsTable).view())}}))
+                                       {{marks::name, connection.quoteString(copy)},
+                                        {marks::tableName, connection.quoteString(kDefinitionsTable)}}))
                .at(0)
                .at(0)
                .value_or("0") != "0";
@@ -517,7 +522,7 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
     }
     StatementWatch watch(connection.settings(), connection.sessionId());
     removeLeftovers(connection, watch);
-    const std::string drop = statementText(sql::kDropDatabase);
+    const Statement drop = statementText(sql::kDropDatabase);
     const auto presentNames = [&connection] { return namesOf(presentTables(connection)); };
     if (discardRecords) {
         try {

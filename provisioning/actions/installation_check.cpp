@@ -33,14 +33,14 @@ std::string shown(const std::optional<std::string>& value) {
     return value ? "'" + fromWindows1250(*value) + "'" : "NULL";
 }
 
-// The rows of a statement of the check, its marks filled in with bytes as sent.
+// The rows of a statement of the check, its marks filled in.
 std::vector<ResultRow> rowsOf(Connection& connection, std::string_view text,
-                              std::initializer_list<std::pair<std::string_view, std::string_view>> values = {}) {
+                              std::initializer_list<MarkValue> values = {}) {
     return connection.select(filledStatement(text, values));
 }
 
 // The table's expectation as a statement names it: a temporary table of the session, or the reference table.
-std::string expectationOf(const ReferenceTables& reference, const sql::TableStep& step) {
+Identifier expectationOf(const ReferenceTables& reference, const sql::TableStep& step) {
     return reference.name(std::string(step.table), expectedName(step.table));
 }
 
@@ -51,19 +51,19 @@ using Facts = std::vector<std::pair<std::string, std::string>>;
 // The table's engine and default character set and collation as its definition in this session declares them. The
 // session's SQL mode keeps the table options in SHOW CREATE TABLE, and a temporary table shows nowhere else. table is
 // quoted as a statement names it.
-void declaredTableFacts(Connection& connection, const std::string& table, Facts& facts) {
+void declaredTableFacts(Connection& connection, const Identifier& table, Facts& facts) {
     static const std::regex engine(R"(ENGINE=(\w+))");
     static const std::regex charset(R"(CHARSET=(\w+))");
     static const std::regex collation(R"(COLLATE=(\w+))");
     const std::string text =
-        fromWindows1250(rowsOf(connection, sql::kShowCreateTable, {{"{table}", table}}).at(0).at(1).value());
+        fromWindows1250(rowsOf(connection, sql::kShowCreateTable, {{marks::table, table}}).at(0).at(1).value());
     const std::string options = text.substr(text.rfind('\n') + 1);
     std::smatch match;
     facts.emplace_back("engine", std::regex_search(options, match, engine) ? match[1].str() : "");
     const std::string set = std::regex_search(options, match, charset) ? match[1].str() : "";
     std::string order = std::regex_search(options, match, collation) ? match[1].str() : "";
     if (order.empty() && !set.empty()) {
-        order = rowsOf(connection, sql::kDefaultCollationOf, {{"{charset}", connection.quoteString(set).view()}})
+        order = rowsOf(connection, sql::kDefaultCollationOf, {{marks::charset, connection.quoteString(set)}})
                     .at(0)
                     .at(0)
                     .value_or("");
@@ -73,7 +73,7 @@ void declaredTableFacts(Connection& connection, const std::string& table, Facts&
 
 // The same facts of a table of the database, from the information schema.
 void storedTableFacts(Connection& connection, std::string_view table, Facts& facts) {
-    const auto rows = rowsOf(connection, sql::kStoredTableFacts, {{"{name}", connection.quoteString(table).view()}});
+    const auto rows = rowsOf(connection, sql::kStoredTableFacts, {{marks::name, connection.quoteString(table)}});
     facts.emplace_back("engine", fromWindows1250(rows.at(0).at(0).value_or("")));
     facts.emplace_back("table collation", fromWindows1250(rows.at(0).at(1).value_or("")));
 }
@@ -81,10 +81,10 @@ void storedTableFacts(Connection& connection, std::string_view table, Facts& fac
 // Columns and keys as the server describes them, whatever the SQL mode: name and position, type, collation (which
 // names the character set), nullability, default, auto-increment; each key's columns in order and uniqueness. table
 // is quoted as a statement names it.
-void columnAndKeyFacts(Connection& connection, const ReferenceTables& reference, const std::string& table,
+void columnAndKeyFacts(Connection& connection, const ReferenceTables& reference, const Identifier& table,
                        Facts& facts) {
     int position = 0;
-    for (const auto& row : rowsOf(connection, sql::kFullColumns, {{"{table}", table}})) {
+    for (const auto& row : rowsOf(connection, sql::kFullColumns, {{marks::table, table}})) {
         const std::string column = "column `" + fromWindows1250(row.at(0).value()) + "`";
         facts.emplace_back(column + ": position", std::to_string(++position));
         facts.emplace_back(column + ": type", fromWindows1250(row.at(1).value_or("")));
@@ -94,7 +94,7 @@ void columnAndKeyFacts(Connection& connection, const ReferenceTables& reference,
         facts.emplace_back(column + ": extra", fromWindows1250(reference.comparableExtra(row.at(6))));
     }
     std::map<std::string, std::string> keys;
-    for (const auto& row : rowsOf(connection, sql::kIndexes, {{"{table}", table}})) {
+    for (const auto& row : rowsOf(connection, sql::kIndexes, {{marks::table, table}})) {
         std::string& key = keys["key " + fromWindows1250(row.at(2).value())];
         if (key.empty()) {
             key = std::string(row.at(1).value_or("") == "0" ? "unique" : "non-unique") + " " +
@@ -137,7 +137,8 @@ struct TableCheck {
 };
 
 std::size_t rowCount(Connection& connection, std::string_view table) {
-    return std::stoul(rowsOf(connection, sql::kRowCount, {{"{table}", quotedIdentifier(table)}}).at(0).at(0).value());
+    return std::stoul(
+        rowsOf(connection, sql::kRowCount, {{marks::table, quotedIdentifier(table)}}).at(0).at(0).value());
 }
 
 // The table's row count where the engine keeps it (MyISAM, Aria); elsewhere rows are counted one by one, so only up
@@ -149,12 +150,11 @@ std::string cheapRowCount(Connection& connection, std::string_view table, const 
         return std::to_string(rowCount(connection, table));
     }
     constexpr std::size_t bound = kCountedRows;
-    const std::size_t counted =
-        std::stoul(rowsOf(connection, sql::kRowCountUpTo,
-                          {{"{table}", quotedIdentifier(table)}, {"{limit}", std::to_string(bound + 1)}})
-                       .at(0)
-                       .at(0)
-                       .value());
+    const std::size_t counted = std::stoul(
+        rowsOf(connection, sql::kRowCountUpTo, {{marks::table, quotedIdentifier(table)}, {marks::limit, bound + 1}})
+            .at(0)
+            .at(0)
+            .value());
     return counted > bound ? "more than " + std::to_string(bound) : std::to_string(counted);
 }
 
@@ -162,21 +162,22 @@ std::string cheapRowCount(Connection& connection, std::string_view table, const 
 // are the application's own data.
 void compareSeedRows(Connection& connection, const ReferenceTables& reference, const sql::TableStep& step,
                      TableCheck& check) {
-    const std::string expected = expectationOf(reference, step);
-    const std::string table = quotedIdentifier(step.table);
+    const Identifier expected = expectationOf(reference, step);
+    const Identifier table = quotedIdentifier(step.table);
     connection.execute(reference.forReference(step.seed, std::string(step.table), expectedName(step.table), false));
     std::vector<std::string> columns;
-    std::vector<std::string> columnsAsSent;
-    for (const auto& row : rowsOf(connection, sql::kColumnNames, {{"{table}", expected}})) {
-        columns.push_back(quotedIdentifier(fromWindows1250(row.at(0).value())));
+    std::vector<Identifier> columnsAsSent;
+    for (const auto& row : rowsOf(connection, sql::kColumnNames, {{marks::table, expected}})) {
+        columns.push_back(quotedIdentifier(fromWindows1250(row.at(0).value())).bytes());
         columnsAsSent.push_back(quotedIdentifier(row.at(0).value()));
     }
     const std::string& key = columns.at(0);
-    const std::string& keyAsSent = columnsAsSent.at(0);
-    const auto seedRows = rowsOf(connection, sql::kExpectedRows, {{"{expected}", expected}, {"{key}", keyAsSent}});
+    const Identifier& keyAsSent = columnsAsSent.at(0);
+    const auto seedRows =
+        rowsOf(connection, sql::kExpectedRows, {{marks::expected, expected}, {marks::key, keyAsSent}});
     std::map<std::optional<std::string>, ResultRow> kept;
     for (auto& row : rowsOf(connection, sql::kRowsOfExpectedKeys,
-                            {{"{table}", table}, {"{key}", keyAsSent}, {"{expected}", expected}})) {
+                            {{marks::table, table}, {marks::key, keyAsSent}, {marks::expected, expected}})) {
         kept.emplace(row.at(0), std::move(row));
     }
     for (const auto& seed : seedRows) {
@@ -204,7 +205,7 @@ void dropExpectation(Connection& connection, const ReferenceTables& reference, c
         return; // the reference database goes as a whole
     }
     connection.execute(
-        filledStatement(sql::kDropExpectation, {{"{table}", quotedIdentifier(expectedName(step.table))}}));
+        filledStatement(sql::kDropExpectation, {{marks::table, quotedIdentifier(expectedName(step.table))}}));
 }
 
 // The check makes each table as the create run does, to compare with: a login that may not make temporary tables in
@@ -304,9 +305,10 @@ bool InstallationReport::madeAsAsked() const {
            });
 }
 
-std::string checkSelection(const std::string& database) {
-    return database == "bolvexa" ? statementText(sql::kUseDatabase)
-                                 : filledStatement(sql::kUseBuildDatabase, {{"{build}", quotedIdentifier(database)}});
+Statement checkSelection(const std::string& database) {
+    return database == "bolvexa"
+               ? statementText(sql::kUseDatabase)
+               : filledStatement(sql::kUseBuildDatabase, {{marks::build, quotedIdentifier(database)}});
 }
 
 InstallationReport checkMadeAsAsked(Connection& connection, const std::string& database) {

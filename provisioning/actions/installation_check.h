@@ -64,7 +64,7 @@ InstallationReport verifyInstallation(Connection& connection);
 // The database may be another than bolvexa: a create run checks the tables it built before they take bolvexa's place.
 InstallationReport checkMadeAsAsked(Connection& connection, const std::string& database = "bolvexa");
 // The USE with which the check selects the database it compares (see checkMadeAsAsked).
-std::string checkSelection(const std::string& database);
+Statement checkSelection(const std::string& database);
 
 // What keeps the database from being what the create run asks for, a line each naming the table and column, what the
 // create run makes and what is there; tables the run does not make are left out.

@@ -21,13 +21,12 @@
 #include <memory>
 #include <mysqld_error.h>
 #include <optional>
-#include <tuple>
 
 namespace bolvexa {
 namespace {
 
-std::string literal(Connection& connection, std::string_view bytes) {
-    return std::string(connection.quoteString(bytes).view());
+Literal literal(Connection& connection, std::string_view bytes) {
+    return connection.quoteString(bytes);
 }
 
 // "2026-12-16 09:30" from bolvexa_mentes_20261216_0930 (and from its _2, _3 ...).
@@ -48,9 +47,9 @@ std::string rowsOf(Connection& connection, const std::string& copy, const Result
     }
     const std::string counted =
         connection
-            .select(filledStatement(sql::kCountRowsUpTo, {{"{schema}", quotedIdentifier(copy)},
-                                                          {"{table}", quotedIdentifier(table.at(0).value_or(""))},
-                                                          {"{limit}", std::to_string(kCountedRows + 1)}}))
+            .select(filledStatement(sql::kCountRowsUpTo, {{marks::schema, quotedIdentifier(copy)},
+                                                          {marks::table, quotedIdentifier(table.at(0).value_or(""))},
+                                                          {marks::limit, kCountedRows + 1}}))
             .at(0)
             .at(0)
             .value_or("0");
@@ -59,15 +58,15 @@ std::string rowsOf(Connection& connection, const std::string& copy, const Result
 
 // The statement that makes bolvexa again: with the default character set and collation a drop kept, or else as a
 // create run makes it.
-std::string databaseDefinition(Connection& connection, const std::string& copy, bool modesKept) {
+Statement databaseDefinition(Connection& connection, const std::string& copy, bool modesKept) {
     if (modesKept) {
         const auto rows = connection.select(
-            filledStatement(sql::kKeptDatabaseDefaults,
-                            {{"{copy}", quotedIdentifier(copy)}, {"{table}", quotedIdentifier(kDefinitionsTable)}}));
+            filledStatement(sql::kKeptDatabaseDefaults, {{marks::copy, quotedIdentifier(copy)},
+                                                         {marks::table, quotedIdentifier(kDefinitionsTable)}}));
         if (!rows.empty() && rows.front().at(0) && rows.front().at(1)) {
             return filledStatement(sql::kCreateDatabaseWithDefaults,
-                                   {{"{charset}", literal(connection, *rows.front().at(0))},
-                                    {"{collation}", literal(connection, *rows.front().at(1))}});
+                                   {{marks::charset, literal(connection, *rows.front().at(0))},
+                                    {marks::collation, literal(connection, *rows.front().at(1))}});
         }
     }
     return statementText(sql::kCreateDatabase);
@@ -90,7 +89,7 @@ std::vector<KeptCopy> keptCopies(Connection& connection) {
         copy.database = name;
         copy.made = madeAt(name);
         for (const auto& table :
-             connection.select(filledStatement(sql::kTablesOfCopy, {{"{name}", literal(connection, name)}}))) {
+             connection.select(filledStatement(sql::kTablesOfCopy, {{marks::name, literal(connection, name)}}))) {
             if (table.at(0).value_or("") != kMarkTable) { // the tool's own, no record
                 copy.tables.push_back({table.at(0).value_or(""), rowsOf(connection, name, table)});
             }
@@ -168,7 +167,7 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
             // a create run makes them.
             build = createSideDatabase(connection, watch, freeSideName(connection, kBuildPrefix), kBuildPrefix);
             sendWatched(connection, watch,
-                        filledStatement(sql::kUseBuildDatabase, {{"{build}", quotedIdentifier(build)}}));
+                        filledStatement(sql::kUseBuildDatabase, {{marks::build, quotedIdentifier(build)}}));
             for (const auto& step : sql::tableSteps()) {
                 if (std::find(missing.begin(), missing.end(), step.table) != missing.end()) {
                     sendWatched(connection, watch, statementText(step.definition));
@@ -179,7 +178,7 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
             }
         }
         if (connection.select(statementText(sql::kDatabaseDefaults)).empty()) {
-            const std::string define =
+            const Statement define =
                 databaseDefinition(connection, copy, definitionsKept && definitionsKeepModes(connection, copy));
             sendWithShortWaits(connection, watch,
                                {[define] { return define; }, [] { return std::vector<std::string>{}; }, {}});
@@ -196,15 +195,11 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
             if (!displaced.empty() && aside.empty()) {
                 aside = createSideDatabase(connection, watch, freeCopyName(connection), kCopyPrefix);
             }
-            std::string moves = movesOf(sql::kMoveTable, namesOf(displaced), aside);
-            for (const auto& [tables, move, side] :
-                 {std::tuple{backIn, sql::kMoveBackTable, copy}, std::tuple{missing, sql::kBringInTable, build}}) {
-                if (!tables.empty()) {
-                    moves += (moves.empty() ? "" : ", ") + movesOf(move, tables, side);
-                }
-            }
-            const std::string text = filledStatement(sql::kRenameTables, {{"{moves}", moves}});
-            refuseMoveTooLarge(connection, displaced.size() + backIn.size() + missing.size(), text.size(),
+            const Fragment moves =
+                listed({movesOf(sql::kMoveTable, namesOf(displaced), aside), movesOf(sql::kMoveBackTable, backIn, copy),
+                        movesOf(sql::kBringInTable, missing, build)});
+            Statement text = filledStatement(sql::kRenameTables, {{marks::moves, moves}});
+            refuseMoveTooLarge(connection, displaced.size() + backIn.size() + missing.size(), text.bytes().size(),
                                "The restore");
             exchanging = true;
             return text;
@@ -260,8 +255,8 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
         notMade = makeKeptDefinitions(connection, copy);
         if (notMade.empty()) {
             sendWatched(connection, watch,
-                        filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(copy)},
-                                                              {"{table}", quotedIdentifier(kDefinitionsTable)}}),
+                        filledStatement(sql::kDropCopyTable, {{marks::copy, quotedIdentifier(copy)},
+                                                              {marks::table, quotedIdentifier(kDefinitionsTable)}}),
                         StatementWatch::kLookAtShortTry);
         }
     }

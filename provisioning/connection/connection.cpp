@@ -104,9 +104,11 @@ void Connection::open() {
 }
 
 void Connection::setUpSession() {
-    const std::string seconds = std::to_string(sql::kLockWaitSeconds);
     for (const std::string_view statement : sql::sessionSetup()) {
-        execute(filledStatement(statement, {{"{seconds}", seconds}}));
+        // Only the lock wait's statement names its seconds.
+        execute(statement.find(marks::seconds.text) == std::string_view::npos
+                    ? statementText(statement)
+                    : filledStatement(statement, {{marks::seconds, sql::kLockWaitSeconds}}));
     }
     const std::vector<ResultRow> mode = select(statementText(sql::kSessionSqlMode));
     const std::string modes = "," + mode.at(0).at(0).value_or("") + ",";
@@ -168,11 +170,11 @@ void Connection::raiseError(MYSQL* handle, bool connecting, double waitedSeconds
     throw DatabaseError(errorKindOf(number, connecting), std::move(values), false, number);
 }
 
-void Connection::query(const std::string& text) {
+void Connection::query(const Statement& statement) {
     open();
     const ClientApi& api = library_.api();
     const auto started = std::chrono::steady_clock::now();
-    if (api.query(handle_.get(), text.c_str()) != 0) {
+    if (api.query(handle_.get(), statement.bytes().c_str()) != 0) {
         raiseError(handle_.get(), false,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
@@ -202,18 +204,18 @@ private:
 
 } // namespace
 
-void Connection::execute(const std::string& text) {
+void Connection::execute(const Statement& statement) {
     const ObservedStatement observed(observer_);
-    query(text);
+    query(statement);
     const ClientApi& api = library_.api();
     if (api.fieldCount(handle_.get()) != 0) {
         api.freeResult(api.storeResult(handle_.get()));
     }
 }
 
-std::vector<ResultRow> Connection::select(const std::string& text) {
+std::vector<ResultRow> Connection::select(const Statement& statement) {
     const ObservedStatement observed(observer_);
-    query(text);
+    query(statement);
     const ClientApi& api = library_.api();
     const auto freeResult = [&api](MYSQL_RES* result) { api.freeResult(result); };
     const std::unique_ptr<MYSQL_RES, decltype(freeResult)> result(api.storeResult(handle_.get()), freeResult);
@@ -237,46 +239,12 @@ std::vector<ResultRow> Connection::select(const std::string& text) {
     return rows;
 }
 
-Secret Connection::quoteString(std::string_view bytes) {
+Literal Connection::quoteString(std::string_view bytes) {
     open();
-    // The connection's character set is single-byte (cp1250), so escaping byte by byte is exact; it follows the mode
-    // read back rather than the client library's idea of it, which may date from the handshake.
-    std::string literal;
-    literal.reserve(2 * bytes.size() + 2);
-    literal += '\'';
-    for (const char byte : bytes) {
-        if (noBackslashEscapes_) {
-            if (byte == '\'') {
-                literal += '\'';
-            }
-            literal += byte;
-            continue;
-        }
-        switch (byte) {
-        case '\0':
-            literal += "\\0";
-            break;
-        case '\n':
-            literal += "\\n";
-            break;
-        case '\r':
-            literal += "\\r";
-            break;
-        case '\x1a':
-            literal += "\\Z";
-            break;
-        case '\\':
-        case '\'':
-        case '"':
-            literal += '\\';
-            literal += byte;
-            break;
-        default:
-            literal += byte;
-        }
-    }
-    literal += '\'';
-    return Secret(std::move(literal));
+    // Byte by byte is exact for the connection's character sets (cp1250, and utf8mb4, whose characters beyond ASCII
+    // hold no quote or backslash byte); it follows the mode read back rather than the client library's idea of it,
+    // which may date from the handshake.
+    return quotedLiteral(bytes, noBackslashEscapes_);
 }
 
 } // namespace bolvexa

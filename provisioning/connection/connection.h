@@ -4,6 +4,7 @@
 
 #include "provisioning/bytes/secret.h"
 #include "provisioning/connection/client_library.h"
+#include "provisioning/texts/statement.h"
 
 #include <memory>
 #include <optional>
@@ -95,19 +96,19 @@ public:
     void setObserver(StatementObserver* observer) noexcept { observer_ = observer; }
     StatementObserver* observer() const noexcept { return observer_; }
 
-    // Sends one statement text (Windows-1250 bytes; a NUL byte would end it early, as mysql_query reads up to one)
-    // and throws its result away; raises DatabaseError when the server rejects it. Opens the connection first when
-    // it is closed.
-    void execute(const std::string& text);
+    // Sends one statement (its bytes as the text helpers made them; a NUL byte would end it early, as mysql_query
+    // reads up to one) and throws its result away; raises DatabaseError when the server rejects it. Opens the
+    // connection first when it is closed.
+    void execute(const Statement& statement);
 
-    // Sends one statement text that returns rows (SHOW, SELECT) and returns all of them; raises DatabaseError when
-    // the server rejects it. Opens the connection first when it is closed.
-    std::vector<ResultRow> select(const std::string& text);
+    // Sends one statement that returns rows (SHOW, SELECT) and returns all of them; raises DatabaseError when the
+    // server rejects it. Opens the connection first when it is closed.
+    std::vector<ResultRow> select(const Statement& statement);
 
     // A single-quoted string literal holding the bytes, escaped for the session's SQL mode as read back after the
     // session was set up: backslash escapes, or under NO_BACKSLASH_ESCAPES doubled quotes alone. Opens the
-    // connection first.
-    Secret quoteString(std::string_view bytes);
+    // connection first. The literal is wiped when it goes away, as it may hold a password.
+    Literal quoteString(std::string_view bytes);
 
 private:
     using Handle = std::unique_ptr<MYSQL, HandleCloser>;
@@ -117,7 +118,7 @@ private:
     // Sends the session set-up statements and reads back the SQL mode they leave, which init_connect may have
     // changed before them.
     void setUpSession();
-    void query(const std::string& text);
+    void query(const Statement& statement);
 
     ClientLibrary library_;
     ConnectionSettings settings_;

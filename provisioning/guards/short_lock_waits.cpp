@@ -37,8 +37,7 @@ public:
         }
         // A lost connection sets up its session anew when it opens again.
         try {
-            connection_.execute(
-                filledStatement(sql::kRunLockWait, {{"{seconds}", std::to_string(sql::kLockWaitSeconds)}}));
+            connection_.execute(filledStatement(sql::kRunLockWait, {{marks::seconds, sql::kLockWaitSeconds}}));
         } catch (const std::exception&) {
         }
     }
@@ -73,7 +72,7 @@ std::string heldTable(const ConnectionSettings& settings, const std::vector<std:
         }
         for (const auto& table : tables) {
             try {
-                probe.execute(filledStatement(sql::kTryTable, {{"{table}", quotedIdentifier(table)}}));
+                probe.execute(filledStatement(sql::kTryTable, {{marks::table, quotedIdentifier(table)}}));
                 probe.execute(statementText(sql::kUnlockTables));
             } catch (const DatabaseError& error) {
                 if (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) {

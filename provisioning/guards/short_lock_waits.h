@@ -33,7 +33,7 @@ std::string heldTableName(const TableLockWait& wait);
 // tried again until the run's bound (kLockWaitSeconds) has passed.
 struct ExclusiveStatement {
     // The text as it is sent, made again before every try: the tables may have come and gone since the last one.
-    std::function<std::string()> text;
+    std::function<Statement()> text;
     // The tables of bolvexa it takes (names as the server gives them), for finding the one another session holds.
     std::function<std::vector<std::string>()> tables;
     // Error numbers that say the tables changed under the statement (one made or dropped meanwhile): the statement,

@@ -10,8 +10,8 @@
 namespace bolvexa {
 namespace {
 
-std::string withSession(std::string_view text, unsigned long session) {
-    return filledStatement(text, {{"{session}", std::to_string(session)}});
+Statement withSession(std::string_view text, unsigned long session) {
+    return filledStatement(text, {{marks::session, session}});
 }
 
 } // namespace
@@ -96,11 +96,11 @@ std::unique_ptr<Connection> StatementWatch::waitingForBackupLock() const {
     return nullptr;
 }
 
-void sendWatched(Connection& connection, StatementWatch& watch, const std::string& text,
+void sendWatched(Connection& connection, StatementWatch& watch, const Statement& statement,
                  std::chrono::milliseconds lookAfter) {
     watch.begin(lookAfter);
     try {
-        connection.execute(text);
+        connection.execute(statement);
     } catch (const DatabaseError&) {
         watch.end();
         if (watch.sawBackupLock()) {

@@ -56,7 +56,7 @@ private:
 // The one way a statement of a run or a drop is sent: under the watch, so that a wait for a backup lock is ended and
 // said as what it is (backupLockError, "nothing after it was sent"). Other failures are raised as the server gave
 // them.
-void sendWatched(Connection& connection, StatementWatch& watch, const std::string& text,
+void sendWatched(Connection& connection, StatementWatch& watch, const Statement& statement,
                  std::chrono::milliseconds lookAfter = StatementWatch::kLookAtLongStatement);
 
 } // namespace bolvexa

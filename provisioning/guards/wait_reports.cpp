@@ -113,9 +113,7 @@ WaitSubject lookAtWait(const ConnectionSettings& settings, unsigned long runSess
         if (!heldTable.empty()) {
             subject.table = shownFromServer(heldTable);
         } else {
-            std::string text(sql::kSessionWait);
-            text.replace(text.find("{session}"), 9, std::to_string(runSession));
-            const auto rows = look.select(statementText(text));
+            const auto rows = look.select(filledStatement(sql::kSessionWait, {{marks::session, runSession}}));
             if (rows.empty() || !waitsForTable(rows.front().at(0).value_or(""))) {
                 return subject;
             }

@@ -22,11 +22,16 @@
 namespace bolvexa {
 namespace {
 
-// A statement on a table of bolvexa or of a copy; {schema} and {table} are filled in with the names quoted.
-std::string onNamed(std::string_view text, std::string_view schema, std::string_view table, std::size_t limit = 0) {
-    const std::string rows = std::to_string(limit);
-    return filledStatement(
-        text, {{"{schema}", quotedIdentifier(schema)}, {"{table}", quotedIdentifier(table)}, {"{limit}", rows}});
+// A statement on a table of bolvexa or of a copy; {schema} and {table} are filled in with the names quoted, and
+// {limit}, where the text has it, with the bound on rows.
+Statement onNamed(std::string_view text, std::string_view schema, std::string_view table,
+                  std::optional<std::size_t> limit = std::nullopt) {
+    if (limit) {
+        return filledStatement(text, {{marks::schema, quotedIdentifier(schema)},
+                                      {marks::table, quotedIdentifier(table)},
+                                      {marks::limit, *limit}});
+    }
+    return filledStatement(text, {{marks::schema, quotedIdentifier(schema)}, {marks::table, quotedIdentifier(table)}});
 }
 
 // Runs a statement on one of bolvexa's tables; a wait for it cut off by the session's lock wait names the table.
@@ -67,18 +72,18 @@ DemoTable demoTable(Connection& connection, const ReferenceTables& reference, st
         connection.execute(reference.forReference(step->definition, name, temporary, true, "bolvexa"));
         connection.execute(reference.forReference(step->seed, name, temporary, false, "bolvexa"));
         DemoTable made;
-        made.rows = connection.select(filledStatement(sql::kReferenceRows, {{"{table}", reference.name(name, {})}}));
+        made.rows = connection.select(filledStatement(sql::kReferenceRows, {{marks::table, reference.name(name, {})}}));
         made.columns =
-            connection.select(filledStatement(sql::kColumnsOfReference, {{"{table}", reference.name(name, {})}}));
+            connection.select(filledStatement(sql::kColumnsOfReference, {{marks::table, reference.name(name, {})}}));
         return made;
     }
-    const std::string demo = quotedIdentifier(temporary);
-    const std::string drop = filledStatement(sql::kDropDemoRows, {{"{table}", demo}});
+    const Identifier demo = quotedIdentifier(temporary);
+    const Statement drop = filledStatement(sql::kDropDemoRows, {{marks::table, demo}});
     connection.execute(reference.forReference(step->definition, name, temporary, true, "bolvexa"));
     DemoTable made;
     try {
         connection.execute(reference.forReference(step->seed, name, temporary, false, "bolvexa"));
-        made.rows = connection.select(filledStatement(sql::kDemoRows, {{"{table}", demo}}));
+        made.rows = connection.select(filledStatement(sql::kDemoRows, {{marks::table, demo}}));
         made.columns = connection.select(onNamed(sql::kColumnsOf, "bolvexa", temporary));
     } catch (...) {
         // The cause of the failure stands: a temporary table that cannot be dropped goes with the session.
@@ -295,8 +300,8 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
         }
         try {
             sendWatched(connection, watch,
-                        filledStatement(sql::kDropCopyTable, {{"{copy}", quotedIdentifier(copy)},
-                                                              {"{table}", quotedIdentifier(table.name)}}),
+                        filledStatement(sql::kDropCopyTable, {{marks::copy, quotedIdentifier(copy)},
+                                                              {marks::table, quotedIdentifier(table.name)}}),
                         StatementWatch::kLookAtShortTry);
         } catch (const DatabaseError& error) {
             if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {

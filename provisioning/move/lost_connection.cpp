@@ -18,12 +18,12 @@ namespace {
 // The tables (views and sequences included) a database holds, as a message lists them; nothing where it does not
 // exist.
 std::optional<std::vector<std::string>> tablesIn(Connection& connection, const std::string& database) {
-    const std::string name(connection.quoteString(database).view());
-    if (connection.select(filledStatement(sql::kDatabaseExists, {{"{name}", name}})).empty()) {
+    const Literal name = connection.quoteString(database);
+    if (connection.select(filledStatement(sql::kDatabaseExists, {{marks::name, name}})).empty()) {
         return std::nullopt;
     }
     std::vector<std::string> tables;
-    for (const auto& row : connection.select(filledStatement(sql::kTablesOf, {{"{name}", name}}))) {
+    for (const auto& row : connection.select(filledStatement(sql::kTablesOf, {{marks::name, name}}))) {
         if (row.at(0).value_or("") != kMarkTable) { // the tool's own mark is no table of the office's
             tables.push_back(shownFromServer(row.at(0).value_or("")));
         }

@@ -36,7 +36,7 @@ ReferenceTables::ReferenceTables(Connection& connection) : connection_(connectio
             throw backupLockError(connection_);
         }
         const std::string name = freeSideName(connection_, kBuildPrefix);
-        connection_.execute(filledStatement(sql::kCreateSideDatabase, {{"{database}", quotedIdentifier(name)}}));
+        connection_.execute(filledStatement(sql::kCreateSideDatabase, {{marks::database, quotedIdentifier(name)}}));
         database_ = name;
     } catch (const DatabaseError& error) {
         if (!lacksPrivilege(error)) {
@@ -66,25 +66,25 @@ void ReferenceTables::dropDatabase() noexcept {
         return;
     }
     try {
-        connection_.execute(filledStatement(sql::kDropSideDatabase, {{"{database}", quotedIdentifier(database_)}}));
+        connection_.execute(filledStatement(sql::kDropSideDatabase, {{marks::database, quotedIdentifier(database_)}}));
     } catch (const std::exception&) {
         // Left behind, it holds only catalogue tables and its mark: the next create run removes it.
     }
     database_.clear();
 }
 
-std::string ReferenceTables::name(const std::string& table, const std::string& temporaryName,
-                                  const std::string& temporaryDatabase) const {
+Identifier ReferenceTables::name(const std::string& table, const std::string& temporaryName,
+                                 const std::string& temporaryDatabase) const {
     if (stored()) {
-        return quotedIdentifier(database_) + "." + quotedIdentifier(table);
+        return qualified(quotedIdentifier(database_), quotedIdentifier(table));
     }
-    return (temporaryDatabase.empty() ? std::string() : quotedIdentifier(temporaryDatabase) + ".") +
-           quotedIdentifier(temporaryName);
+    return temporaryDatabase.empty() ? quotedIdentifier(temporaryName)
+                                     : qualified(quotedIdentifier(temporaryDatabase), quotedIdentifier(temporaryName));
 }
 
-std::string ReferenceTables::forReference(std::string_view text, const std::string& table,
-                                          const std::string& temporaryName, bool definition,
-                                          const std::string& temporaryDatabase) const {
+Statement ReferenceTables::forReference(std::string_view text, const std::string& table,
+                                        const std::string& temporaryName, bool definition,
+                                        const std::string& temporaryDatabase) const {
     return statementText(
         forOtherTable(text, table, name(table, temporaryName, temporaryDatabase), definition && !stored()));
 }

@@ -30,11 +30,11 @@ public:
     std::string comparableExtra(const std::optional<std::string>& extra) const;
     // The table's reference as a statement names it: `database`.`table` where stored, otherwise the session's
     // temporary table under the given temporary name (`expected#table`, ...) in the current database, or in database.
-    std::string name(const std::string& table, const std::string& temporaryName,
-                     const std::string& temporaryDatabase = {}) const;
+    Identifier name(const std::string& table, const std::string& temporaryName,
+                    const std::string& temporaryDatabase = {}) const;
     // The catalogue statement text that names its table first, rewritten to make or fill the reference instead.
-    std::string forReference(std::string_view text, const std::string& table, const std::string& temporaryName,
-                             bool definition, const std::string& temporaryDatabase = {}) const;
+    Statement forReference(std::string_view text, const std::string& table, const std::string& temporaryName,
+                           bool definition, const std::string& temporaryDatabase = {}) const;
 
 private:
     void dropDatabase() noexcept;

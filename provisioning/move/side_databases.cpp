@@ -30,10 +30,6 @@ std::string baseOfCopyName(const std::string& name, std::string_view prefix) {
     return name.size() > stamp ? name.substr(0, stamp) : name;
 }
 
-std::string quotedLiteral(Connection& connection, std::string_view bytes) {
-    return std::string(connection.quoteString(bytes).view());
-}
-
 bool isCatalogueTable(std::string_view name) {
     const auto steps = sql::tableSteps();
     return std::any_of(steps.begin(), steps.end(), [&](const auto& step) { return step.table == name; });
@@ -65,7 +61,7 @@ std::vector<std::string> tablesBesideMark(Connection& connection, std::string_vi
 void keepOnlyRecordsOfCopy(Connection& connection, StatementWatch& watch, const std::string& copy) {
     std::vector<PresentTable> tables;
     for (const auto& row :
-         connection.select(filledStatement(sql::kTablesOfCopy, {{"{name}", quotedLiteral(connection, copy)}}))) {
+         connection.select(filledStatement(sql::kTablesOfCopy, {{marks::name, connection.quoteString(copy)}}))) {
         const std::string name = row.at(0).value_or("");
         if (name != kMarkTable && isCatalogueTable(name)) {
             tables.push_back({name, row.at(1).value_or(""), row.at(2).value_or("")});
@@ -114,21 +110,21 @@ std::string freeCopyName(Connection& connection) {
 
 namespace {
 
-std::vector<std::string> markOfKind(std::string_view database, std::string_view kindWord) {
-    const std::string quoted = quotedIdentifier(database);
-    const std::string table = quotedIdentifier(kMarkTable);
-    const std::string kind = "'" + std::string(kindWord) + "'";
-    return {filledStatement(sql::kCreateMark, {{"{database}", quoted}, {"{table}", table}}),
-            filledStatement(sql::kWriteMark, {{"{database}", quoted}, {"{table}", table}, {"{kind}", kind}})};
+std::vector<Statement> markOfKind(std::string_view database, std::string_view kindWord) {
+    const Identifier quoted = quotedIdentifier(database);
+    const Identifier table = quotedIdentifier(kMarkTable);
+    const Literal kind = quotedLiteral(kindWord);
+    return {filledStatement(sql::kCreateMark, {{marks::database, quoted}, {marks::table, table}}),
+            filledStatement(sql::kWriteMark, {{marks::database, quoted}, {marks::table, table}, {marks::kind, kind}})};
 }
 
 } // namespace
 
-std::vector<std::string> markStatements(std::string_view database, std::string_view prefix) {
+std::vector<Statement> markStatements(std::string_view database, std::string_view prefix) {
     return markOfKind(database, prefix == kBuildPrefix ? kBuildMark : kCopyMark);
 }
 
-std::vector<std::string> referenceMarkStatements(std::string_view database) {
+std::vector<Statement> referenceMarkStatements(std::string_view database) {
     return markOfKind(database, kReferenceMark);
 }
 
@@ -138,7 +134,7 @@ std::optional<SideMark> markOf(Connection& connection, std::string_view database
         return std::nullopt;
     }
     const auto rows = connection.select(filledStatement(
-        sql::kReadMark, {{"{database}", quotedIdentifier(database)}, {"{table}", quotedIdentifier(kMarkTable)}}));
+        sql::kReadMark, {{marks::database, quotedIdentifier(database)}, {marks::table, quotedIdentifier(kMarkTable)}}));
     if (rows.empty()) {
         return std::nullopt; // a mark never written is no mark
     }
@@ -163,7 +159,7 @@ std::string createSideDatabase(Connection& connection, StatementWatch& watch, co
             // Looked at as early as a short try is: a copy is made within the exchange's tries, whose lock wait of a
             // second would otherwise end a wait for the backup lock before it is seen as one.
             sendWatched(connection, watch,
-                        filledStatement(sql::kCreateSideDatabase, {{"{database}", quotedIdentifier(candidate)}}),
+                        filledStatement(sql::kCreateSideDatabase, {{marks::database, quotedIdentifier(candidate)}}),
                         StatementWatch::kLookAtShortTry);
         } catch (const DatabaseError& error) {
             if (error.errorNumber() != ER_DB_CREATE_EXISTS || tries >= 100) {
@@ -190,7 +186,7 @@ std::string createSideDatabase(Connection& connection, StatementWatch& watch, co
 std::vector<std::string> tablesOf(Connection& connection, std::string_view database) {
     std::vector<std::string> names;
     for (const auto& row :
-         connection.select(filledStatement(sql::kTablesOf, {{"{name}", quotedLiteral(connection, database)}}))) {
+         connection.select(filledStatement(sql::kTablesOf, {{marks::name, connection.quoteString(database)}}))) {
         names.push_back(row.at(0).value_or(""));
     }
     return names;
@@ -198,7 +194,7 @@ std::vector<std::string> tablesOf(Connection& connection, std::string_view datab
 
 bool holdsNothing(Connection& connection, std::string_view database) {
     return tablesBesideMark(connection, database).empty() &&
-           connection.select(filledStatement(sql::kOtherObjectsOf, {{"{name}", quotedLiteral(connection, database)}}))
+           connection.select(filledStatement(sql::kOtherObjectsOf, {{marks::name, connection.quoteString(database)}}))
                    .at(0)
                    .at(0)
                    .value_or("0") == "0";
@@ -220,8 +216,8 @@ void dropSideDatabase(Connection& connection, StatementWatch& watch, std::string
     sendWatched(connection, watch, dropSideDatabaseStatement(database), StatementWatch::kLookAtShortTry);
 }
 
-std::string dropSideDatabaseStatement(std::string_view database) {
-    return filledStatement(sql::kDropSideDatabase, {{"{database}", quotedIdentifier(database)}});
+Statement dropSideDatabaseStatement(std::string_view database) {
+    return filledStatement(sql::kDropSideDatabase, {{marks::database, quotedIdentifier(database)}});
 }
 
 void removeLeftovers(Connection& connection, StatementWatch& watch) {
@@ -241,7 +237,7 @@ void removeLeftovers(Connection& connection, StatementWatch& watch) {
                 if (!std::all_of(tables.begin(), tables.end(), isCatalogueTable) ||
                     connection
                             .select(
-                                filledStatement(sql::kOtherObjectsOf, {{"{name}", quotedLiteral(connection, name)}}))
+                                filledStatement(sql::kOtherObjectsOf, {{marks::name, connection.quoteString(name)}}))
                             .at(0)
                             .at(0)
                             .value_or("0") != "0") {

@@ -29,10 +29,10 @@ std::string freeSideName(Connection& connection, std::string_view prefix);
 std::string freeCopyName(Connection& connection);
 
 // The statements that mark a database the tool has just made under the prefix as its own.
-std::vector<std::string> markStatements(std::string_view database, std::string_view prefix);
+std::vector<Statement> markStatements(std::string_view database, std::string_view prefix);
 // The statements that mark the database a check makes its reference tables in (named like a build database, and
 // removed by the clean-up as one) as the tool's own, of a kind of its own.
-std::vector<std::string> referenceMarkStatements(std::string_view database);
+std::vector<Statement> referenceMarkStatements(std::string_view database);
 
 // What a database's mark says: the prefix of what made it (a copy or a build database), and whether the drop keeps its
 // definitions table there. Nothing where the database carries no mark (the office's, or a copy of an earlier version).
@@ -48,7 +48,7 @@ std::string createSideDatabase(Connection& connection, StatementWatch& watch, co
                                std::string_view prefix);
 void dropSideDatabase(Connection& connection, StatementWatch& watch, std::string_view database);
 // The statement that drops a database of the tool's, as dropSideDatabase sends it.
-std::string dropSideDatabaseStatement(std::string_view database);
+Statement dropSideDatabaseStatement(std::string_view database);
 // The tables (views and sequences included) of a database, by name.
 std::vector<std::string> tablesOf(Connection& connection, std::string_view database);
 // Whether a database holds no table, view, routine or event; the mark of one of the tool's databases counts as nothing.

@@ -103,22 +103,23 @@ void refuseMoveTooLarge(Connection& connection, std::size_t tables, std::size_t 
     }
 }
 
-std::string movesOf(std::string_view move, const std::vector<std::string>& tables, std::string_view side) {
-    std::string moves;
+Fragment movesOf(std::string_view move, const std::vector<std::string>& tables, std::string_view side) {
+    // A move names its other database as {copy} (away to a copy, back from one) or {build} (in from a build).
+    const Mark<Identifier>& sideMark =
+        move.find(marks::build.text) != std::string_view::npos ? marks::build : marks::copy;
+    const Identifier sideName = quotedIdentifier(side);
+    std::vector<Fragment> moves;
     for (const auto& table : tables) {
-        moves += (moves.empty() ? "" : ", ") + filledStatement(move, {{"{table}", quotedIdentifier(table)},
-                                                                      {"{copy}", quotedIdentifier(side)},
-                                                                      {"{build}", quotedIdentifier(side)}});
-        moves.erase(moves.size() - 2); // the line end each filled text carries
+        moves.push_back(filledFragment(move, {{marks::table, quotedIdentifier(table)}, {sideMark, sideName}}));
     }
-    return moves;
+    return listed(moves);
 }
 
 void refuseNamesOutsideWindows1250(Connection& connection, std::string_view database) {
-    const std::string name(connection.quoteString(database).view());
+    const Literal name = connection.quoteString(database);
     std::vector<std::string> named;
     const auto look = [&](std::string_view text) {
-        for (const auto& row : connection.select(filledStatement(text, {{"{name}", name}}))) {
+        for (const auto& row : connection.select(filledStatement(text, {{marks::name, name}}))) {
             named.push_back(kindWord(row.at(0).value_or("")) + " " + harmless(fromHex(row.at(1).value_or(""))));
         }
     };

@@ -39,5 +39,5 @@ DatabaseError explainedMoveError(const DatabaseError& error);
 
 // The moves of a RENAME TABLE, one for each table: move is kMoveTable, kBringInTable or kMoveBackTable, side the copy
 // or build database it names.
-std::string movesOf(std::string_view move, const std::vector<std::string>& tables, std::string_view side);
+Fragment movesOf(std::string_view move, const std::vector<std::string>& tables, std::string_view side);
 } // namespace bolvexa

@@ -2,13 +2,13 @@
 
 #include "provisioning/texts/account_statements.h"
 
-#include "provisioning/texts/sql_text.h"
+#include "provisioning/texts/statement.h"
 
 #include <algorithm>
 
 namespace bolvexa::sql {
 
-std::optional<std::string> accountLiteral(std::string_view login) {
+std::optional<Literal> accountLiteral(std::string_view login) {
     const auto allowed = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
                c == '-';
@@ -17,11 +17,11 @@ std::optional<std::string> accountLiteral(std::string_view login) {
         !std::all_of(login.begin(), login.end(), allowed)) {
         return std::nullopt;
     }
-    return "'" + std::string(login) + "'";
+    return quotedLiteral(login);
 }
 
-std::string withName(std::string_view statement, std::string_view literal) {
-    return filledStatement(statement, {{kNameMark, literal}});
+std::string withName(std::string_view statement, const Literal& literal) {
+    return filledStatement(statement, {{marks::login, literal}}).bytes();
 }
 
 } // namespace bolvexa::sql

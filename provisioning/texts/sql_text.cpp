@@ -3,10 +3,7 @@
 
 #include "provisioning/texts/sql_text.h"
 
-#include "provisioning/bytes/windows1250.h"
-
 #include <algorithm>
-#include <optional>
 #include <stdexcept>
 
 namespace bolvexa {
@@ -24,66 +21,14 @@ std::string asSent(std::string_view bytes) {
     return text;
 }
 
-std::string statementText(std::string_view utf8Text) {
-    const std::optional<std::string> bytes = toWindows1250(utf8Text);
-    if (!bytes) {
-        throw std::logic_error("statement text outside Windows-1250");
-    }
-    return asSent(*bytes);
-}
-
-std::string quotedIdentifier(std::string_view name) {
-    std::string quoted = "`";
-    for (const char byte : name) {
-        quoted += byte;
-        if (byte == '`') {
-            quoted += '`';
-        }
-    }
-    return quoted + "`";
-}
-
-namespace {
-
-// Each mark is replaced in one pass from the left, so that a value holding another mark's text stays as it is.
-std::string filled(const std::string& text,
-                   std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const auto mark = std::find_if(values.begin(), values.end(), [&](const auto& value) {
-            return text.compare(at, value.first.size(), value.first) == 0;
-        });
-        if (mark != values.end()) {
-            result += mark->second;
-            at += mark->first.size();
-        } else {
-            result += text[at++];
-        }
-    }
-    return result;
-}
-
-} // namespace
-
-std::string filledStatement(std::string_view utf8Text,
-                            std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
-    return filled(statementText(utf8Text), values);
-}
-
-std::string filledUtf8Statement(std::string_view utf8Text,
-                                std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
-    return filled(asSent(utf8Text), values);
-}
-
-std::string forOtherTable(std::string_view text, std::string_view table, std::string_view other, bool temporary) {
-    const std::string mention = quotedIdentifier(table);
+std::string forOtherTable(std::string_view text, std::string_view table, const Identifier& other, bool temporary) {
+    const std::string mention = quotedIdentifier(table).bytes();
     std::string written(text);
     const std::size_t at = written.find(mention);
     if (at == std::string::npos) {
         throw std::logic_error("the statement text does not name its table " + mention);
     }
-    written.replace(at, mention.size(), other);
+    written.replace(at, mention.size(), other.bytes());
     if (temporary) {
         const std::size_t create = written.find("CREATE TABLE");
         if (create == std::string::npos) {

@@ -25,8 +25,6 @@ const std::string_view kSetAccountPassword =
  ACCOUNT UNLOCK
  PASSWORD EXPIRE NEVER)sql";
 
-const std::string_view kPasswordMark = "{password}";
-
 const std::string_view kGrantPrivileges = R"sql(GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`)sql";
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -36,8 +34,6 @@ const std::string_view kGrantPrivileges = R"sql(GRANT ALL PRIVILEGES ON *.* TO `
 
 // The grants of the account the session logs in as, one statement a row.
 const std::string_view kOwnGrants = R"sql(SHOW GRANTS)sql";
-
-const std::string_view kNameMark = "{login}";
 
 // A login's account on the local machine: it logs in through the socket as the system's login of the same name, with
 // no password, and holds what a create run grants the application account, so every privilege with the grant option.
@@ -131,9 +127,9 @@ const std::string_view kTakeRunLock = R"sql(SELECT GET_LOCK('bolvexa-create', 2)
 const std::string_view kReleaseRunLock = R"sql(SELECT RELEASE_LOCK('bolvexa-create'))sql";
 
 // The look at an earlier installation's records before anything is cleared, and the copy they are kept in. Marks in
-// braces are filled in as the texts are sent: {table}, {copy}, {schema}, {build} and {database} with quoted
-// identifiers, {name} and {password} with quoted string literals, {limit} with a number, {moves} with a list of
-// kMoveTable.
+// braces are filled in as the texts are sent, each with the kind of value statement.h declares for it: {table},
+// {copy}, {schema}, {build} and {database} with quoted identifiers, {name}, {table_name} and {password} with quoted
+// string literals, {limit} with a number, {moves} with a list of kMoveTable.
 const std::string_view kExistingTables = R"sql(SELECT TABLE_NAME, TABLE_TYPE, ENGINE FROM information_schema.TABLES
 WHERE TABLE_SCHEMA = 'bolvexa' ORDER BY TABLE_NAME)sql";
 const std::string_view kExistingCopies = R"sql(SELECT SCHEMA_NAME FROM information_schema.SCHEMATA
@@ -241,7 +237,7 @@ const std::string_view kKeptDefinitions = R"sql(SELECT fajta, nev, definicio FRO
 ORDER BY FIELD(fajta, 'FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT'), nev)sql";
 // The definitions table of a copy made since the modes are kept with each definition.
 const std::string_view kDefinitionsKeepModes = R"sql(SELECT COUNT(*) FROM information_schema.COLUMNS
-WHERE TABLE_SCHEMA = {copy} AND TABLE_NAME = {table} AND COLUMN_NAME = 'definicio_bajtok')sql";
+WHERE TABLE_SCHEMA = {name} AND TABLE_NAME = {table_name} AND COLUMN_NAME = 'definicio_bajtok')sql";
 const std::string_view kKeptDefinitionsWithModes = R"sql(SELECT fajta, nev, definicio, sql_mode, time_zone,
  character_set_client, collation_connection, definicio_bajtok FROM {copy}.{table} WHERE fajta <> 'DATABASE'
 ORDER BY FIELD(fajta, 'FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT'), nev)sql";

@@ -11,9 +11,8 @@ namespace bolvexa::sql {
 // lock wait name it as {seconds}, and the messages of a wait that ran out say it.
 inline constexpr unsigned kLockWaitSeconds = 10;
 
-// The accounts of the people who run the tool; the login's name, checked, takes the place of kNameMark.
+// The accounts of the people who run the tool; the login's name, checked, takes the place of {login}.
 extern const std::string_view kOwnGrants;
-extern const std::string_view kNameMark;
 extern const std::string_view kLoginAccountHosts;
 extern const std::string_view kCreateLoginAccount;
 extern const std::string_view kMySqlCreateLoginAccount;
@@ -27,10 +26,9 @@ extern const std::string_view kSessionSqlMode;
 extern const std::string_view kEnforcedStorageEngine;
 
 // The application account. Its password is the one value not written here: the create run puts its hash (see
-// nativePasswordHash), as a string literal, in place of kPasswordMark in kSetAccountPassword.
+// nativePasswordHash), as a string literal, in place of {password} in kSetAccountPassword.
 extern const std::string_view kCreateAccount;
 extern const std::string_view kSetAccountPassword;
-extern const std::string_view kPasswordMark;
 extern const std::string_view kGrantPrivileges;
 
 extern const std::string_view kCreateDatabase;

@@ -59,7 +59,7 @@ std::string procFile(pid_t pid, const char* name) {
 std::vector<std::string> utf8Texts(const StatementPlan& plan) {
     std::vector<std::string> texts;
     for (const auto& statement : plan.statements()) {
-        std::string& text = texts.emplace_back(fromWindows1250(statement.text));
+        std::string& text = texts.emplace_back(fromWindows1250(statement.text.bytes()));
         std::erase(text, '\r');
     }
     return texts;
@@ -121,7 +121,7 @@ TEST(SqlCommand, PrintsTheStatementsTheWindowsRunSendsWithTheMaskedPasswordWitho
                                               "no password-validation plugin), the password as its hash"))
         << printed.firstLine;
     EXPECT_EQ(printed.statements,
-              utf8Texts(freshRunStatements("'********'", std::string(kBuildPrefix) + "YYYYMMDD_HHMM")));
+              utf8Texts(freshRunStatements(quotedLiteral("********"), std::string(kBuildPrefix) + "YYYYMMDD_HHMM")));
 }
 
 // MySQL gets the password as a literal and its check makes tables of its own: sql shows MariaDB's run.
@@ -198,14 +198,13 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
         EXPECT_EQ(shown.find(windows1250("idő")), std::string::npos);
     }
     Connection connection;
-    const Secret literal = connection.quoteString(nativePasswordHash(windows1250(password)).view());
+    const Literal literal = connection.quoteString(nativePasswordHash(windows1250(password)).view());
     const auto received = server.receivedStatements();
-    auto planned = keptTexts(createRunPlan(literal.view(), testing::buildDatabaseOf(received)));
+    auto planned = keptTexts(createRunPlan(literal, testing::buildDatabaseOf(received)));
     if (testing::onMySql()) {
         // MySQL gets the password as a literal, and keeps the two account statements with <secret> in its place.
-        const Secret passwordLiteral = connection.quoteString(windows1250(password));
-        planned =
-            keptTexts(createRunPlan(passwordLiteral.view(), testing::buildDatabaseOf(received), PasswordForm::literal));
+        const Literal passwordLiteral = connection.quoteString(windows1250(password));
+        planned = keptTexts(createRunPlan(passwordLiteral, testing::buildDatabaseOf(received), PasswordForm::literal));
         planned.erase(planned.begin(), planned.begin() + 2);
         const auto accounts = std::search(received.begin(), received.end(), planned.begin(), planned.end());
         ASSERT_GE(accounts - received.begin(), 2);

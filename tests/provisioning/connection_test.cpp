@@ -2,9 +2,11 @@
 // raises with the server's or client library's text.
 
 #include "provisioning/actions/create_run.h"
+#include "provisioning/bytes/windows1250.h"
 #include "provisioning/connection/connection.h"
 #include "provisioning/connection/database_error.h"
 #include "provisioning/texts/error_message.h"
+#include "provisioning/texts/statement.h"
 #include "tests/support/test_server.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +26,9 @@ std::string hex(std::string_view bytes) {
     return out;
 }
 
-// Sends the bytes as the create run sends its statements, every line followed by CR LF.
+// Sends the Windows-1250 bytes as the create run sends its statements, every line followed by CR LF.
 void send(Connection& connection, std::string_view lines) {
-    connection.execute(asSent(lines));
+    connection.execute(statementText(fromWindows1250(lines)));
 }
 
 DatabaseError errorOf(const std::function<void()>& action) {
@@ -204,9 +206,9 @@ TEST_P(QuotedLiteral, StandsForExactlyItsBytes) {
     const std::vector<std::string> values = {"'",   "\"",    "\\",      "\\'",         "'; DROP DATABASE test; --",
                                              "%_;", "/*x*/", "\\\\\"'", "P\xE9ld\xF5", std::string(200, '\'')};
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const Secret literal = connection.quoteString(values[i]);
-        send(connection,
-             "INSERT INTO literals VALUES (" + std::to_string(i) + ", " + std::string(literal.view()) + ")");
+        const Literal literal = connection.quoteString(values[i]);
+        connection.execute(filledStatement("INSERT INTO literals VALUES (" + std::to_string(i) + ", {name})",
+                                           {{marks::name, literal}}));
         EXPECT_EQ(server.value("SELECT HEX(v) FROM test.literals WHERE n = " + std::to_string(i)), hex(values[i]))
             << values[i];
     }

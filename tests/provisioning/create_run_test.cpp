@@ -20,7 +20,7 @@ using testing::TestServer;
 std::vector<std::string> sentTexts(const StatementPlan& plan) {
     std::vector<std::string> texts;
     for (const auto& statement : plan.statements()) {
-        texts.push_back(statement.text);
+        texts.push_back(statement.text.bytes());
     }
     return texts;
 }
@@ -81,7 +81,7 @@ TEST(CreateRunPlan, GrantsFirstThenBuildsTheTablesInADatabaseOfItsOwnWithTheClea
           "GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`\r\n"}},
     };
     for (const auto& [form, account] : forms) {
-        const StatementPlan plan = createRunPlan("'secret'", build, form);
+        const StatementPlan plan = createRunPlan(quotedLiteral("secret"), build, form);
         std::vector<std::string> expected = account;
         expected.insert(expected.end(), buildFirst.begin(), buildFirst.end());
         expected.insert(expected.end(), clearing.begin(), clearing.end());
@@ -106,13 +106,16 @@ TEST(CreateRunPlan, GrantsFirstThenBuildsTheTablesInADatabaseOfItsOwnWithTheClea
 
     // The database definition comes right before the exchange and its defaults right after it; the exchange puts the
     // earlier tables into the copy and the new ones into bolvexa in one statement; names of any kind are quoted.
-    EXPECT_EQ(
-        takeOverStatements(),
-        (std::vector<std::string>{"CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 "
-                                  "COLLATE latin2_hungarian_ci \r\n",
-                                  "ALTER DATABASE `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE "
-                                  "latin2_hungarian_ci\r\n"}));
-    const std::string exchange = exchangeStatement({"vevo", "sz\xE1ml\xE1k", "a`b"}, "bolvexa_mentes_x", build);
+    std::vector<std::string> takeOver;
+    for (const Statement& statement : takeOverStatements()) {
+        takeOver.push_back(statement.bytes());
+    }
+    EXPECT_EQ(takeOver, (std::vector<std::string>{
+                            "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `bolvexa` DEFAULT CHARACTER SET latin2 "
+                            "COLLATE latin2_hungarian_ci \r\n",
+                            "ALTER DATABASE `bolvexa` DEFAULT CHARACTER SET latin2 COLLATE "
+                            "latin2_hungarian_ci\r\n"}));
+    const std::string exchange = exchangeStatement({"vevo", "sz\xE1ml\xE1k", "a`b"}, "bolvexa_mentes_x", build).bytes();
     EXPECT_TRUE(exchange.starts_with("RENAME TABLE `bolvexa`.`vevo` TO `bolvexa_mentes_x`.`vevo`, "
                                      "`bolvexa`.`sz\xE1ml\xE1k` TO `bolvexa_mentes_x`.`sz\xE1ml\xE1k`, "
                                      "`bolvexa`.`a``b` TO `bolvexa_mentes_x`.`a``b`, "
@@ -122,9 +125,9 @@ TEST(CreateRunPlan, GrantsFirstThenBuildsTheTablesInADatabaseOfItsOwnWithTheClea
 }
 
 TEST(CreateRunPlan, EveryTextIsOneStatementOfWindows1250Lines) {
-    const StatementPlan plan = freshRunStatements("'x'", "bolvexa_uj_20261216_0930");
+    const StatementPlan plan = freshRunStatements(quotedLiteral("x"), "bolvexa_uj_20261216_0930");
     for (const auto& statement : plan.statements()) {
-        const std::string& text = statement.text;
+        const std::string& text = statement.text.bytes();
         // Every line ends in CR LF: no bare CR or LF stands inside the text.
         for (std::size_t at = text.find_first_of("\r\n"); at != std::string::npos;
              at = text.find_first_of("\r\n", at + 2)) {
@@ -155,9 +158,9 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
     // no such hash: there it goes as a literal, and MySQL keeps the two account statements in a form of its own, with
     // <secret> for the password.
     constexpr std::ptrdiff_t kRewritten = 2;
-    auto planned = keptTexts(createRunPlan("'" + std::string(nativePasswordHash("titok").view()) + "'", build));
+    auto planned = keptTexts(createRunPlan(quotedLiteral(nativePasswordHash("titok").view()), build));
     if (testing::onMySql()) {
-        planned = keptTexts(createRunPlan("'titok'", build, PasswordForm::literal));
+        planned = keptTexts(createRunPlan(quotedLiteral("titok"), build, PasswordForm::literal));
         planned.erase(planned.begin(), planned.begin() + kRewritten);
     }
     const auto first = TestServer::asRun({});
@@ -290,11 +293,11 @@ TEST(CreateRun, AFailedStatementLeavesBolvexaAsItWasRemovesWhatItBuiltAndTheNext
     EXPECT_EQ(again.finishedSteps, allSteps());
     // After the look at the demo rows left behind, the whole plan again, from the account on.
     const auto rerun = server.receivedStatements();
-    auto planned = keptTexts(
-        createRunPlan("'" + std::string(nativePasswordHash("pw").view()) + "'", testing::buildDatabaseOf(rerun)));
+    auto planned =
+        keptTexts(createRunPlan(quotedLiteral(nativePasswordHash("pw").view()), testing::buildDatabaseOf(rerun)));
     if (testing::onMySql()) {
         // MySQL keeps the account statements, which carry the password literal there, in a form of its own.
-        planned = keptTexts(createRunPlan("'pw'", testing::buildDatabaseOf(rerun), PasswordForm::literal));
+        planned = keptTexts(createRunPlan(quotedLiteral("pw"), testing::buildDatabaseOf(rerun), PasswordForm::literal));
         planned.erase(planned.begin(), planned.begin() + 2);
     }
     const auto grant = std::find(rerun.begin(), rerun.end(), planned.front());

@@ -572,7 +572,8 @@ TEST(FieldSession, EscapingFollowsTheModeReadBackAfterTheSessionIsSetUp) {
     TestServer server({.arguments = {"--sql-mode=NO_BACKSLASH_ESCAPES"}});
     Connection connection;
     EXPECT_EQ(connection.quoteString("a'b\\").view(), "'a\\'b\\\\'");
-    EXPECT_EQ(connection.select("SELECT @@SESSION.sql_mode").at(0).at(0), "STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION");
+    EXPECT_EQ(connection.select(statementText("SELECT @@SESSION.sql_mode")).at(0).at(0),
+              "STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION");
 }
 
 } // namespace

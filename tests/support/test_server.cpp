@@ -354,12 +354,14 @@ namespace {
 
 // What the tool's connection sends right after it opens, before any statement of its own.
 bool isSessionSetUp(const std::string& statement) {
-    const std::string seconds = std::to_string(sql::kLockWaitSeconds);
     const auto setUp = sql::sessionSetup();
     const std::string kept = TestServer::asKept(statement);
     return kept == TestServer::asKept(statementText(sql::kSessionSqlMode)) ||
            std::any_of(setUp.begin(), setUp.end(), [&](std::string_view text) {
-               return kept == TestServer::asKept(filledStatement(text, {{"{seconds}", seconds}}));
+               return kept ==
+                      TestServer::asKept(text.find(marks::seconds.text) == std::string_view::npos
+                                             ? statementText(text)
+                                             : filledStatement(text, {{marks::seconds, sql::kLockWaitSeconds}}));
            });
 }
 

@@ -2,6 +2,8 @@
 // The throwaway database servers the tests start themselves, the sessions that hold their tables, and what the tests
 // read back from them.
 
+#include "provisioning/texts/statement.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,6 +78,7 @@ public:
     std::vector<std::string> receivedStatements() const;
     // A statement text as the server keeps it (see receivedStatements).
     static std::string asKept(std::string_view sent);
+    static std::string asKept(const Statement& sent) { return asKept(std::string_view(sent.bytes())); }
     // The statements of a create run on a server without records of the application's own, as the server receives
     // them: the look at what kind of server it is and at the login's grants, the named run lock, the look for what
     // earlier runs left and at existing tables first, the release of the lock last.
