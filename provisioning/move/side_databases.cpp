@@ -47,7 +47,6 @@ bool sideName(std::string_view database) {
     return database.starts_with(kCopyPrefix) || database.starts_with(kBuildPrefix);
 }
 
-// The tables of a database of the tool's besides its mark.
 std::vector<std::string> tablesBesideMark(Connection& connection, std::string_view database) {
     std::vector<std::string> tables = tablesOf(connection, database);
     if (sideName(database)) {

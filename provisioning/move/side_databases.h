@@ -25,7 +25,6 @@ inline constexpr std::string_view kMarkTable = "bolvexa_create_keszitette";
 // (bolvexa_mentes_20261216_0930), with _2, _3 ... added where a database, or a file or folder in the server's data
 // directory, of that name exists.
 std::string freeSideName(Connection& connection, std::string_view prefix);
-// The name for a kept copy.
 std::string freeCopyName(Connection& connection);
 
 // The statements that mark a database the tool has just made under the prefix as its own.
