@@ -3,13 +3,13 @@
 
 #include "provisioning/actions/restore.h"
 
-#include "provisioning/actions/drop_database.h"
 #include "provisioning/bytes/windows1250.h"
 #include "provisioning/guards/run_lock.h"
 #include "provisioning/guards/server_kind.h"
 #include "provisioning/guards/short_lock_waits.h"
 #include "provisioning/guards/statement_watch.h"
 #include "provisioning/guards/wait_reports.h"
+#include "provisioning/move/kept_definitions.h"
 #include "provisioning/move/lost_connection.h"
 #include "provisioning/move/side_databases.h"
 #include "provisioning/move/table_moves.h"
