@@ -540,6 +540,13 @@ QString keptRecordsText(const QString& database, const QStringList& shownTables,
                                    "köztük olyan is, amely csak mintaadatokat tartalmaz.)"));
 }
 
+QString windowText(const std::exception& error) {
+    if (const auto* database = dynamic_cast<const bolvexa::DatabaseError*>(&error)) {
+        return hungarianText(*database);
+    }
+    return QString::fromUtf8(error.what());
+}
+
 QString hungarianText(const bolvexa::DatabaseError& error) {
     const Said said = kindText(error);
     QStringList added;
