@@ -127,15 +127,16 @@ Statement showStatement(const ShownDefinition& shown, const std::string& name) {
 }
 
 // Whether the object a definition makes stands in bolvexa as it was kept: the server shows the same statement (and,
-// where kept, the same sql_mode). The text is compared as the server gives it, in utf8mb4 as the drop read it; the
-// server gives back what it was given, so no normalising is needed.
-bool standsAsKept(Connection& utf8, const Definition& definition) {
+// where kept, the same sql_mode). The server shows a view's tables without their database where the session's own
+// database is theirs: so it is asked on a connection like the one the drop kept it on, in utf8mb4 and without a
+// database of its own, and the text is compared as the server gives it.
+bool standsAsKept(Connection& looker, const Definition& definition) {
     const ShownDefinition* shown = shownDefinition(definition.kind);
     if (shown == nullptr) {
         return false;
     }
     try {
-        const auto rows = utf8.select(showStatement(*shown, definition.name));
+        const auto rows = looker.select(showStatement(*shown, definition.name));
         if (rows.empty() || rows.front().at(shown->column).value_or("") != definition.text) {
             return false;
         }
@@ -164,7 +165,7 @@ struct NotMade {
 // it: what could not be made is tried again, round after round, until a round makes nothing more. An object there
 // already counts as made where it stands as kept, and is named where it stands otherwise. Returns what was not made,
 // with the reason.
-NotMade makeAgain(Connection& utf8, std::vector<Definition> pending) {
+NotMade makeAgain(Connection& utf8, const std::function<Connection&()>& looker, std::vector<Definition> pending) {
     utf8.execute(statementText(sql::kUseDatabase));
     const ResultRow own = utf8.select(statementText(sql::kDefinitionSession)).at(0);
     const auto session = [&](const Definition& definition) {
@@ -201,7 +202,7 @@ NotMade makeAgain(Connection& utf8, std::vector<Definition> pending) {
                 make(definition);
             } catch (const DatabaseError& error) {
                 if (alreadyThere(error)) {
-                    if (!standsAsKept(utf8, definition)) {
+                    if (!standsAsKept(looker(), definition)) {
                         // Never made over: what stands there is the office's now, and the kept one stays in the copy.
                         otherwise.reasons.push_back(definition.kind + " " + harmless(definition.name) +
                                                     " (stands in bolvexa already, other than kept)");
@@ -465,7 +466,14 @@ std::vector<std::string> makeKeptDefinitions(Connection& connection, const std::
         std::erase_if(definitions,
                       [&](const Definition& definition) { return !only(definition.kind, definition.name); });
     }
-    NotMade notMade = makeAgain(*utf8, std::move(definitions));
+    std::unique_ptr<Connection> looking;
+    const auto looker = [&]() -> Connection& {
+        if (!looking) {
+            looking = definitionsConnection(connection);
+        }
+        return *looking;
+    };
+    NotMade notMade = makeAgain(*utf8, looker, std::move(definitions));
     // The grants of the routines made (or found as kept); a routine not made keeps its grants in the copy.
     std::vector<KeptGrant> grants = keptGrants(*utf8, copy);
     std::erase_if(grants, [&](const KeptGrant& grant) {
