@@ -134,8 +134,8 @@ QString tablesLeftText(const std::vector<std::string>& tables) {
 }
 
 const QString kRepairAndRestore =
-    QStringLiteral("Javítsa ki a táblát a mentésben (REPAIR TABLE), vagy ha csak mintaadatok voltak benne, törölje, "
-                   "majd futtassa újra a bolvexa-create-cli restore parancsot!");
+    QStringLiteral("Javítsa ki a táblát a mentésben (REPAIR TABLE), vagy ha nincs benne megőrzendő adat, törölje "
+                   "(DROP TABLE IF EXISTS), majd futtassa újra a bolvexa-create-cli restore parancsot!");
 
 struct Said {
     QString what;

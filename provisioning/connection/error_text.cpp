@@ -47,8 +47,8 @@ std::string tablesLeftText(const std::vector<std::string>& tables) {
     return (tables.size() == 1 ? "the table " : "the tables ") + joined(tables) +
            ", which the server cannot open (its files are damaged or missing): " +
            (tables.size() == 1 ? "it stays" : "they stay") +
-           " in the copy. Repair it there (REPAIR TABLE), or drop it where it held only demo rows, then run "
-           "bolvexa-create-cli restore again";
+           " in the copy. Repair it there (REPAIR TABLE), or drop it (DROP TABLE IF EXISTS) where nothing in it is "
+           "worth keeping, then run bolvexa-create-cli restore again";
 }
 
 std::string sessionLine(const SessionInfo& session) {

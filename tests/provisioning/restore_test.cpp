@@ -335,6 +335,45 @@ TEST(Restore, AClerksGrantsOnRoutinesComeBackAfterADropAndARestoreAndADropTakenB
     }
 }
 
+// A login that may drop bolvexa but not read the grants on its routines would lose them unseen: refused before
+// anything changes, and said.
+TEST(Restore, ADropByALoginThatCannotReadTheRoutinesGrantsIsRefusedWithNothingChanged) {
+    TestServer server;
+    officeWithClerk(server);
+    for (const std::string& statement : {
+             std::string("CREATE USER kezelo@localhost IDENTIFIED BY 'kezelo'"),
+             std::string("GRANT ALL PRIVILEGES ON bolvexa.* TO kezelo@localhost"),
+             std::string("GRANT ALL PRIVILEGES ON `bolvexa\\_mentes\\_%`.* TO kezelo@localhost"),
+             std::string(testing::onMySql() ? "GRANT REPLICATION CLIENT ON *.* TO kezelo@localhost"
+                                            : "GRANT SLAVE MONITOR ON *.* TO kezelo@localhost"),
+         }) {
+        server.execute(statement);
+    }
+    const auto before = testing::bolvexaState(server);
+    const std::vector<Row> grants = routineGrants(server);
+
+    ConnectionSettings settings;
+    settings.user = "kezelo";
+    settings.password = "kezelo";
+    Connection connection(std::move(settings));
+    try {
+        dropDatabase(connection);
+        FAIL() << "the drop went on and lost the grants";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::routineGrantsUnreadable) << error.what();
+        EXPECT_TRUE(error.unchanged());
+        EXPECT_NE(std::string(error.what())
+                      .find("may not read those grants (mysql.procs_priv) to keep them. Nothing "
+                            "was changed"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(testing::bolvexaState(server), before);
+    EXPECT_EQ(routineGrants(server), grants);
+    EXPECT_EQ(clerkMay(server), kClerksRights);
+    EXPECT_TRUE(sideDatabases(server).empty());
+}
+
 // How a restore or a drop stopped before it was done, planted, and the restore run again.
 enum class Stopped { restoreAtAMissingTable, dropAfterKeeping, dropAfterKeepingAndChangedSince };
 
@@ -485,7 +524,7 @@ TEST_P(DamagedTable, IsNamedAndLeftInTheCopyWhileTheRestComeBack) {
         (std::vector<Row>{{"bolvexa_create_keszitette"}, {"jegyzet"}, {"mezonev"}}));
 
     server.execute("REPAIR TABLE " + copy + ".mezonev USE_FRM");
-    server.execute("DROP TABLE " + copy + ".jegyzet");
+    server.execute("DROP TABLE IF EXISTS " + copy + ".jegyzet");
     EXPECT_TRUE(restoreCopy(connection, copy).empty());
     EXPECT_EQ(server.value("SELECT mmegnev FROM bolvexa.mezonev WHERE mID = 900"), "saját mező");
     EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
