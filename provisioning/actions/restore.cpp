@@ -45,14 +45,24 @@ std::string rowsOf(Connection& connection, const std::string& copy, const Result
     if (engine == "MyISAM" || engine == "Aria") {
         return table.at(3).value_or("0");
     }
-    const std::string counted =
-        connection
-            .select(filledStatement(sql::kCountRowsUpTo, {{marks::schema, quotedIdentifier(copy)},
-                                                          {marks::table, quotedIdentifier(table.at(0).value_or(""))},
-                                                          {marks::limit, kCountedRows + 1}}))
-            .at(0)
-            .at(0)
-            .value_or("0");
+    std::string counted;
+    try {
+        counted = connection
+                      .select(filledStatement(sql::kCountRowsUpTo,
+                                              {{marks::schema, quotedIdentifier(copy)},
+                                               {marks::table, quotedIdentifier(table.at(0).value_or(""))},
+                                               {marks::limit, kCountedRows + 1}}))
+                      .at(0)
+                      .at(0)
+                      .value_or("0");
+    } catch (const DatabaseError& error) {
+        // A table whose files are damaged or gone (the information schema shows no engine for it) is listed as such;
+        // the restore leaves it in the copy, named.
+        if (connectionLost(error)) {
+            throw;
+        }
+        return "cannot be opened";
+    }
     return std::stoul(counted) > kCountedRows ? "more than " + std::to_string(kCountedRows) : counted;
 }
 

@@ -48,21 +48,21 @@ Literal literal(Connection& connection, std::string_view bytes) {
 }
 
 // The grants on a routine the tool keeps and gives again: the kind of the row that keeps one, and for each privilege
-// as the server's privileges table names it (mysql.procs_priv), the tool's own statement that gives it. A privilege
-// word outside this list is never sent.
+// as the server's privileges table names it (mysql.procs_priv), its word in a GRANT and the tool's own statement that
+// gives it. A privilege outside this list is never sent.
 struct RoutineGrant {
-    std::string_view routine;
     std::string_view keptKind;
     std::string_view privilege;
+    std::string_view word;
     std::string_view statement;
 };
 const RoutineGrant kRoutineGrants[] = {
-    {"PROCEDURE", "PROCEDURE GRANT", "Execute", sql::kGrantExecuteOnProcedure},
-    {"PROCEDURE", "PROCEDURE GRANT", "Alter Routine", sql::kGrantAlterRoutineOnProcedure},
-    {"PROCEDURE", "PROCEDURE GRANT", "Grant", sql::kGrantOptionOnProcedure},
-    {"FUNCTION", "FUNCTION GRANT", "Execute", sql::kGrantExecuteOnFunction},
-    {"FUNCTION", "FUNCTION GRANT", "Alter Routine", sql::kGrantAlterRoutineOnFunction},
-    {"FUNCTION", "FUNCTION GRANT", "Grant", sql::kGrantOptionOnFunction},
+    {"PROCEDURE GRANT", "Execute", "EXECUTE", sql::kGrantExecuteOnProcedure},
+    {"PROCEDURE GRANT", "Alter Routine", "ALTER ROUTINE", sql::kGrantAlterRoutineOnProcedure},
+    {"PROCEDURE GRANT", "Grant", "GRANT OPTION", sql::kGrantOptionOnProcedure},
+    {"FUNCTION GRANT", "Execute", "EXECUTE", sql::kGrantExecuteOnFunction},
+    {"FUNCTION GRANT", "Alter Routine", "ALTER ROUTINE", sql::kGrantAlterRoutineOnFunction},
+    {"FUNCTION GRANT", "Grant", "GRANT OPTION", sql::kGrantOptionOnFunction},
 };
 
 const RoutineGrant* routineGrant(std::string_view keptKind, std::string_view privilege) {
@@ -76,18 +76,18 @@ bool keepsGrants(std::string_view kind) {
     return kind == "PROCEDURE" || kind == "FUNCTION";
 }
 
-// A grant as the message names it: GRANT EXECUTE ON PROCEDURE name TO 'user'@'host' (the privilege as kept, made
-// harmless, where the tool does not know it).
-std::string grantShown(std::string_view routine, std::string_view privilege, const std::string& name,
+// The routine's kind (PROCEDURE, FUNCTION) of a row that keeps a grant on it.
+std::string routineOf(std::string_view keptKind) {
+    return std::string(keptKind.substr(0, keptKind.find(' ')));
+}
+
+// A grant as a message names it: GRANT EXECUTE ON PROCEDURE name TO 'user'@'host', the privilege as kept (made
+// harmless) where the tool does not know it.
+std::string grantShown(std::string_view keptKind, std::string_view privilege, const std::string& name,
                        const std::string& user, const std::string& host) {
-    const auto known = std::find_if(std::begin(kRoutineGrants), std::end(kRoutineGrants),
-                                    [&](const RoutineGrant& g) { return g.privilege == privilege; });
-    const std::string word = known == std::end(kRoutineGrants) ? harmless(std::string(privilege))
-                             : privilege == "Grant"            ? std::string("GRANT OPTION")
-                             : privilege == "Execute"          ? std::string("EXECUTE")
-                                                               : std::string("ALTER ROUTINE");
-    return "GRANT " + word + " ON " + std::string(routine) + " " + harmless(name) + " TO '" + harmless(user) + "'@'" +
-           harmless(host) + "'";
+    const RoutineGrant* known = routineGrant(keptKind, privilege);
+    return "GRANT " + (known != nullptr ? std::string(known->word) : harmless(std::string(privilege))) + " ON " +
+           routineOf(keptKind) + " " + harmless(name) + " TO '" + harmless(user) + "'@'" + harmless(host) + "'";
 }
 
 // A definition a drop kept: kind, name (UTF-8) and the statement that makes it again; since the modes are kept, also
@@ -269,8 +269,7 @@ std::vector<std::string> giveAgain(Connection& utf8, const std::vector<KeptGrant
         utf8.execute(statementText(sql::kGrantSession));
     }
     for (const auto& grant : grants) {
-        const std::string_view routine = grant.kind.starts_with("FUNCTION") ? "FUNCTION" : "PROCEDURE";
-        const std::string shown = grantShown(routine, grant.privilege, grant.name, grant.user, grant.host);
+        const std::string shown = grantShown(grant.kind, grant.privilege, grant.name, grant.user, grant.host);
         const RoutineGrant* known = routineGrant(grant.kind, grant.privilege);
         if (known == nullptr) {
             notGiven.push_back(shown + " (a privilege the tool does not give)");
@@ -365,14 +364,15 @@ void DefinitionKeeper::keepGrants(const std::string& copy, std::string_view kind
             const std::string privilege = privileges.substr(from, comma - from);
             from = comma + 1;
             utf8.execute(filledUtf8Statement(
-                sql::kKeepGrant, {{marks::copy, quotedIdentifier(copy)},
-                                  {marks::table, quotedIdentifier(kDefinitionsTable)},
-                                  {marks::kind, utf8.quoteString(keptKind)},
-                                  {marks::name, utf8.quoteString(name)},
-                                  {marks::definition, utf8.quoteString(grantShown(kind, privilege, name, user, host))},
-                                  {marks::login, utf8.quoteString(user)},
-                                  {marks::host, utf8.quoteString(host)},
-                                  {marks::privilege, utf8.quoteString(privilege)}}));
+                sql::kKeepGrant,
+                {{marks::copy, quotedIdentifier(copy)},
+                 {marks::table, quotedIdentifier(kDefinitionsTable)},
+                 {marks::kind, utf8.quoteString(keptKind)},
+                 {marks::name, utf8.quoteString(name)},
+                 {marks::definition, utf8.quoteString(grantShown(keptKind, privilege, name, user, host))},
+                 {marks::login, utf8.quoteString(user)},
+                 {marks::host, utf8.quoteString(host)},
+                 {marks::privilege, utf8.quoteString(privilege)}}));
         }
     }
 }
@@ -477,7 +477,7 @@ std::vector<std::string> makeKeptDefinitions(Connection& connection, const std::
     // The grants of the routines made (or found as kept); a routine not made keeps its grants in the copy.
     std::vector<KeptGrant> grants = keptGrants(*utf8, copy);
     std::erase_if(grants, [&](const KeptGrant& grant) {
-        const std::string routine = grant.kind.starts_with("FUNCTION") ? "FUNCTION" : "PROCEDURE";
+        const std::string routine = routineOf(grant.kind);
         return (only && !only(routine, grant.name)) ||
                std::find(notMade.objects.begin(), notMade.objects.end(), std::pair(routine, grant.name)) !=
                    notMade.objects.end();

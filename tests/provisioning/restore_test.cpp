@@ -374,6 +374,41 @@ TEST(Restore, ADropByALoginThatCannotReadTheRoutinesGrantsIsRefusedWithNothingCh
     EXPECT_TRUE(sideDatabases(server).empty());
 }
 
+// What a copy keeps of a grant is input like any other: a privilege outside the tool's list is never sent, and a grant
+// to an account that is gone makes no account (MariaDB would make it without a password). Each is named and stays in
+// the copy; the rest come back.
+TEST(Restore, AKeptGrantOfAPrivilegeTheToolDoesNotKnowOrToAnAccountThatIsGoneIsNamedAndNotGiven) {
+    TestServer server;
+    officeWithClerk(server);
+    {
+        Connection connection;
+        ASSERT_FALSE(dropDatabase(connection).empty());
+    }
+    const std::string copy = copies(server).at(0);
+    server.execute("UPDATE " + copy + ".mentett_definiciok SET jog = 'Drop' WHERE fajta = 'PROCEDURE GRANT'");
+    server.execute("UPDATE " + copy + ".mentett_definiciok SET fiok = 'senki' WHERE fajta = 'FUNCTION GRANT'");
+
+    Connection connection;
+    std::string message;
+    try {
+        restoreCopy(connection, copy);
+    } catch (const DatabaseError& error) {
+        message = error.what();
+    }
+    for (const std::string named : {
+             "GRANT Drop ON PROCEDURE p_egy TO 'clerk'@'localhost' (a privilege the tool does not give)",
+             "GRANT EXECUTE ON FUNCTION f_ketto TO 'senki'@'localhost' (",
+             "GRANT ALTER ROUTINE ON FUNCTION f_ketto TO 'senki'@'localhost' (",
+             "GRANT GRANT OPTION ON FUNCTION f_ketto TO 'senki'@'localhost' (",
+         }) {
+        EXPECT_NE(message.find(named), std::string::npos) << named << "\n" << message;
+    }
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'senki'"), "0");
+    EXPECT_EQ(routineGrants(server), std::vector<Row>{});
+    EXPECT_EQ(answerTo(server, "SELECT bolvexa.f_ketto()"), "2");
+    EXPECT_EQ(sideDatabases(server), std::vector<std::string>{copy});
+}
+
 // How a restore or a drop stopped before it was done, planted, and the restore run again.
 enum class Stopped { restoreAtAMissingTable, dropAfterKeeping, dropAfterKeepingAndChangedSince };
 
@@ -499,6 +534,14 @@ TEST_P(DamagedTable, IsNamedAndLeftInTheCopyWhileTheRestComeBack) {
     }
 
     Connection connection;
+    // The copy is listed with them, so that it can be chosen.
+    const std::vector<KeptCopy> listed = keptCopies(connection);
+    ASSERT_EQ(listed.size(), 1u);
+    std::vector<std::string> names;
+    for (const auto& table : listed.at(0).tables) {
+        names.push_back(table.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"jegyzet", "mezonev", "szlafej"}));
     try {
         restoreCopy(connection, copy);
         FAIL() << "the restore said nothing of the tables it left";
