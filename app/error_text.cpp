@@ -435,8 +435,8 @@ Said kindText(const bolvexa::DatabaseError& error) {
         QString what = (v.flag ? QStringLiteral("%1 %2 mentés táblái visszakerültek a bolvexa adatbázisba")
                                : QStringLiteral("%1 %2 mentésben nem volt tábla"))
                            .arg(leadingArticle(copy), copy) +
-                       QStringLiteral(", de ezeket nem sikerült újra létrehozni a velük megőrzött definíciókból: %1. "
-                                      "A definíciójuk a %2.%3 táblában marad.")
+                       QStringLiteral(", de ezeket nem sikerült újra létrehozni, illetve újra megadni abból, amit a "
+                                      "mentés őriz: %1. A %2.%3 táblában maradnak.")
                            .arg(listed(v.items), copy, q(v.name));
         if (!v.detail.empty()) {
             what += QStringLiteral(" A bolvexa korábbi táblái %1 %2 adatbázisban maradtak meg.")

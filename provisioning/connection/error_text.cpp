@@ -297,8 +297,8 @@ std::string kindText(const DatabaseError& error) {
     case ErrorKind::definitionsNotMade:
         return (v.flag ? "The tables of " + v.database + " are back in the database bolvexa"
                        : "The copy " + v.database + " held no tables") +
-               ", but these could not be made again from the definitions kept with them: " + joined(v.items) +
-               ". Their definitions stay in " + v.database + "." + v.name +
+               ", but these could not be made again, or given again, from what the copy keeps: " + joined(v.items) +
+               ". They stay in " + v.database + "." + v.name +
                (v.detail.empty() ? std::string() : ". The tables bolvexa held before are kept in " + v.detail);
     }
     return originalText(error);
