@@ -255,9 +255,26 @@ std::vector<KeptGrant> keptGrants(Connection& utf8, const std::string& copy) {
     return grants;
 }
 
+// Whether the account holds the privilege on the routine already, as the server's privileges table says; not known
+// (false) where the login may not read it.
+bool givenAlready(Connection& utf8, const KeptGrant& grant) {
+    try {
+        for (const auto& row : utf8.select(
+                 filledUtf8Statement(sql::kRoutineGrants, {{marks::kind, utf8.quoteString(routineOf(grant.kind))},
+                                                           {marks::name, utf8.quoteString(grant.name)}}))) {
+            const std::string privileges = "," + row.at(2).value_or("") + ",";
+            if (row.at(0) == grant.user && row.at(1) == grant.host &&
+                privileges.find("," + grant.privilege + ",") != std::string::npos) {
+                return true;
+            }
+        }
+    } catch (const DatabaseError&) {
+    }
+    return false;
+}
+
 // Gives the kept grants again, each by the tool's own statement for its privilege; the account and the routine's
-// name go in as values. Returns those not given, with the reason. A grant given already is given again, which
-// changes nothing.
+// name go in as values. A grant the account holds already counts as given. Returns those not given, with the reason.
 std::vector<std::string> giveAgain(Connection& utf8, const std::vector<KeptGrant>& grants) {
     std::vector<std::string> notGiven;
     if (grants.empty()) {
@@ -273,6 +290,9 @@ std::vector<std::string> giveAgain(Connection& utf8, const std::vector<KeptGrant
         const RoutineGrant* known = routineGrant(grant.kind, grant.privilege);
         if (known == nullptr) {
             notGiven.push_back(shown + " (a privilege the tool does not give)");
+            continue;
+        }
+        if (givenAlready(utf8, grant)) {
             continue;
         }
         try {
