@@ -118,6 +118,25 @@ const QString kTryAgain = QStringLiteral("Zárja be a számlázóprogramot, és 
 
 // The kind's own Hungarian text: what happened, and what to do next (said after the sentence that nothing was
 // changed).
+// The tables of a copy the restore could not open and left there ("kivéve a … táblát, …"), and the way on.
+QString tablesLeftText(const std::vector<std::string>& tables) {
+    QStringList named;
+    for (const auto& table : tables) {
+        named << namedTable(q(table));
+    }
+    const QString first = named.isEmpty() ? QString() : named.front();
+    return (named.size() == 1 ? QStringLiteral("kivéve %1 %2 táblát, amelyet a kiszolgáló nem tud megnyitni (a "
+                                               "fájljai sérültek vagy hiányoznak): ez a mentésben marad.")
+                                    .arg(articleFor(first), first)
+                              : QStringLiteral("kivéve ezeket a táblákat, amelyeket a kiszolgáló nem tud megnyitni (a "
+                                               "fájljaik sérültek vagy hiányoznak): %1; ezek a mentésben maradnak.")
+                                    .arg(named.join(QStringLiteral(", "))));
+}
+
+const QString kRepairAndRestore =
+    QStringLiteral("Javítsa ki a táblát a mentésben (REPAIR TABLE), vagy ha nincs benne megőrzendő adat, törölje "
+                   "(DROP TABLE IF EXISTS), majd futtassa újra a bolvexa-create-cli restore parancsot!");
+
 struct Said {
     QString what;
     QString next;
@@ -272,6 +291,11 @@ Said kindText(const bolvexa::DatabaseError& error) {
                                "áthelyezni, sem definícióként megőrizni nem tud.")
                     .arg(q(v.name), q(v.table)),
                 QStringLiteral("Mentse el és törölje, majd indítsa újra a törlést!")};
+    case ErrorKind::routineGrantsUnreadable:
+        return {QStringLiteral("A bolvexa adatbázisban eljárások vagy függvények vannak, és a kiszolgáló a "
+                               "törlésükkor a rájuk adott jogokat is törli, de ez a bejelentkezés nem olvashatja "
+                               "ezeket a jogokat (mysql.procs_priv), így a törlés nem tudná megőrizni őket."),
+                QStringLiteral("Törölje olyan rendszergazdaként, aki olvashatja a mysql adatbázist!")};
     case ErrorKind::objectsKeepComing:
         return {QStringLiteral("Egy másik munkamenet újabb és újabb táblákat vagy más objektumokat hoz létre a "
                                "bolvexa adatbázisban, miközben a törlés félreteszi őket."),
@@ -395,13 +419,24 @@ Said kindText(const bolvexa::DatabaseError& error) {
                 QStringLiteral("Távolítsa el a fájlt a kiszolgáló adatkönyvtárában lévő bolvexa mappából, és indítsa "
                                "újra a törlést!")};
     }
+    case ErrorKind::tablesNotMoved: {
+        const QString copy = q(v.database);
+        QString what =
+            QStringLiteral("%1 %2 mentés visszakerült a bolvexa adatbázisba, ").arg(leadingArticle(copy), copy) +
+            tablesLeftText(v.items);
+        if (!v.detail.empty()) {
+            what += QStringLiteral(" A bolvexa korábbi táblái %1 %2 adatbázisban maradtak meg.")
+                        .arg(articleFor(q(v.detail)), q(v.detail));
+        }
+        return {what, kRepairAndRestore};
+    }
     case ErrorKind::definitionsNotMade: {
         const QString copy = q(v.database);
         QString what = (v.flag ? QStringLiteral("%1 %2 mentés táblái visszakerültek a bolvexa adatbázisba")
                                : QStringLiteral("%1 %2 mentésben nem volt tábla"))
                            .arg(leadingArticle(copy), copy) +
-                       QStringLiteral(", de ezeket nem sikerült újra létrehozni a velük megőrzött definíciókból: %1. "
-                                      "A definíciójuk a %2.%3 táblában marad.")
+                       QStringLiteral(", de ezeket nem sikerült újra létrehozni, illetve újra megadni abból, amit a "
+                                      "mentés őriz: %1. A %2.%3 táblában maradnak.")
                            .arg(listed(v.items), copy, q(v.name));
         if (!v.detail.empty()) {
             what += QStringLiteral(" A bolvexa korábbi táblái %1 %2 adatbázisban maradtak meg.")
@@ -467,6 +502,9 @@ QString noteText(const bolvexa::ErrorNote& note) {
         }
         return text + QStringLiteral(" Visszaállításuk a parancssorból: bolvexa-create-cli restore %1").arg(database);
     }
+    case NoteKind::tablesNotMoved:
+        return QStringLiteral("A visszaállítás minden mást visszahozott, ") +
+               tablesLeftText(note.tables.value_or(std::vector<std::string>{})) + QLatin1Char(' ') + kRepairAndRestore;
     case NoteKind::newTablesInPlace:
         return QStringLiteral("Az új táblák a helyükön vannak a bolvexa adatbázisban.");
     case NoteKind::keptRecords: {

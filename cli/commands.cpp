@@ -335,8 +335,11 @@ int listCopies(const ClientArguments& arguments) {
         for (const auto& copy : copies) {
             std::cout << copy.database << (copy.made.empty() ? "" : " (made " + copy.made + ")") << ":\n";
             for (const auto& table : copy.tables) {
+                const bool counted = table.rows.find_first_of("0123456789") != std::string::npos;
                 std::cout << "  " << shownFromServer(table.name) << ": " << table.rows
-                          << (table.rows == "1" ? " row\n" : " rows\n");
+                          << (!counted            ? "\n"
+                              : table.rows == "1" ? " row\n"
+                                                  : " rows\n");
             }
         }
         return std::cout.flush() ? 0 : kFailed;

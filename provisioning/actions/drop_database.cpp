@@ -312,6 +312,7 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
     }
 
     refuseWhatCannotMove(connection, presentTables(connection), MoveScope::wholeDatabase);
+    refuseUnreadableRoutineGrants(connection);
     Aside aside(connection, watch);
     try {
         sendWithShortWaits(connection, watch,

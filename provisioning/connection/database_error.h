@@ -41,6 +41,7 @@ enum class ErrorKind {
     eventSchedulerDisabled,  // the drop cannot see the events it would have to keep
     objectCannotMove,        // name: the object's kind; table: its name
     objectsKeepComing,       // another session keeps making objects in bolvexa during the drop
+    routineGrantsUnreadable, // server: the server's refusal of the look at the routines' grants (mysql.procs_priv)
     // Waits and locks.
     tableInUse,  // table ("bolvexa": the database itself); number: where it waited (WaitPhase); sessions
     tableHeld,   // table: the table another session holds while the drop looks at it
@@ -60,11 +61,13 @@ enum class ErrorKind {
     definitionsNotMade, // database: the copy; name: its definitions table; items: the definitions; flag: tables were
                         // brought back; detail: where
                         // the tables bolvexa held before are kept
+    tablesNotMoved,     // database: the copy; items: its tables that cannot be opened, left there; detail: where the
+                        // tables bolvexa held before are kept
 };
 
 // The last kind above: the kinds run from 0 to it, so that a test can walk them all. A new kind goes before it, or
 // becomes it.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::definitionsNotMade;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::tablesNotMoved;
 
 // Where in the run a wait stopped it.
 enum class WaitPhase {
@@ -113,10 +116,11 @@ enum class NoteKind {
     lostLooked,         // tables: what bolvexa holds (none: it does not exist); database: the copy; copyTables
     lostUnreached,      // database: the copy (empty: nothing had been moved)
     lostDuringExchange, // database: the copy that holds the earlier tables, or bolvexa still does
+    tablesNotMoved,     // database: the copy; tables: its tables that cannot be opened, left there
 };
 
 // The last kind of note above, for walking them all.
-inline constexpr NoteKind kLastNoteKind = NoteKind::lostDuringExchange;
+inline constexpr NoteKind kLastNoteKind = NoteKind::tablesNotMoved;
 
 struct ErrorNote {
     NoteKind kind;

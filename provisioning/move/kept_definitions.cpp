@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mysqld_error.h>
+#include <utility>
 
 namespace bolvexa {
 namespace {
@@ -45,6 +47,49 @@ Literal literal(Connection& connection, std::string_view bytes) {
     return connection.quoteString(bytes);
 }
 
+// The grants on a routine the tool keeps and gives again: the kind of the row that keeps one, and for each privilege
+// as the server's privileges table names it (mysql.procs_priv), its word in a GRANT and the tool's own statement that
+// gives it. A privilege outside this list is never sent.
+struct RoutineGrant {
+    std::string_view keptKind;
+    std::string_view privilege;
+    std::string_view word;
+    std::string_view statement;
+};
+const RoutineGrant kRoutineGrants[] = {
+    {"PROCEDURE GRANT", "Execute", "EXECUTE", sql::kGrantExecuteOnProcedure},
+    {"PROCEDURE GRANT", "Alter Routine", "ALTER ROUTINE", sql::kGrantAlterRoutineOnProcedure},
+    {"PROCEDURE GRANT", "Grant", "GRANT OPTION", sql::kGrantOptionOnProcedure},
+    {"FUNCTION GRANT", "Execute", "EXECUTE", sql::kGrantExecuteOnFunction},
+    {"FUNCTION GRANT", "Alter Routine", "ALTER ROUTINE", sql::kGrantAlterRoutineOnFunction},
+    {"FUNCTION GRANT", "Grant", "GRANT OPTION", sql::kGrantOptionOnFunction},
+};
+
+const RoutineGrant* routineGrant(std::string_view keptKind, std::string_view privilege) {
+    const auto found = std::find_if(std::begin(kRoutineGrants), std::end(kRoutineGrants), [&](const RoutineGrant& g) {
+        return g.keptKind == keptKind && g.privilege == privilege;
+    });
+    return found == std::end(kRoutineGrants) ? nullptr : found;
+}
+
+bool keepsGrants(std::string_view kind) {
+    return kind == "PROCEDURE" || kind == "FUNCTION";
+}
+
+// The routine's kind (PROCEDURE, FUNCTION) of a row that keeps a grant on it.
+std::string routineOf(std::string_view keptKind) {
+    return std::string(keptKind.substr(0, keptKind.find(' ')));
+}
+
+// A grant as a message names it: GRANT EXECUTE ON PROCEDURE name TO 'user'@'host', the privilege as kept (made
+// harmless) where the tool does not know it.
+std::string grantShown(std::string_view keptKind, std::string_view privilege, const std::string& name,
+                       const std::string& user, const std::string& host) {
+    const RoutineGrant* known = routineGrant(keptKind, privilege);
+    return "GRANT " + (known != nullptr ? std::string(known->word) : harmless(std::string(privilege))) + " ON " +
+           routineOf(keptKind) + " " + harmless(name) + " TO '" + harmless(user) + "'@'" + harmless(host) + "'";
+}
+
 // A definition a drop kept: kind, name (UTF-8) and the statement that makes it again; since the modes are kept, also
 // the modes it was made under and the statement's bytes in its character_set_client (none in an older copy).
 struct Definition {
@@ -76,11 +121,51 @@ std::vector<Definition> keptDefinitions(Connection& utf8, const std::string& cop
     return definitions;
 }
 
+// The statement that shows an object of a kept kind in bolvexa, by its UTF-8 name.
+Statement showStatement(const ShownDefinition& shown, const std::string& name) {
+    return filledUtf8Statement(shown.statement, {{marks::table, quotedIdentifier(name)}});
+}
+
+// Whether the object a definition makes stands in bolvexa as it was kept: the server shows the same statement (and,
+// where kept, the same sql_mode). The server shows a view's tables without their database where the session's own
+// database is theirs: so it is asked on a connection like the one the drop kept it on, in utf8mb4 and without a
+// database of its own, and the text is compared as the server gives it.
+bool standsAsKept(Connection& looker, const Definition& definition) {
+    const ShownDefinition* shown = shownDefinition(definition.kind);
+    if (shown == nullptr) {
+        return false;
+    }
+    try {
+        const auto rows = looker.select(showStatement(*shown, definition.name));
+        if (rows.empty() || rows.front().at(shown->column).value_or("") != definition.text) {
+            return false;
+        }
+        return !definition.bytes || shown->sqlModeColumn == 0 || !definition.sqlMode ||
+               rows.front().at(shown->sqlModeColumn) == definition.sqlMode;
+    } catch (const DatabaseError&) {
+        // Not of the kind kept (a table under a view's name), or not readable: not as kept.
+        return false;
+    }
+}
+
+// The server's refusals of a definition whose object stands there already.
+bool alreadyThere(const DatabaseError& error) {
+    return error.errorNumber() == ER_SP_ALREADY_EXISTS || error.errorNumber() == ER_TABLE_EXISTS_ERROR ||
+           error.errorNumber() == ER_EVENT_ALREADY_EXISTS;
+}
+
+// What makeAgain did not make: each with its reason, and by kind and name.
+struct NotMade {
+    std::vector<std::string> reasons;
+    std::vector<std::pair<std::string, std::string>> objects;
+};
+
 // Makes the kept definitions again in bolvexa, each under the modes it was made under and sent in its own character
 // set, the session going back to the tool's own modes after each. A view on another view can only be made after
-// it: what could not be made is tried again, round after round, until a round makes nothing more. Returns what was
-// not made, with the server's reason.
-std::vector<std::string> makeAgain(Connection& utf8, std::vector<Definition> pending) {
+// it: what could not be made is tried again, round after round, until a round makes nothing more. An object there
+// already counts as made where it stands as kept, and is named where it stands otherwise. Returns what was not made,
+// with the reason.
+NotMade makeAgain(Connection& utf8, const std::function<Connection&()>& looker, std::vector<Definition> pending) {
     utf8.execute(statementText(sql::kUseDatabase));
     const ResultRow own = utf8.select(statementText(sql::kDefinitionSession)).at(0);
     const auto session = [&](const Definition& definition) {
@@ -108,24 +193,143 @@ std::vector<std::string> makeAgain(Connection& utf8, std::vector<Definition> pen
         }
         utf8.execute(ownSession);
     };
+    NotMade otherwise;
     for (;;) {
         std::vector<Definition> notYet;
-        std::vector<std::string> reasons;
+        NotMade notMade;
         for (const auto& definition : pending) {
             try {
                 make(definition);
             } catch (const DatabaseError& error) {
+                if (alreadyThere(error)) {
+                    if (!standsAsKept(looker(), definition)) {
+                        // Never made over: what stands there is the office's now, and the kept one stays in the copy.
+                        otherwise.reasons.push_back(definition.kind + " " + harmless(definition.name) +
+                                                    " (stands in bolvexa already, other than kept)");
+                        otherwise.objects.emplace_back(definition.kind, definition.name);
+                    }
+                    continue;
+                }
                 notYet.push_back(definition);
-                reasons.push_back(definition.kind + " " + harmless(definition.name) + " (" + error.what() + ")");
+                notMade.reasons.push_back(definition.kind + " " + harmless(definition.name) + " (" + error.what() +
+                                          ")");
+                notMade.objects.emplace_back(definition.kind, definition.name);
             }
         }
         if (notYet.empty() || notYet.size() == pending.size()) {
-            return reasons;
+            notMade.reasons.insert(notMade.reasons.end(), otherwise.reasons.begin(), otherwise.reasons.end());
+            notMade.objects.insert(notMade.objects.end(), otherwise.objects.begin(), otherwise.objects.end());
+            return notMade;
         }
         pending = std::move(notYet);
     }
 }
+
+// A grant kept beside a routine: the row's kind (PROCEDURE GRANT, FUNCTION GRANT), the routine's UTF-8 name, the
+// account and the privilege as kept.
+struct KeptGrant {
+    std::string kind;
+    std::string name;
+    std::string user;
+    std::string host;
+    std::string privilege;
+};
+
+std::vector<KeptGrant> keptGrants(Connection& utf8, const std::string& copy) {
+    const bool kept = utf8.select(filledUtf8Statement(sql::kDefinitionsKeepGrants,
+                                                      {{marks::name, utf8.quoteString(copy)},
+                                                       {marks::tableName, utf8.quoteString(kDefinitionsTable)}}))
+                          .at(0)
+                          .at(0)
+                          .value_or("0") != "0";
+    std::vector<KeptGrant> grants;
+    if (!kept) {
+        return grants;
+    }
+    for (const auto& row :
+         utf8.select(filledUtf8Statement(sql::kKeptGrants, {{marks::copy, quotedIdentifier(copy)},
+                                                            {marks::table, quotedIdentifier(kDefinitionsTable)}}))) {
+        grants.push_back({row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or(""),
+                          row.at(3).value_or(""), row.at(4).value_or("")});
+    }
+    return grants;
+}
+
+// Whether the account holds the privilege on the routine already, as the server's privileges table says; not known
+// (false) where the login may not read it.
+bool givenAlready(Connection& utf8, const KeptGrant& grant) {
+    try {
+        for (const auto& row : utf8.select(
+                 filledUtf8Statement(sql::kRoutineGrants, {{marks::kind, utf8.quoteString(routineOf(grant.kind))},
+                                                           {marks::name, utf8.quoteString(grant.name)}}))) {
+            const std::string privileges = "," + row.at(2).value_or("") + ",";
+            if (row.at(0) == grant.user && row.at(1) == grant.host &&
+                privileges.find("," + grant.privilege + ",") != std::string::npos) {
+                return true;
+            }
+        }
+    } catch (const DatabaseError&) {
+    }
+    return false;
+}
+
+// Gives the kept grants again, each by the tool's own statement for its privilege; the account and the routine's
+// name go in as values. A grant the account holds already counts as given. Returns those not given, with the reason.
+std::vector<std::string> giveAgain(Connection& utf8, const std::vector<KeptGrant>& grants) {
+    std::vector<std::string> notGiven;
+    if (grants.empty()) {
+        return notGiven;
+    }
+    const ResultRow own = utf8.select(statementText(sql::kDefinitionSession)).at(0);
+    const bool mariaDb = !utf8.isMySql();
+    if (mariaDb) {
+        utf8.execute(statementText(sql::kGrantSession));
+    }
+    for (const auto& grant : grants) {
+        const std::string shown = grantShown(grant.kind, grant.privilege, grant.name, grant.user, grant.host);
+        const RoutineGrant* known = routineGrant(grant.kind, grant.privilege);
+        if (known == nullptr) {
+            notGiven.push_back(shown + " (a privilege the tool does not give)");
+            continue;
+        }
+        if (givenAlready(utf8, grant)) {
+            continue;
+        }
+        try {
+            utf8.execute(filledUtf8Statement(known->statement, {{marks::table, quotedIdentifier(grant.name)},
+                                                                {marks::login, utf8.quoteString(grant.user)},
+                                                                {marks::host, utf8.quoteString(grant.host)}}));
+        } catch (const DatabaseError& error) {
+            notGiven.push_back(shown + " (" + error.what() + ")");
+        }
+    }
+    if (mariaDb) {
+        utf8.execute(filledStatement(sql::kSetDefinitionSession,
+                                     {{marks::sqlMode, utf8.quoteString(own.at(0).value_or(""))},
+                                      {marks::timeZone, utf8.quoteString(own.at(1).value_or(""))},
+                                      {marks::charset, utf8.quoteString(own.at(2).value_or(""))},
+                                      {marks::collation, utf8.quoteString(own.at(3).value_or(""))}}));
+    }
+    return notGiven;
+}
 } // namespace
+
+void refuseUnreadableRoutineGrants(Connection& connection) {
+    if (connection.select(statementText(sql::kRoutineCount)).at(0).at(0).value_or("0") == "0") {
+        return;
+    }
+    try {
+        connection.select(statementText(sql::kRoutineGrantsReadable));
+    } catch (const DatabaseError& error) {
+        if (error.errorNumber() != ER_TABLEACCESS_DENIED_ERROR && error.errorNumber() != ER_DBACCESS_DENIED_ERROR &&
+            error.errorNumber() != ER_NO_SUCH_TABLE) {
+            throw;
+        }
+        ErrorValues values;
+        values.server = error.values().server;
+        throw DatabaseError(ErrorKind::routineGrantsUnreadable, std::move(values), true, error.errorNumber());
+    }
+}
 
 bool keptByDefinition(std::string_view kind) {
     return shownDefinition(kind) != nullptr;
@@ -160,6 +364,37 @@ void DefinitionKeeper::keep(const std::string& copy, std::string_view kind, cons
     utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{marks::charset, quotedLiteral("utf8mb4")}}));
     keepRow(copy, std::string(kind), name, row.at(shown.column).value_or(""), column(shown.sqlModeColumn),
             column(shown.timeZoneColumn), charset, row.at(shown.column + 2), bytes);
+    if (keepsGrants(kind)) {
+        keepGrants(copy, kind, name);
+    }
+}
+
+// The routine's grants, which its drop deletes (automatic_sp_privileges): a row for each account and privilege, as
+// the server's privileges table names them.
+void DefinitionKeeper::keepGrants(const std::string& copy, std::string_view kind, const std::string& name) {
+    Connection& utf8 = this->utf8();
+    const std::string keptKind = std::string(kind) + " GRANT";
+    for (const auto& row : utf8.select(filledUtf8Statement(
+             sql::kRoutineGrants, {{marks::kind, utf8.quoteString(kind)}, {marks::name, utf8.quoteString(name)}}))) {
+        const std::string user = row.at(0).value_or("");
+        const std::string host = row.at(1).value_or("");
+        const std::string privileges = row.at(2).value_or("");
+        for (std::size_t from = 0; from < privileges.size();) {
+            const std::size_t comma = std::min(privileges.find(',', from), privileges.size());
+            const std::string privilege = privileges.substr(from, comma - from);
+            from = comma + 1;
+            utf8.execute(filledUtf8Statement(
+                sql::kKeepGrant,
+                {{marks::copy, quotedIdentifier(copy)},
+                 {marks::table, quotedIdentifier(kDefinitionsTable)},
+                 {marks::kind, utf8.quoteString(keptKind)},
+                 {marks::name, utf8.quoteString(name)},
+                 {marks::definition, utf8.quoteString(grantShown(keptKind, privilege, name, user, host))},
+                 {marks::login, utf8.quoteString(user)},
+                 {marks::host, utf8.quoteString(host)},
+                 {marks::privilege, utf8.quoteString(privilege)}}));
+        }
+    }
 }
 
 // bolvexa's own default character set and collation, where they are others than the create run's: in a row of
@@ -251,7 +486,25 @@ std::vector<std::string> makeKeptDefinitions(Connection& connection, const std::
         std::erase_if(definitions,
                       [&](const Definition& definition) { return !only(definition.kind, definition.name); });
     }
-    return makeAgain(*utf8, std::move(definitions));
+    std::unique_ptr<Connection> looking;
+    const auto looker = [&]() -> Connection& {
+        if (!looking) {
+            looking = definitionsConnection(connection);
+        }
+        return *looking;
+    };
+    NotMade notMade = makeAgain(*utf8, looker, std::move(definitions));
+    // The grants of the routines made (or found as kept); a routine not made keeps its grants in the copy.
+    std::vector<KeptGrant> grants = keptGrants(*utf8, copy);
+    std::erase_if(grants, [&](const KeptGrant& grant) {
+        const std::string routine = routineOf(grant.kind);
+        return (only && !only(routine, grant.name)) ||
+               std::find(notMade.objects.begin(), notMade.objects.end(), std::pair(routine, grant.name)) !=
+                   notMade.objects.end();
+    });
+    std::vector<std::string> notGiven = giveAgain(*utf8, grants);
+    notMade.reasons.insert(notMade.reasons.end(), notGiven.begin(), notGiven.end());
+    return notMade.reasons;
 }
 
 } // namespace bolvexa

@@ -219,12 +219,27 @@ const std::string_view kCreateDefinitionsTable = R"sql(CREATE TABLE {copy}.{tabl
  `time_zone` VARCHAR(64) NULL,
  `character_set_client` VARCHAR(64) NULL,
  `collation_connection` VARCHAR(64) NULL,
- `definicio_bajtok` LONGBLOB NULL
+ `definicio_bajtok` LONGBLOB NULL,
+ `fiok` VARCHAR(128) NULL,
+ `gep` VARCHAR(255) NULL,
+ `jog` VARCHAR(64) NULL
 ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin)sql";
 const std::string_view kKeepDefinition =
     R"sql(INSERT INTO {copy}.{table} (`fajta`, `nev`, `definicio`, `sql_mode`, `time_zone`, `character_set_client`,
  `collation_connection`, `definicio_bajtok`)
 VALUES ({kind}, {name}, {definition}, {sql_mode}, {time_zone}, {charset}, {collation}, {bytes}))sql";
+// The grants on a routine, which the server deletes with it: a row for each account and privilege, of the kind
+// PROCEDURE GRANT or FUNCTION GRANT, the account in `fiok` and `gep`, the privilege as the server's privileges table
+// names it in `jog`, and in `definicio` the statement that gives it, for a reader only: the restore makes its own.
+const std::string_view kKeepGrant =
+    R"sql(INSERT INTO {copy}.{table} (`fajta`, `nev`, `definicio`, `fiok`, `gep`, `jog`)
+VALUES ({kind}, {name}, {definition}, {login}, {host}, {privilege}))sql";
+const std::string_view kRoutineGrants = R"sql(SELECT User, Host, Proc_priv FROM mysql.procs_priv
+WHERE Db = 'bolvexa' AND Routine_type = {kind} AND Routine_name = {name} ORDER BY 1, 2)sql";
+// Whether the login may read those grants, asked before a drop changes anything where bolvexa has routines.
+const std::string_view kRoutineCount =
+    R"sql(SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = 'bolvexa')sql";
+const std::string_view kRoutineGrantsReadable = R"sql(SELECT COUNT(*) FROM mysql.procs_priv WHERE Db = 'bolvexa')sql";
 const std::string_view kKeptDatabaseKind = "DATABASE";
 const std::string_view kShowCreateDatabase = R"sql(SHOW CREATE DATABASE `bolvexa`)sql";
 // The character set in which SHOW CREATE gives a definition's text.
@@ -239,8 +254,31 @@ ORDER BY FIELD(fajta, 'FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT'), nev)sql";
 const std::string_view kDefinitionsKeepModes = R"sql(SELECT COUNT(*) FROM information_schema.COLUMNS
 WHERE TABLE_SCHEMA = {name} AND TABLE_NAME = {table_name} AND COLUMN_NAME = 'definicio_bajtok')sql";
 const std::string_view kKeptDefinitionsWithModes = R"sql(SELECT fajta, nev, definicio, sql_mode, time_zone,
- character_set_client, collation_connection, definicio_bajtok FROM {copy}.{table} WHERE fajta <> 'DATABASE'
+ character_set_client, collation_connection, definicio_bajtok FROM {copy}.{table}
+WHERE fajta IN ('FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT')
 ORDER BY FIELD(fajta, 'FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT'), nev)sql";
+// The definitions table of a copy made since the grants on routines are kept beside their definitions, and those
+// grants; each given again by a statement of the tool's own below, for a privilege it knows.
+const std::string_view kDefinitionsKeepGrants = R"sql(SELECT COUNT(*) FROM information_schema.COLUMNS
+WHERE TABLE_SCHEMA = {name} AND TABLE_NAME = {table_name} AND COLUMN_NAME = 'jog')sql";
+const std::string_view kKeptGrants = R"sql(SELECT fajta, nev, fiok, gep, jog FROM {copy}.{table}
+WHERE fajta IN ('PROCEDURE GRANT', 'FUNCTION GRANT') ORDER BY 1, 2, 3, 4, 5)sql";
+const std::string_view kGrantExecuteOnProcedure =
+    R"sql(GRANT EXECUTE ON PROCEDURE `bolvexa`.{table} TO {login}@{host})sql";
+const std::string_view kGrantAlterRoutineOnProcedure =
+    R"sql(GRANT ALTER ROUTINE ON PROCEDURE `bolvexa`.{table} TO {login}@{host})sql";
+const std::string_view kGrantOptionOnProcedure =
+    R"sql(GRANT USAGE ON PROCEDURE `bolvexa`.{table} TO {login}@{host} WITH GRANT OPTION)sql";
+const std::string_view kGrantExecuteOnFunction =
+    R"sql(GRANT EXECUTE ON FUNCTION `bolvexa`.{table} TO {login}@{host})sql";
+const std::string_view kGrantAlterRoutineOnFunction =
+    R"sql(GRANT ALTER ROUTINE ON FUNCTION `bolvexa`.{table} TO {login}@{host})sql";
+const std::string_view kGrantOptionOnFunction =
+    R"sql(GRANT USAGE ON FUNCTION `bolvexa`.{table} TO {login}@{host} WITH GRANT OPTION)sql";
+// MariaDB makes an account that a GRANT names but that does not exist, without a password, unless the mode says no:
+// a grant whose account is gone is refused instead (MySQL never makes one).
+const std::string_view kGrantSession =
+    R"sql(SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'NO_AUTO_CREATE_USER'))sql";
 const std::string_view kKeptDatabaseDefaults =
     R"sql(SELECT character_set_client, collation_connection FROM {copy}.{table} WHERE fajta = 'DATABASE')sql";
 // bolvexa made again by the restore with the defaults a drop kept.
@@ -251,6 +289,9 @@ const std::string_view kDefinitionSession = R"sql(SELECT @@SESSION.sql_mode, @@S
  @@SESSION.character_set_client, @@SESSION.collation_connection)sql";
 const std::string_view kSetDefinitionSession = R"sql(SET SESSION sql_mode = {sql_mode}, time_zone = {time_zone},
  character_set_client = {charset}, collation_connection = {collation})sql";
+// Whether a table of a copy can be opened, before the restore's one RENAME TABLE: a table whose files are damaged or
+// gone would make it refuse the whole move.
+const std::string_view kOpenTable = R"sql(SELECT 1 FROM {copy}.{table} LIMIT 0)sql";
 // The drop's look at what is left just before the database goes: every table, view, routine and event, by kind.
 const std::string_view kObjectsLeft = R"sql(SELECT TABLE_TYPE, TABLE_NAME FROM information_schema.TABLES
 WHERE TABLE_SCHEMA = 'bolvexa'
