@@ -392,6 +392,36 @@ const FieldFault kFieldFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Servers, FieldFaults, ::testing::ValuesIn(kFieldFaults),
                          [](const ::testing::TestParamInfo<FieldFault>& info) { return info.param.name; });
 
+// A member of a Group Replication group takes no MyISAM table and no write of its own outside the group: the check of
+// an installation there looks with temporary tables kept out of the binary log, and writes nothing the group would
+// have to take.
+TEST(FieldGroupReplication, TheCheckOfAnInstallationWorksOnAMemberAndWritesNothing) {
+    if (!testing::onMySql()) {
+        GTEST_SKIP() << "MySQL only";
+    }
+    std::vector<std::string> arguments = kGroupReplication;
+    for (auto& argument : arguments) {
+        if (const auto at = argument.find("{port}"); at != std::string::npos) {
+            argument.replace(at, 6, std::to_string(testing::freePort()));
+        }
+    }
+    TestServer server({.arguments = arguments});
+    // Made before the group starts: a member refuses the create run.
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.vevo (vNeve) VALUES ('Új Kft')");
+    server.execute("START GROUP_REPLICATION");
+    ASSERT_TRUE(testing::eventually([&] {
+        return server.value("SELECT MEMBER_STATE FROM performance_schema.replication_group_members") == "ONLINE";
+    }));
+    const std::optional<std::string> before = server.value("SELECT @@GLOBAL.gtid_executed");
+    Connection connection;
+    const InstallationReport report = verifyInstallation(connection);
+    EXPECT_TRUE(report.matches()) << describeDifferences(report);
+    ASSERT_EQ(report.ownRecords.tables.size(), 1u);
+    EXPECT_EQ(report.ownRecords.tables.at(0).name, "vevo");
+    EXPECT_EQ(server.value("SELECT @@GLOBAL.gtid_executed"), before);
+}
+
 // A clean-up that fails never takes the place of the cause of the stop: the cause is said first, then exactly what
 // is left where. Here a backup taken as the last table is built stops the run, and keeps the run from removing the
 // database it built in.
