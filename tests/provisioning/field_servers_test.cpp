@@ -413,13 +413,25 @@ TEST(FieldGroupReplication, TheCheckOfAnInstallationWorksOnAMemberAndWritesNothi
     ASSERT_TRUE(testing::eventually([&] {
         return server.value("SELECT MEMBER_STATE FROM performance_schema.replication_group_members") == "ONLINE";
     }));
-    const std::optional<std::string> before = server.value("SELECT @@GLOBAL.gtid_executed");
-    Connection connection;
-    const InstallationReport report = verifyInstallation(connection);
-    EXPECT_TRUE(report.matches()) << describeDifferences(report);
-    ASSERT_EQ(report.ownRecords.tables.size(), 1u);
-    EXPECT_EQ(report.ownRecords.tables.at(0).name, "vevo");
-    EXPECT_EQ(server.value("SELECT @@GLOBAL.gtid_executed"), before);
+    server.execute("CREATE USER checker@localhost IDENTIFIED BY 'checks'");
+    server.execute("GRANT SELECT, CREATE TEMPORARY TABLES ON bolvexa.* TO checker@localhost");
+    // An administrator, and a login that may only read bolvexa and make temporary tables there, which may not keep
+    // its session out of the binary log: in the group's row format, the temporary tables stay out of it anyway.
+    for (const char* login : {"", "checker"}) {
+        SCOPED_TRACE(*login == '\0' ? "root" : login);
+        const std::optional<std::string> before = server.value("SELECT @@GLOBAL.gtid_executed");
+        ConnectionSettings settings;
+        if (*login != '\0') {
+            settings.user = login;
+            settings.password = std::string_view("checks");
+        }
+        Connection connection(settings);
+        const InstallationReport report = verifyInstallation(connection);
+        EXPECT_TRUE(report.madeAsAsked()) << describeDifferences(report);
+        ASSERT_EQ(report.ownRecords.tables.size(), 1u);
+        EXPECT_EQ(report.ownRecords.tables.at(0).name, "vevo");
+        EXPECT_EQ(server.value("SELECT @@GLOBAL.gtid_executed"), before);
+    }
 }
 
 // A clean-up that fails never takes the place of the cause of the stop: the cause is said first, then exactly what
