@@ -519,7 +519,10 @@ TEST(FieldReplication, AReplicaIsRefusedNamingItsPrimaryAndReceivesTheDatabaseFr
     TestServer primary({.arguments = {"--log-bin=primary", "--server-id=1"}, .port = primaryPort});
     primary.execute("CREATE USER replication@'127.0.0.1' IDENTIFIED BY 'replication'");
     primary.execute("GRANT REPLICATION SLAVE ON *.* TO replication@'127.0.0.1'");
-    TestServer replica({.arguments = {"--server-id=2", "--relay-log=replica-relay"}, .port = testing::freePort()});
+    // The replica writes a binary log of its own, as one that may take the primary's place does.
+    TestServer replica(
+        {.arguments = {"--server-id=2", "--relay-log=replica-relay", "--log-bin=replica", "--log-slave-updates"},
+         .port = testing::freePort()});
     // The replica starts from where the primary stands now: both made their own test accounts.
     replica.execute("SET GLOBAL gtid_slave_pos = '" + primary.value("SELECT @@GLOBAL.gtid_binlog_pos").value_or("") +
                     "'");
@@ -559,6 +562,19 @@ TEST(FieldReplication, AReplicaIsRefusedNamingItsPrimaryAndReceivesTheDatabaseFr
         const std::string count = "SELECT COUNT(*) FROM bolvexa." + std::string(table);
         EXPECT_EQ(replica.value(count), primary.value(count)) << table;
     }
+
+    // The check of the installation on the replica writes nothing into the replica's binary log: no transaction of
+    // the replica's own, which would break the next fail-over.
+    ASSERT_TRUE(eventually([&] {
+        return replica.value("SELECT @@GLOBAL.gtid_slave_pos") == primary.value("SELECT @@GLOBAL.gtid_binlog_pos");
+    }));
+    const std::optional<std::string> replicaLog = replica.value("SELECT @@GLOBAL.gtid_binlog_pos");
+    {
+        Connection checkOnReplica(toReplica);
+        const InstallationReport report = verifyInstallation(checkOnReplica);
+        EXPECT_TRUE(report.matches()) << describeDifferences(report);
+    }
+    EXPECT_EQ(replica.value("SELECT @@GLOBAL.gtid_binlog_pos"), replicaLog);
 
     // The drop is refused on the replica as the run is, with its database as it was, and replication runs on.
     Connection dropOnReplica(toReplica);
