@@ -185,6 +185,18 @@ Said kindText(const bolvexa::DatabaseError& error) {
                                "objektumokra). A kiszolgáló üzenete: %3")
                     .arg(articleFor(q(v.name)), q(v.name), q(v.server)),
                 QStringLiteral("Adja meg a felhasználónak ezt a jogosultságot, vagy ellenőrizzen rendszergazdaként!")};
+    case ErrorKind::checkWouldWriteBinaryLog:
+        return {QStringLiteral("Az ellenőrzés saját ideiglenes táblákkal veti össze a táblákat, és ez a kiszolgáló "
+                               "ezeket beírná a bináris naplójába (binlog_format = %1), ahol egy replika saját "
+                               "tranzakcióinak venné őket, %2 %3 felhasználó pedig nem zárhatja ki a munkamenetét a "
+                               "bináris naplóból (a SET SESSION sql_log_bin = 0 utasításhoz %4 jogosultság kell), "
+                               "ezért az ellenőrzés elmaradt. A kiszolgáló üzenete: %5")
+                    .arg(q(v.detail), articleFor(q(v.name)), q(v.name),
+                         v.flag ? QStringLiteral("SYSTEM_VARIABLES_ADMIN vagy SESSION_VARIABLES_ADMIN")
+                                : QStringLiteral("BINLOG ADMIN"),
+                         q(v.server)),
+                QStringLiteral("Ellenőrizzen rendszergazdaként, vagy adja meg a felhasználónak ezt a "
+                               "jogosultságot!")};
     case ErrorKind::galeraWithoutMyIsam:
         return {QStringLiteral("Az adatbázis-kiszolgáló egy Galera-fürt csomópontja (wsrep_on = ON), és a beállítása "
                                "(%1) mellett nem replikálja a MyISAM-táblák sorait: a bolvexa táblái MyISAM-táblák, "

@@ -18,6 +18,7 @@
 #include "provisioning/texts/statement_texts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mysqld_error.h>
 #include <optional>
@@ -29,15 +30,23 @@ Literal literal(Connection& connection, std::string_view bytes) {
     return connection.quoteString(bytes);
 }
 
-// "2026-12-16 09:30" from bolvexa_mentes_20261216_0930 (and from its _2, _3 ...).
+// "2026-12-18 14:30:05" from bolvexa_mentes_20261218_143005_17, "2026-12-16 09:30" from bolvexa_mentes_20261216_0930
+// (and from their _2, _3 ...).
 std::string madeAt(std::string_view name) {
     const std::string_view stamp = name.substr(kCopyPrefix.size());
     if (stamp.size() < 13 || stamp[8] != '_') {
         return {};
     }
-    return std::string(stamp.substr(0, 4)) + "-" + std::string(stamp.substr(4, 2)) + "-" +
-           std::string(stamp.substr(6, 2)) + " " + std::string(stamp.substr(9, 2)) + ":" +
-           std::string(stamp.substr(11, 2));
+    std::string made = std::string(stamp.substr(0, 4)) + "-" + std::string(stamp.substr(4, 2)) + "-" +
+                       std::string(stamp.substr(6, 2)) + " " + std::string(stamp.substr(9, 2)) + ":" +
+                       std::string(stamp.substr(11, 2));
+    // Named to the second and the session (20261218_143005_17), or, by earlier versions, to the minute
+    // (20261216_0930, 20261216_0930_2).
+    if (stamp.size() >= 17 && std::isdigit(static_cast<unsigned char>(stamp[13])) &&
+        std::isdigit(static_cast<unsigned char>(stamp[14])) && stamp[15] == '_') {
+        made += ":" + std::string(stamp.substr(13, 2));
+    }
+    return made;
 }
 
 std::string rowsOf(Connection& connection, const std::string& copy, const ResultRow& table) {

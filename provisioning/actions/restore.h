@@ -17,7 +17,7 @@ struct KeptCopy {
                           // opened" where its files are damaged or missing
     };
     std::string database;
-    std::string made; // the date and time in its name: "2026-12-16 09:30"
+    std::string made; // the date and time in its name: "2026-12-18 14:30:05" (earlier versions: "2026-12-16 09:30")
     std::vector<Table> tables;
 };
 

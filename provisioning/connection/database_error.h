@@ -48,13 +48,15 @@ enum class ErrorKind {
     backupLock,  // flag: MySQL; sessions
     runLockHeld, // sessions: the holder, where known
     // The create run's own findings.
-    engineRefused,         // server: the server's message; name: the engine the server insists on
-    madeOtherwise,         // items: the differences, a line each; table: the tables that differ
-    checkMayNotMakeTables, // name: the login; server: the server's message
-    defaultsOtherwise,     // name: the defaults the server gave
-    otherFileSystem,       // server: the server's message
-    accountCheckFailed,    // server: the server's message (name: another cause's text), or detail: the account the
-                           // server took, or items: the grants it lists
+    engineRefused,            // server: the server's message; name: the engine the server insists on
+    madeOtherwise,            // items: the differences, a line each; table: the tables that differ
+    checkMayNotMakeTables,    // name: the login; server: the server's message
+    checkWouldWriteBinaryLog, // name: the login; detail: the session's binlog_format; flag: MySQL; server: the
+                              // server's message
+    defaultsOtherwise,        // name: the defaults the server gave
+    otherFileSystem,          // server: the server's message
+    accountCheckFailed,       // server: the server's message (name: another cause's text), or detail: the account the
+                              // server took, or items: the grants it lists
     // The drop and the restore.
     folderLeft,         // items: the stray files; server: the server's message (MariaDB: the tables are dropped)
     folderRefused,      // items: the stray files; server: the server's message (MySQL: nothing was dropped)

@@ -139,6 +139,15 @@ std::string kindText(const DatabaseError& error) {
                " may not make temporary tables there (it lacks the privilege CREATE TEMPORARY TABLES on bolvexa.*). "
                "Nothing was changed; grant the login that privilege, or check as an administrator (the server said: " +
                v.server + ")";
+    case ErrorKind::checkWouldWriteBinaryLog:
+        return "The check compares the tables with temporary tables of its own, and this server would write them into "
+               "its binary log (binlog_format = " +
+               v.detail + "), where a replica would take them for transactions of its own. The login " + v.name +
+               " may not keep its session out of the binary log (SET SESSION sql_log_bin = 0 needs " +
+               (v.flag ? "SYSTEM_VARIABLES_ADMIN or SESSION_VARIABLES_ADMIN" : "BINLOG ADMIN") +
+               "), so the check was not made. Nothing was changed; check as an administrator, or grant the login "
+               "that privilege (the server said: " +
+               v.server + ")";
     case ErrorKind::loginMayNotGrant:
         return "The login " + (v.name.empty() ? std::string("the tool's login") : v.name) +
                " may not grant privileges to other accounts (it holds no GRANT OPTION), and the create run grants the "
@@ -312,6 +321,7 @@ bool saysUnchanged(ErrorKind kind) {
     case ErrorKind::galeraWithoutMyIsam:
     case ErrorKind::groupReplicationMember:
     case ErrorKind::checkMayNotMakeTables:
+    case ErrorKind::checkWouldWriteBinaryLog:
     case ErrorKind::loginMayNotGrant:
     case ErrorKind::passwordTooLong:
     case ErrorKind::passwordPolicy:

@@ -153,10 +153,15 @@ const std::string_view kCountRowsUpTo =
 // Every column, invisible ones included, with its definition: a table whose columns are not the run's own holds
 // something of the office's even where its visible rows are the demo rows.
 const std::string_view kColumnsOf = R"sql(SHOW FULL COLUMNS FROM {schema}.{table})sql";
-const std::string_view kDemoRows = R"sql(SELECT * FROM `bolvexa`.{table})sql";
-const std::string_view kDropDemoRows = R"sql(DROP TEMPORARY TABLE IF EXISTS `bolvexa`.{table})sql";
-const std::string_view kReferenceRows = R"sql(SELECT * FROM {table})sql";
-const std::string_view kColumnsOfReference = R"sql(SHOW FULL COLUMNS FROM {table})sql";
+const std::string_view kDemoRows = R"sql(SELECT * FROM {schema}.{table})sql";
+const std::string_view kDropDemoRows = R"sql(DROP TEMPORARY TABLE IF EXISTS {schema}.{table})sql";
+// Whether the server writes a binary log, whether this session's statements go into it, and the session's format,
+// by which the server decides whether a temporary table's statements go into it too. A check turns the session's
+// part off while its reference tables exist, where the login may, and back on right after.
+const std::string_view kBinaryLogState =
+    R"sql(SELECT @@GLOBAL.log_bin, @@SESSION.sql_log_bin, @@SESSION.binlog_format)sql";
+const std::string_view kBinaryLogOff = R"sql(SET SESSION sql_log_bin = 0)sql";
+const std::string_view kBinaryLogOn = R"sql(SET SESSION sql_log_bin = 1)sql";
 // The copy, and the database a create run builds the new installation in before it takes the earlier one's place.
 const std::string_view kCreateSideDatabase =
     R"sql(CREATE DATABASE {database} DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci)sql";
@@ -173,7 +178,14 @@ const std::string_view kCreateMark = R"sql(CREATE TABLE {database}.{table} (
 ))sql";
 const std::string_view kWriteMark = R"sql(INSERT INTO {database}.{table} (`fajta`, `keszult`, `kapcsolat`)
 VALUES ({kind}, NOW(6), CONNECTION_ID()))sql";
-const std::string_view kReadMark = R"sql(SELECT `fajta`, `definiciok` FROM {database}.{table} LIMIT 1)sql";
+const std::string_view kReadMark = R"sql(SELECT `fajta`, `definiciok`, `kapcsolat` FROM {database}.{table} LIMIT 1)sql";
+// Whether the session that made a database of the tool's is still connected, and whether the login sees other
+// logins' sessions at all (PROCESS), without which a session it cannot see may still be there.
+const std::string_view kSessionConnected =
+    R"sql(SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = {session})sql";
+const std::string_view kSeesEverySession = R"sql(SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES
+WHERE PRIVILEGE_TYPE = 'PROCESS' AND GRANTEE = CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''',
+ SUBSTRING_INDEX(CURRENT_USER(), '@', -1), ''''))sql";
 const std::string_view kMarkDefinitions = R"sql(UPDATE {database}.{table} SET `definiciok` = 1)sql";
 // The exchange: the earlier installation's tables into the copy and the new ones into bolvexa, or a move into the
 // copy alone; one statement, which the server carries out whole or not at all.

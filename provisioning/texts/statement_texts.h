@@ -57,14 +57,17 @@ extern const std::string_view kCountRowsUpTo;
 extern const std::string_view kColumnsOf;
 extern const std::string_view kDemoRows;
 extern const std::string_view kDropDemoRows;
-// The rows and columns of a stored reference table (see reference_database.h); {table} names it with its database.
-extern const std::string_view kReferenceRows;
-extern const std::string_view kColumnsOfReference;
+// The binary log and the session's part in it, around the reference tables (see reference_database.h).
+extern const std::string_view kBinaryLogState;
+extern const std::string_view kBinaryLogOff;
+extern const std::string_view kBinaryLogOn;
 extern const std::string_view kCreateSideDatabase;
 extern const std::string_view kUseBuildDatabase;
 extern const std::string_view kCreateMark;
 extern const std::string_view kWriteMark;
 extern const std::string_view kReadMark;
+extern const std::string_view kSessionConnected;
+extern const std::string_view kSeesEverySession;
 extern const std::string_view kMarkDefinitions;
 extern const std::string_view kRenameTables;
 extern const std::string_view kMoveTable;

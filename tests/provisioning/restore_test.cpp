@@ -45,7 +45,7 @@ TEST(Restore, RecordsACreateRunKeptGoBackAndTheNewDemoTablesAreNotKept) {
     const std::vector<KeptCopy> listed = keptCopies(connection);
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed.at(0).database, copy);
-    EXPECT_EQ(listed.at(0).made.size(), std::string("2026-12-16 09:30").size());
+    EXPECT_EQ(listed.at(0).made.size(), std::string("2026-12-18 14:30:05").size());
     ASSERT_EQ(listed.at(0).tables.size(), 2u);
     EXPECT_EQ(listed.at(0).tables.at(0).name, "szlafej");
     EXPECT_EQ(listed.at(0).tables.at(0).rows, "1");
@@ -61,6 +61,46 @@ TEST(Restore, RecordsACreateRunKeptGoBackAndTheNewDemoTablesAreNotKept) {
     const InstallationReport report = checkInstallation(connection);
     EXPECT_TRUE(report.madeAsAsked()) << describeDifferences(report);
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
+}
+
+// Copies are named to the second and by the session since; those named to the minute by earlier versions are listed
+// with their time and come back all the same.
+TEST(Restore, CopiesNamedToTheMinuteOrToTheSecondAreListedWithTheirTimeAndComeBack) {
+    TestServer server;
+    const CreateOutcome created = create("pw");
+    ASSERT_FALSE(created.error) << *created.error;
+    const struct {
+        std::string database;
+        const char* made;
+    } cases[] = {
+        {"bolvexa_mentes_20261216_0930", "2026-12-16 09:30"},
+        {"bolvexa_mentes_20261216_0930_2", "2026-12-16 09:30"},
+        {"bolvexa_mentes_20261218_143005_17", "2026-12-18 14:30:05"},
+        {"bolvexa_mentes_20261218_143005_17_2", "2026-12-18 14:30:05"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string& database = cases[i].database;
+        const std::string number = std::to_string(i + 1);
+        server.execute("CREATE DATABASE " + database);
+        server.execute("CREATE TABLE " + database + ".szlafej LIKE bolvexa.szlafej");
+        server.execute("INSERT INTO " + database + ".szlafej (fID, fBszam) VALUES (1, '" + number + "')");
+        server.execute("CREATE TABLE " + database +
+                       ".bolvexa_create_keszitette (fajta VARCHAR(10) NOT NULL, keszult DATETIME(6) NOT NULL, "
+                       "kapcsolat BIGINT UNSIGNED NOT NULL, definiciok TINYINT NOT NULL DEFAULT 0)");
+        server.execute("INSERT INTO " + database +
+                       ".bolvexa_create_keszitette (fajta, keszult, kapcsolat) VALUES ('mentes', NOW(6), 0)");
+    }
+    Connection connection;
+    const std::vector<KeptCopy> listed = keptCopies(connection);
+    ASSERT_EQ(listed.size(), std::size(cases));
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].database, cases[i].database);
+        EXPECT_EQ(listed[i].made, cases[i].made) << cases[i].database;
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        restoreCopy(connection, cases[i].database);
+        EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), std::to_string(i + 1)) << cases[i].database;
+    }
 }
 
 TEST(Restore, WhatADropKeptComesBackWithItsViewsRoutinesAndTheTablesItLacked) {
