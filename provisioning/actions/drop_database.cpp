@@ -193,11 +193,19 @@ public:
         std::vector<std::string> notMade;
         if (!dropped_.empty()) {
             try {
-                notMade = makeKeptDefinitions(connection_, copy, [this](std::string_view kind, std::string_view name) {
-                    return std::any_of(dropped_.begin(), dropped_.end(), [&](const Found& found) {
-                        return found.kind == kind && fromWindows1250(found.name) == name;
+                // What the drop itself read from the server, held here, not what the copy holds by now: the copy
+                // may have been written in between.
+                std::vector<KeptDefinition> definitions = keeper_.kept();
+                std::erase_if(definitions, [this](const KeptDefinition& definition) {
+                    return std::none_of(dropped_.begin(), dropped_.end(), [&](const Found& found) {
+                        return found.kind == definition.kind && fromWindows1250(found.name) == definition.name;
                     });
                 });
+                MadeAgain made = makeDefinitionsAgain(connection_, std::move(definitions));
+                notMade = std::move(made.notMade);
+                for (const auto& refused : made.refused) {
+                    notMade.push_back(refused.kind + " " + refused.name);
+                }
             } catch (const std::exception& error) {
                 // None of them could be made again: the note names every one kept, with the cause.
                 left.flag = true;

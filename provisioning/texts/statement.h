@@ -114,6 +114,9 @@ inline constexpr Mark<Literal> definition{"{definition}"};
 inline constexpr Mark<Literal> sqlMode{"{sql_mode}"};
 inline constexpr Mark<Literal> timeZone{"{time_zone}"};
 inline constexpr Mark<Literal> bytes{"{bytes}"};
+inline constexpr Mark<Literal> definer{"{definer}"};
+inline constexpr Mark<Literal> user{"{user}"};
+inline constexpr Mark<Literal> host{"{host}"};
 // Numbers: a bound on rows, seconds of a lock wait, a session's id.
 inline constexpr Mark<Number> limit{"{limit}"};
 inline constexpr Mark<Number> seconds{"{seconds}"};

@@ -317,6 +317,10 @@ ErrorValues everyValue() {
     values.name = "tester@localhost";
     values.detail = "1024";
     values.items = {"function brutto"};
+    for (int fault = 0; fault <= static_cast<int>(DefinitionFault::definerUnknown); ++fault) {
+        values.definitions.push_back(
+            {"PROCEDURE", "szamlaz", "konyvelo@localhost", static_cast<DefinitionFault>(fault)});
+    }
     values.sessions = {kHolder};
     values.number = 2;
     values.limit = 1;
