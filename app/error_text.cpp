@@ -452,17 +452,17 @@ Said kindText(const bolvexa::DatabaseError& error) {
     }
     case ErrorKind::definersNeedConsent: {
         const QString copy = q(v.database);
-        return {QStringLiteral("%1 %2 mentés olyan definíciókat őriz, amelyek a DEFINER fiókjuk jogaival futnának, "
-                               "és bárki átírhatta őket, aki a mentést írhatja: %3.")
+        return {QStringLiteral("%1 %2 másolat olyan definíciókat őriz, amelyek a DEFINER fiókjuk jogaival futnának, "
+                               "és bárki átírhatta őket, aki a másolatot írhatja: %3.")
                     .arg(leadingArticle(copy), copy, definitionsText(v.definitions)),
-                QStringLiteral("Nézze át őket a mentésben; ha így kell létrehozni őket, indítsa újra a "
+                QStringLiteral("Nézze át őket a másolatban; ha így kell létrehozni őket, indítsa újra a "
                                "visszaállítást a --yes kapcsolóval: bolvexa-create-cli restore %1 --yes")
                     .arg(copy)};
     }
     case ErrorKind::definitionsRefused: {
         const QString copy = q(v.database);
-        QString what = (v.flag ? QStringLiteral("%1 %2 mentés táblái visszakerültek a bolvexa adatbázisba")
-                               : QStringLiteral("%1 %2 mentésben nem volt tábla"))
+        QString what = (v.flag ? QStringLiteral("%1 %2 másolat táblái visszakerültek a bolvexa adatbázisba")
+                               : QStringLiteral("%1 %2 másolatban nem volt tábla"))
                            .arg(leadingArticle(copy), copy) +
                        QStringLiteral(", de a visszaállítás ezeket a megőrzött definíciókat nem küldte el, mert nem "
                                       "a mellettük megőrzött fajtájú és nevű objektumot létrehozó CREATE "
