@@ -76,6 +76,47 @@ QString namedObject(const std::string& item) {
     return QStringLiteral("%1 %2 %3").arg(articleFor(name), name, objectKind(item.substr(0, space)));
 }
 
+// A kept definition the restore names, with why: "a szamlaz eljárás (…)".
+QString definitionsText(const std::vector<bolvexa::DefinitionFinding>& found) {
+    using bolvexa::DefinitionFault;
+    QStringList items;
+    for (const auto& definition : found) {
+        const QString definer = q(definition.definer);
+        QString why;
+        switch (definition.fault) {
+        case DefinitionFault::notCreate:
+            why = QStringLiteral("nem CREATE utasítás");
+            break;
+        case DefinitionFault::otherKind:
+            why = QStringLiteral("más fajtájú objektumot hoz létre");
+            break;
+        case DefinitionFault::otherName:
+            why = QStringLiteral("más nevű objektumot hoz létre");
+            break;
+        case DefinitionFault::otherDatabase:
+            why = QStringLiteral("más adatbázisban hoz létre objektumot");
+            break;
+        case DefinitionFault::unreadableHead:
+            why = QStringLiteral("az eleje nem olyan, amilyet a kiszolgáló ír");
+            break;
+        case DefinitionFault::definerChanged:
+            why =
+                QStringLiteral("DEFINER fiókja %1, nem az, amelyet a kiszolgáló a törléskor megnevezett").arg(definer);
+            break;
+        case DefinitionFault::definerRights:
+            why =
+                QStringLiteral("DEFINER fiókja %1, amelynek a bolvexa adatbázison kívül is vannak jogai").arg(definer);
+            break;
+        case DefinitionFault::definerUnknown:
+            why = QStringLiteral("DEFINER fiókja %1, amelynek a jogai nem nézhetők meg").arg(definer);
+            break;
+        }
+        const QString name = q(definition.name);
+        items << QStringLiteral("%1 %2 %3 (%4)").arg(articleFor(name), name, objectKind(definition.kind), why);
+    }
+    return items.join(QStringLiteral(", "));
+}
+
 QString sessionsText(const std::vector<bolvexa::SessionInfo>& sessions) {
     if (sessions.empty()) {
         return {};
@@ -450,6 +491,34 @@ Said kindText(const bolvexa::DatabaseError& error) {
                        QStringLiteral(", de ezeket nem sikerült újra létrehozni, illetve újra megadni abból, amit a "
                                       "mentés őriz: %1. A %2.%3 táblában maradnak.")
                            .arg(listed(v.items), copy, q(v.name));
+        if (!v.detail.empty()) {
+            what += QStringLiteral(" A bolvexa korábbi táblái %1 %2 adatbázisban maradtak meg.")
+                        .arg(articleFor(q(v.detail)), q(v.detail));
+        }
+        return {what, {}};
+    }
+    case ErrorKind::definersNeedConsent: {
+        const QString copy = q(v.database);
+        return {QStringLiteral("%1 %2 másolat olyan definíciókat őriz, amelyek a DEFINER fiókjuk jogaival futnának, "
+                               "és bárki átírhatta őket, aki a másolatot írhatja: %3.")
+                    .arg(leadingArticle(copy), copy, definitionsText(v.definitions)),
+                QStringLiteral("Nézze át őket a másolatban; ha így kell létrehozni őket, indítsa újra a "
+                               "visszaállítást a --yes kapcsolóval: bolvexa-create-cli restore %1 --yes")
+                    .arg(copy)};
+    }
+    case ErrorKind::definitionsRefused: {
+        const QString copy = q(v.database);
+        QString what = (v.flag ? QStringLiteral("%1 %2 másolat táblái visszakerültek a bolvexa adatbázisba")
+                               : QStringLiteral("%1 %2 másolatban nem volt tábla"))
+                           .arg(leadingArticle(copy), copy) +
+                       QStringLiteral(", de a visszaállítás ezeket a megőrzött definíciókat nem küldte el, mert nem "
+                                      "a mellettük megőrzött fajtájú és nevű objektumot létrehozó CREATE "
+                                      "utasítások: %1.")
+                           .arg(definitionsText(v.definitions));
+        if (!v.items.empty()) {
+            what += QStringLiteral(" Ezeket pedig nem sikerült újra létrehozni: %1.").arg(listed(v.items));
+        }
+        what += QStringLiteral(" A definíciójuk a %1.%2 táblában marad.").arg(copy, q(v.name));
         if (!v.detail.empty()) {
             what += QStringLiteral(" A bolvexa korábbi táblái %1 %2 adatbázisban maradtak meg.")
                         .arg(articleFor(q(v.detail)), q(v.detail));

@@ -347,9 +347,9 @@ int listCopies(const ClientArguments& arguments) {
     return runConnected(arguments, {.work = work});
 }
 
-int restore(const ClientArguments& arguments, const std::string& copy) {
-    const auto work = [&copy](Connection& connection) {
-        printKept(restoreCopy(connection, copy));
+int restore(const ClientArguments& arguments, const std::string& copy, bool definersGranted) {
+    const auto work = [&copy, definersGranted](Connection& connection) {
+        printKept(restoreCopy(connection, copy, definersGranted));
         sayDoneOnTerminal("The database bolvexa holds what the copy " + copy + " held.");
         return std::cout.flush() ? 0 : kFailed;
     };
@@ -406,14 +406,23 @@ const Command kCommands[] = {
                1000" where the engine counts row by row). Changes nothing.)",
      .run = [](const Invocation& invocation) { return listCopies(invocation.client); }},
     {.name = "restore",
+     .options = {"--yes"},
      .operand = "COPY",
      .wrongOperand = "restore takes the name of one copy ('bolvexa-create-cli copies' lists them)",
      .help = R"(Put what the copy holds back into bolvexa: its tables (those the catalogue does
                not know too), and the views, procedures, functions and events a drop kept there.
                A table of the catalogue the copy lacks is made with its demo rows. The tables
                bolvexa holds at that moment go into a new copy where they hold anything but demo
-               rows (named on standard output). All at once or not at all; the account stays.)",
-     .run = [](const Invocation& invocation) { return restore(invocation.client, invocation.operand); }},
+               rows (named on standard output). All at once or not at all; the account stays.
+               Whoever may write the copy may have changed what it keeps: a kept definition is
+               sent only where it is a CREATE of the kind and name kept beside it; any other is
+               named and stays in the copy (exit status 1). Definitions that would run with the
+               rights of a definer other than the one the drop found, or of one with rights
+               beyond bolvexa, are named before anything changes, and made only with --yes.)",
+     .run =
+         [](const Invocation& invocation) {
+             return restore(invocation.client, invocation.operand, invocation.given("--yes"));
+         }},
 };
 
 } // namespace

@@ -193,11 +193,25 @@ public:
         std::vector<std::string> notMade;
         if (!dropped_.empty()) {
             try {
-                notMade = makeKeptDefinitions(connection_, copy, [this](std::string_view kind, std::string_view name) {
-                    return std::any_of(dropped_.begin(), dropped_.end(), [&](const Found& found) {
-                        return found.kind == kind && fromWindows1250(found.name) == name;
+                // What the drop itself read from the server, held here, not what the copy holds by now: the copy
+                // may have been written in between.
+                std::vector<KeptDefinition> definitions = keeper_.kept();
+                std::erase_if(definitions, [this](const KeptDefinition& definition) {
+                    return std::none_of(dropped_.begin(), dropped_.end(), [&](const Found& found) {
+                        return found.kind == definition.kind && fromWindows1250(found.name) == definition.name;
                     });
                 });
+                std::vector<KeptGrant> grants = keeper_.keptGrants();
+                std::erase_if(grants, [&](const KeptGrant& grant) {
+                    return std::none_of(definitions.begin(), definitions.end(), [&](const KeptDefinition& definition) {
+                        return grant.name == definition.name && grant.kind == definition.kind + " GRANT";
+                    });
+                });
+                MadeAgain made = makeDefinitionsAgain(connection_, std::move(definitions), std::move(grants));
+                notMade = std::move(made.notMade);
+                for (const auto& refused : made.refused) {
+                    notMade.push_back(refused.kind + " " + refused.name);
+                }
             } catch (const std::exception& error) {
                 // None of them could be made again: the note names every one kept, with the cause.
                 left.flag = true;

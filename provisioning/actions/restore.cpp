@@ -138,7 +138,7 @@ std::vector<KeptCopy> keptCopies(Connection& connection) {
     return copies;
 }
 
-KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
+KeptRecords restoreCopy(Connection& connection, const std::string& copy, bool definersGranted) {
     connection.openForAction();
     refuseUnsuitableServer(connection, "the restore");
     const RunLock lock(connection);
@@ -200,6 +200,16 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
         }
     }
     refuseWhatCannotMove(connection, inTheWay, MoveScope::wholeDatabase);
+    // A definition runs later with its definer's rights: where those are more than the copy's own readers may be
+    // trusted with, the person says so first.
+    if (definitionsKept && !definersGranted) {
+        if (std::vector<DefinitionFinding> found = definersNeedingConsent(connection, copy); !found.empty()) {
+            ErrorValues values;
+            values.database = copy;
+            values.definitions = std::move(found);
+            throw DatabaseError(ErrorKind::definersNeedConsent, std::move(values), true);
+        }
+    }
 
     std::string build;
     std::string aside;
@@ -334,10 +344,10 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
             // Empty, and removed by the next run.
         }
     }
-    std::vector<std::string> notMade;
+    MadeAgain made;
     if (definitionsKept) {
-        notMade = makeKeptDefinitions(connection, copy);
-        if (notMade.empty()) {
+        made = makeKeptDefinitions(connection, copy);
+        if (made.notMade.empty() && made.refused.empty()) {
             sendWatched(connection, watch,
                         filledStatement(sql::kDropCopyTable, {{marks::copy, quotedIdentifier(copy)},
                                                               {marks::table, quotedIdentifier(kDefinitionsTable)}}),
@@ -356,14 +366,16 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     for (const auto& table : leftInCopy) {
         shownLeft.push_back(shownFromServer(table));
     }
-    if (!notMade.empty()) {
+    if (!made.notMade.empty() || !made.refused.empty()) {
         ErrorValues values;
         values.database = copy;
         values.name = std::string(kDefinitionsTable);
-        values.items = notMade;
+        values.items = made.notMade;
+        values.definitions = made.refused;
         values.flag = !backIn.empty();
         values.detail = kept.empty() ? std::string() : kept.database;
-        DatabaseError error(ErrorKind::definitionsNotMade, std::move(values), false);
+        DatabaseError error(made.refused.empty() ? ErrorKind::definitionsNotMade : ErrorKind::definitionsRefused,
+                            std::move(values), false);
         if (!shownLeft.empty()) {
             error = error.withNote({NoteKind::tablesNotMoved, copy, shownLeft, std::nullopt, {}});
         }

@@ -34,7 +34,10 @@ std::vector<KeptCopy> keptCopies(Connection& connection);
 // under the modes it was made under, round after round until none more can be made, and the copy goes where nothing
 // is left in it; the new copy keeps only the tables that hold anything but the demo rows (returned). A copy that holds
 // only definitions moves no table, so a restore run again finishes what an earlier one began. The application account
-// is left as it is.
-KeptRecords restoreCopy(Connection& connection, const std::string& copy);
+// is left as it is. A copy is written by whoever may write it, so each kept definition is sent only where its head is
+// a CREATE of the kind and name kept beside it; one that is not is named and stays in the copy, which keeps its
+// definitions table. Before anything changes, unless definersGranted, the restore refuses a copy whose definitions
+// would run with a definer's rights that are not the ones the drop found or reach beyond bolvexa, naming each.
+KeptRecords restoreCopy(Connection& connection, const std::string& copy, bool definersGranted = false);
 
 } // namespace bolvexa

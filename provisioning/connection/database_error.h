@@ -58,18 +58,23 @@ enum class ErrorKind {
     accountCheckFailed,       // server: the server's message (name: another cause's text), or detail: the account the
                               // server took, or items: the grants it lists
     // The drop and the restore.
-    folderLeft,         // items: the stray files; server: the server's message (MariaDB: the tables are dropped)
-    folderRefused,      // items: the stray files; server: the server's message (MySQL: nothing was dropped)
-    definitionsNotMade, // database: the copy; name: its definitions table; items: the definitions; flag: tables were
-                        // brought back; detail: where
-                        // the tables bolvexa held before are kept
-    tablesNotMoved,     // database: the copy; items: its tables that cannot be opened, left there; detail: where the
-                        // tables bolvexa held before are kept
+    folderLeft,          // items: the stray files; server: the server's message (MariaDB: the tables are dropped)
+    folderRefused,       // items: the stray files; server: the server's message (MySQL: nothing was dropped)
+    definitionsNotMade,  // database: the copy; name: its definitions table; items: the definitions; flag: tables were
+                         // brought back; detail: where
+                         // the tables bolvexa held before are kept
+    tablesNotMoved,      // database: the copy; items: its tables that cannot be opened, left there; detail: where the
+                         // tables bolvexa held before are kept
+    definersNeedConsent, // database: the copy; definitions: those that run with a definer's rights the restore may not
+                         // grant by itself (nothing was changed)
+    definitionsRefused,  // database: the copy; name: its definitions table; definitions: those not sent, each with why;
+                         // items: those the server did not make; flag: tables were brought back; detail: where the
+                         // tables bolvexa held before are kept
 };
 
 // The last kind above: the kinds run from 0 to it, so that a test can walk them all. A new kind goes before it, or
 // becomes it.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::tablesNotMoved;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::definitionsRefused;
 
 // Where in the run a wait stopped it.
 enum class WaitPhase {
@@ -88,6 +93,29 @@ struct SessionInfo {
     std::string heldFor; // seconds it has held the run lock; empty where not asked
 };
 
+// Why a definition kept in a copy is not sent (the first five), or is sent only when the person says so (the last
+// three): what the restore found in its head.
+enum class DefinitionFault {
+    notCreate,      // it is no CREATE statement
+    otherKind,      // it makes an object of another kind than the one kept beside it
+    otherName,      // it makes an object of another name
+    otherDatabase,  // it makes an object in another database than bolvexa
+    unreadableHead, // its head is none the server writes for that kind (a comment, an unknown attribute)
+    definerChanged, // its definer is not the one the server named when the drop kept it
+    definerRights,  // its definer holds rights beyond bolvexa
+    definerUnknown, // its definer's rights cannot be told (no such account, a role, or the login may not look)
+};
+
+// A kept definition a restore names: kind (VIEW, PROCEDURE, FUNCTION, EVENT), name, the definer it would run with
+// (user@host, where the fault is the definer's) and why.
+struct DefinitionFinding {
+    std::string kind;
+    std::string name;
+    std::string definer;
+    DefinitionFault fault;
+    bool operator==(const DefinitionFinding&) const = default;
+};
+
 // The values a kind names. All UTF-8, and made harmless for showing where they come from the server.
 struct ErrorValues {
     std::string server;             // the server's or the client library's own message, as it gave it
@@ -97,6 +125,7 @@ struct ErrorValues {
     std::string detail;             // a further value the kind names (see ErrorKind)
     std::vector<std::string> items; // a list the kind names
     std::vector<SessionInfo> sessions;
+    std::vector<DefinitionFinding> definitions; // kept definitions the kind names
     unsigned long long number = 0;
     unsigned long long limit = 0;
     bool flag = false;

@@ -90,6 +90,37 @@ std::string whatStopped(const DatabaseError& error) {
            (unchanged ? " Nothing of the database bolvexa was changed.\n" : "\n");
 }
 
+// Why a kept definition was not sent, or waits for the person's word.
+std::string faultText(const DefinitionFinding& found) {
+    switch (found.fault) {
+    case DefinitionFault::notCreate:
+        return "it is no CREATE statement";
+    case DefinitionFault::otherKind:
+        return "it does not make a " + found.kind;
+    case DefinitionFault::otherName:
+        return "it makes an object of another name";
+    case DefinitionFault::otherDatabase:
+        return "it makes an object in another database";
+    case DefinitionFault::unreadableHead:
+        return "its head is not one the server writes";
+    case DefinitionFault::definerChanged:
+        return "definer " + found.definer + ", not the one the server named when the drop kept it";
+    case DefinitionFault::definerRights:
+        return "definer " + found.definer + ", who holds rights beyond the database bolvexa";
+    case DefinitionFault::definerUnknown:
+        return "definer " + found.definer + ", whose rights cannot be looked at";
+    }
+    return {};
+}
+
+std::string findings(const std::vector<DefinitionFinding>& found) {
+    std::vector<std::string> items;
+    for (const auto& definition : found) {
+        items.push_back(definition.kind + " " + definition.name + " (" + faultText(definition) + ")");
+    }
+    return joined(items);
+}
+
 const std::string kWayOnTooLarge =
     "Back up the database first (mariadb-dump bolvexa > bolvexa.sql) and drop it without "
     "keeping its tables (bolvexa-create-cli drop --discard-records), or move the tables "
@@ -309,6 +340,22 @@ std::string kindText(const DatabaseError& error) {
                ", but these could not be made again, or given again, from what the copy keeps: " + joined(v.items) +
                ". They stay in " + v.database + "." + v.name +
                (v.detail.empty() ? std::string() : ". The tables bolvexa held before are kept in " + v.detail);
+    case ErrorKind::definersNeedConsent:
+        return "The copy " + v.database +
+               " keeps definitions that would run with their definer's rights, and anyone who may write the copy "
+               "may have written them: " +
+               findings(v.definitions) +
+               ". Nothing was changed. Look at them in the copy; to make them as they are, run the restore again "
+               "with --yes";
+    case ErrorKind::definitionsRefused:
+        return (v.flag ? "The tables of " + v.database + " are back in the database bolvexa"
+                       : "The copy " + v.database + " held no tables") +
+               ", but these kept definitions were not sent, since they are no CREATE of the kind and name kept "
+               "beside them: " +
+               findings(v.definitions) +
+               (v.items.empty() ? std::string() : "; and these could not be made again: " + joined(v.items)) +
+               ". Their definitions stay in " + v.database + "." + v.name +
+               (v.detail.empty() ? std::string() : ". The tables bolvexa held before are kept in " + v.detail);
     }
     return originalText(error);
 }
@@ -340,6 +387,7 @@ bool saysUnchanged(ErrorKind kind) {
     case ErrorKind::backupLock:
     case ErrorKind::runLockHeld:
     case ErrorKind::otherFileSystem:
+    case ErrorKind::definersNeedConsent:
         return true;
     default:
         return false;

@@ -11,6 +11,7 @@
 #include "provisioning/texts/statement_texts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <mysqld_error.h>
 #include <utility>
@@ -90,32 +91,237 @@ std::string grantShown(std::string_view keptKind, std::string_view privilege, co
            routineOf(keptKind) + " " + harmless(name) + " TO '" + harmless(user) + "'@'" + harmless(host) + "'";
 }
 
-// A definition a drop kept: kind, name (UTF-8) and the statement that makes it again; since the modes are kept, also
-// the modes it was made under and the statement's bytes in its character_set_client (none in an older copy).
-struct Definition {
-    std::string kind;
-    std::string name;
-    std::string text;
-    std::optional<std::string> sqlMode;
-    std::optional<std::string> timeZone;
-    std::optional<std::string> characterSet;
-    std::optional<std::string> collation;
-    std::optional<std::string> bytes;
+using Definition = KeptDefinition;
+
+// Reads the head of a statement token by token: between tokens only spaces and line ends, never a comment.
+class HeadReader {
+public:
+    HeadReader(std::string_view text, bool ansiQuotes) : text_(text), ansiQuotes_(ansiQuotes) {}
+
+    // Skips the space before the next token; false where a comment stands there instead.
+    bool space() {
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n')) {
+            ++at_;
+        }
+        const std::string_view rest = text_.substr(at_);
+        return !(rest.starts_with("/*") || rest.starts_with("#") || rest.starts_with("--"));
+    }
+    // The next word of letters, digits and underscores, in capitals; empty where none stands there.
+    std::string peekWord() {
+        if (!space()) {
+            return {};
+        }
+        std::string word;
+        for (std::size_t end = at_; end < text_.size() && isWordByte(text_[end]); ++end) {
+            word += static_cast<char>(std::toupper(static_cast<unsigned char>(text_[end])));
+        }
+        return word;
+    }
+    bool word(std::string_view expected) {
+        const std::string found = peekWord();
+        if (found.empty() || found != expected) {
+            return false;
+        }
+        at_ += found.size();
+        return true;
+    }
+    bool sign(char expected) {
+        if (!space() || at_ >= text_.size() || text_[at_] != expected) {
+            return false;
+        }
+        ++at_;
+        return true;
+    }
+    bool peekSign(char expected) { return space() && at_ < text_.size() && text_[at_] == expected; }
+    // A quoted identifier (backquotes, or double quotes under ANSI_QUOTES), its doubled quotes made single.
+    std::optional<std::string> identifier() {
+        if (!space() || at_ >= text_.size() || !(text_[at_] == '`' || (ansiQuotes_ && text_[at_] == '"'))) {
+            return std::nullopt;
+        }
+        return quoted(false);
+    }
+    // A string in single quotes, or an identifier; nullopt where the quoted part holds a backslash (read otherwise
+    // under other modes) or does not end.
+    std::optional<std::string> quoted(bool backslashRefused = true) {
+        const char quote = text_[at_];
+        std::string value;
+        for (std::size_t end = at_ + 1; end < text_.size(); ++end) {
+            if (text_[end] == '\\' && backslashRefused) {
+                return std::nullopt;
+            }
+            if (text_[end] == quote) {
+                if (end + 1 < text_.size() && text_[end + 1] == quote) {
+                    value += quote;
+                    ++end;
+                    continue;
+                }
+                at_ = end + 1;
+                return value;
+            }
+            value += text_[end];
+        }
+        return std::nullopt;
+    }
+    // Skips a list in parentheses with what is quoted in it; false where it holds a comment, or cannot be read whole.
+    bool parenthesised() {
+        if (!sign('(')) {
+            return false;
+        }
+        for (int depth = 1; depth > 0;) {
+            if (at_ >= text_.size()) {
+                return false;
+            }
+            const char byte = text_[at_];
+            const std::string_view rest = text_.substr(at_);
+            if (rest.starts_with("/*") || rest.starts_with("#") || rest.starts_with("--")) {
+                return false;
+            }
+            if (byte == '\'' || byte == '"' || byte == '`') {
+                if (!quoted()) {
+                    return false;
+                }
+                continue;
+            }
+            depth += byte == '(' ? 1 : byte == ')' ? -1 : 0;
+            ++at_;
+        }
+        return true;
+    }
+    bool quotedStringNext() { return peekSign('\''); }
+
+private:
+    static bool isWordByte(char byte) { return std::isalnum(static_cast<unsigned char>(byte)) != 0 || byte == '_'; }
+
+    std::string_view text_;
+    bool ansiQuotes_;
+    std::size_t at_ = 0;
 };
+
+CheckedHead refusedHead(DefinitionFault fault) {
+    CheckedHead head;
+    head.refused = fault;
+    return head;
+}
+
+// Whether a routine whose head was read up to its name runs with its definer's rights: only where its
+// characteristics, read for sure, say SQL SECURITY INVOKER and nothing else.
+bool routineRunsAsDefiner(HeadReader& reader, bool function) {
+    if (!reader.parenthesised()) {
+        return true;
+    }
+    if (function) {
+        if (!reader.word("RETURNS") || reader.peekWord().empty()) {
+            return true;
+        }
+        reader.word(reader.peekWord());
+        if (reader.peekSign('(') && !reader.parenthesised()) {
+            return true;
+        }
+        for (;;) {
+            const std::string word = reader.peekWord();
+            if (word == "UNSIGNED" || word == "SIGNED" || word == "ZEROFILL" || word == "BINARY" || word == "ASCII" ||
+                word == "UNICODE" || word == "BYTE") {
+                reader.word(word);
+            } else if (word == "CHARSET" || word == "COLLATE" || word == "CHARACTER") {
+                reader.word(word);
+                if (word == "CHARACTER" && !reader.word("SET")) {
+                    return true;
+                }
+                const std::string value = reader.peekWord();
+                if (value.empty() || !reader.word(value)) {
+                    return true;
+                }
+            } else {
+                break;
+            }
+        }
+    }
+    bool invoker = false;
+    for (;;) {
+        if (reader.word("LANGUAGE")) {
+            if (!reader.word("SQL")) {
+                return true;
+            }
+        } else if (reader.word("NOT")) {
+            if (!reader.word("DETERMINISTIC")) {
+                return true;
+            }
+        } else if (reader.word("DETERMINISTIC")) {
+        } else if (reader.word("CONTAINS") || reader.word("NO")) {
+            if (!reader.word("SQL")) {
+                return true;
+            }
+        } else if (reader.word("READS") || reader.word("MODIFIES")) {
+            if (!reader.word("SQL") || !reader.word("DATA")) {
+                return true;
+            }
+        } else if (reader.word("SQL")) {
+            if (!reader.word("SECURITY")) {
+                return true;
+            }
+            if (reader.word("INVOKER")) {
+                invoker = true;
+            } else {
+                return true;
+            }
+        } else if (reader.word("COMMENT")) {
+            if (!reader.quotedStringNext() || !reader.quoted()) {
+                return true;
+            }
+        } else {
+            return !invoker;
+        }
+    }
+}
+
+// Whether a statement sent under the SQL mode reads double quotes as identifiers' (the mode itself, or a mode that
+// sets it).
+bool readsAnsiQuotes(std::string_view sqlMode) {
+    for (const std::string_view mode : {"ANSI_QUOTES", "ANSI", "DB2", "MAXDB", "MSSQL", "ORACLE", "POSTGRESQL"}) {
+        for (std::size_t at = sqlMode.find(mode); at != std::string_view::npos; at = sqlMode.find(mode, at + 1)) {
+            const std::size_t end = at + mode.size();
+            if ((at == 0 || sqlMode[at - 1] == ',') && (end == sqlMode.size() || sqlMode[end] == ',')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 std::vector<Definition> keptDefinitions(Connection& utf8, const std::string& copy, bool modesKept) {
     std::vector<Definition> definitions;
     for (const auto& row : utf8.select(filledUtf8Statement(
              modesKept ? sql::kKeptDefinitionsWithModes : sql::kKeptDefinitions,
              {{marks::copy, quotedIdentifier(copy)}, {marks::table, quotedIdentifier(kDefinitionsTable)}}))) {
-        Definition& definition =
-            definitions.emplace_back(row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or(""));
+        Definition& definition = definitions.emplace_back();
+        definition.kind = row.at(0).value_or("");
+        definition.name = row.at(1).value_or("");
+        definition.text = row.at(2).value_or("");
         if (modesKept && row.at(5) && row.at(7)) {
             definition.sqlMode = row.at(3);
             definition.timeZone = row.at(4);
             definition.characterSet = row.at(5);
             definition.collation = row.at(6);
             definition.bytes = row.at(7);
+        }
+    }
+    const bool definersKept =
+        utf8.select(filledUtf8Statement(sql::kDefinitionsKeepDefiners,
+                                        {{marks::name, utf8.quoteString(copy)},
+                                         {marks::tableName, utf8.quoteString(kDefinitionsTable)}}))
+            .at(0)
+            .at(0)
+            .value_or("0") != "0";
+    if (definersKept) {
+        for (const auto& row : utf8.select(
+                 filledUtf8Statement(sql::kKeptDefiners, {{marks::copy, quotedIdentifier(copy)},
+                                                          {marks::table, quotedIdentifier(kDefinitionsTable)}}))) {
+            for (auto& definition : definitions) {
+                if (definition.kind == row.at(0).value_or("") && definition.name == row.at(1).value_or("")) {
+                    definition.definer = row.at(2);
+                }
+            }
         }
     }
     return definitions;
@@ -154,20 +360,57 @@ bool alreadyThere(const DatabaseError& error) {
            error.errorNumber() == ER_EVENT_ALREADY_EXISTS;
 }
 
-// What makeAgain did not make: each with its reason, and by kind and name.
+// The head of what makeAgain sends for the definition, checked as the server will read it: its bytes, where kept,
+// read in their own character set by the server, under the mode it is sent under (the session's own otherwise).
+CheckedHead checkedDefinition(Connection& utf8, const Definition& definition, const std::string& ownSqlMode) {
+    if (!definition.bytes) {
+        return checkedHead(definition.kind, definition.name, definition.text, readsAnsiQuotes(ownSqlMode));
+    }
+    std::string text;
+    try {
+        text =
+            utf8.select(filledUtf8Statement(sql::kBytesAsText,
+                                            {{marks::bytes, binaryLiteral(utf8.quoteString(*definition.bytes))},
+                                             {marks::charset, utf8.quoteString(definition.characterSet.value_or(""))}}))
+                .at(0)
+                .at(0)
+                .value_or("");
+    } catch (const DatabaseError&) {
+        return refusedHead(DefinitionFault::unreadableHead);
+    }
+    return checkedHead(definition.kind, definition.name, text,
+                       readsAnsiQuotes(definition.sqlMode.value_or(ownSqlMode)));
+}
+
+DefinitionFinding finding(const Definition& definition, DefinitionFault fault, std::string definer = {}) {
+    return {harmless(definition.kind), harmless(definition.name), harmless(definer), fault};
+}
+
+// What a round of makeAgain did not make: each with its reason, and by kind and name.
 struct NotMade {
     std::vector<std::string> reasons;
     std::vector<std::pair<std::string, std::string>> objects;
 };
 
 // Makes the kept definitions again in bolvexa, each under the modes it was made under and sent in its own character
-// set, the session going back to the tool's own modes after each. A view on another view can only be made after
-// it: what could not be made is tried again, round after round, until a round makes nothing more. An object there
-// already counts as made where it stands as kept, and is named where it stands otherwise. Returns what was not made,
-// with the reason.
-NotMade makeAgain(Connection& utf8, const std::function<Connection&()>& looker, std::vector<Definition> pending) {
+// set, the session going back to the tool's own modes after each; a definition whose head does not pass is not
+// sent. A view on another view can only be made after it: what could not be made is tried again, round after round,
+// until a round makes nothing more. An object there already counts as made where it stands as kept, and is named
+// where it stands otherwise. Returns what was not made, with the reason, and what was refused.
+MadeAgain makeAgain(Connection& utf8, const std::function<Connection&()>& looker, std::vector<Definition> pending) {
     utf8.execute(statementText(sql::kUseDatabase));
     const ResultRow own = utf8.select(statementText(sql::kDefinitionSession)).at(0);
+    MadeAgain made;
+    // The connection takes one statement at a time (no CLIENT_MULTI_STATEMENTS): a second statement after the
+    // checked one is refused by the server whole.
+    std::erase_if(pending, [&](const Definition& definition) {
+        const CheckedHead head = checkedDefinition(utf8, definition, own.at(0).value_or(""));
+        if (head.refused) {
+            made.refused.push_back(finding(definition, *head.refused));
+            made.objectsNotMade.emplace_back(definition.kind, definition.name);
+        }
+        return head.refused.has_value();
+    });
     const auto session = [&](const Definition& definition) {
         return filledStatement(
             sql::kSetDefinitionSession,
@@ -178,7 +421,7 @@ NotMade makeAgain(Connection& utf8, const std::function<Connection&()>& looker, 
     };
     const Statement ownSession = session({});
     // The definitions are the one text sent that is not the tool's own: the server wrote them, and they go back as
-    // they were kept, so they become statements by a way of their own.
+    // they were kept, once their heads are checked, so they become statements by a way of their own.
     const auto make = [&](const Definition& definition) {
         if (!definition.bytes) {
             utf8.execute(keptDefinitionStatement(definition.text));
@@ -217,23 +460,15 @@ NotMade makeAgain(Connection& utf8, const std::function<Connection&()>& looker, 
             }
         }
         if (notYet.empty() || notYet.size() == pending.size()) {
-            notMade.reasons.insert(notMade.reasons.end(), otherwise.reasons.begin(), otherwise.reasons.end());
-            notMade.objects.insert(notMade.objects.end(), otherwise.objects.begin(), otherwise.objects.end());
-            return notMade;
+            made.notMade = std::move(notMade.reasons);
+            made.notMade.insert(made.notMade.end(), otherwise.reasons.begin(), otherwise.reasons.end());
+            made.objectsNotMade = std::move(notMade.objects);
+            made.objectsNotMade.insert(made.objectsNotMade.end(), otherwise.objects.begin(), otherwise.objects.end());
+            return made;
         }
         pending = std::move(notYet);
     }
 }
-
-// A grant kept beside a routine: the row's kind (PROCEDURE GRANT, FUNCTION GRANT), the routine's UTF-8 name, the
-// account and the privilege as kept.
-struct KeptGrant {
-    std::string kind;
-    std::string name;
-    std::string user;
-    std::string host;
-    std::string privilege;
-};
 
 std::vector<KeptGrant> keptGrants(Connection& utf8, const std::string& copy) {
     const bool kept = utf8.select(filledUtf8Statement(sql::kDefinitionsKeepGrants,
@@ -312,6 +547,21 @@ std::vector<std::string> giveAgain(Connection& utf8, const std::vector<KeptGrant
     }
     return notGiven;
 }
+
+// A definer as the information schema names it: user@host (a role: its name and @).
+std::string definerText(const std::string& user, const std::optional<std::string>& host) {
+    return user + "@" + host.value_or("");
+}
+// Gives again the grants of the routines made (or found as kept); a routine not made, or refused, keeps its grants in
+// the copy, and a grant not given is named among what was not made.
+void giveGrantsOfMade(Connection& utf8, MadeAgain& made, std::vector<KeptGrant> grants) {
+    std::erase_if(grants, [&](const KeptGrant& grant) {
+        const std::pair<std::string, std::string> routine(routineOf(grant.kind), grant.name);
+        return std::find(made.objectsNotMade.begin(), made.objectsNotMade.end(), routine) != made.objectsNotMade.end();
+    });
+    std::vector<std::string> notGiven = giveAgain(utf8, grants);
+    made.notMade.insert(made.notMade.end(), notGiven.begin(), notGiven.end());
+}
 } // namespace
 
 void refuseUnreadableRoutineGrants(Connection& connection) {
@@ -333,6 +583,69 @@ void refuseUnreadableRoutineGrants(Connection& connection) {
 
 bool keptByDefinition(std::string_view kind) {
     return shownDefinition(kind) != nullptr;
+}
+
+CheckedHead checkedHead(std::string_view kind, std::string_view name, std::string_view text, bool ansiQuotes) {
+    if (!keptByDefinition(kind)) {
+        return refusedHead(DefinitionFault::otherKind);
+    }
+    HeadReader reader(text, ansiQuotes);
+    if (!reader.space()) {
+        return refusedHead(DefinitionFault::unreadableHead);
+    }
+    if (!reader.word("CREATE")) {
+        return refusedHead(DefinitionFault::notCreate);
+    }
+    CheckedHead head;
+    const bool view = kind == "VIEW";
+    if (view && reader.word("ALGORITHM")) {
+        if (!reader.sign('=') || !(reader.word("UNDEFINED") || reader.word("MERGE") || reader.word("TEMPTABLE"))) {
+            return refusedHead(DefinitionFault::unreadableHead);
+        }
+    }
+    if (reader.word("DEFINER")) {
+        if (!reader.sign('=') || !(head.definerUser = reader.identifier())) {
+            return refusedHead(DefinitionFault::unreadableHead);
+        }
+        if (reader.sign('@') && !(head.definerHost = reader.identifier())) {
+            return refusedHead(DefinitionFault::unreadableHead);
+        }
+    }
+    if (view && reader.word("SQL")) {
+        if (!reader.word("SECURITY")) {
+            return refusedHead(DefinitionFault::unreadableHead);
+        }
+        if (reader.word("INVOKER")) {
+            head.definerRights = false;
+        } else if (!reader.word("DEFINER")) {
+            return refusedHead(DefinitionFault::unreadableHead);
+        }
+    }
+    if (kind == "FUNCTION") {
+        reader.word("AGGREGATE");
+    }
+    if (!reader.word(kind)) {
+        return refusedHead(reader.peekWord().empty() ? DefinitionFault::unreadableHead : DefinitionFault::otherKind);
+    }
+    std::optional<std::string> made = reader.identifier();
+    if (!made) {
+        return refusedHead(DefinitionFault::unreadableHead);
+    }
+    if (reader.sign('.')) {
+        if (*made != "bolvexa") {
+            return refusedHead(DefinitionFault::otherDatabase);
+        }
+        if (!(made = reader.identifier())) {
+            return refusedHead(DefinitionFault::unreadableHead);
+        }
+    }
+    if (*made != name) {
+        return refusedHead(DefinitionFault::otherName);
+    }
+    if (kind == "PROCEDURE" || kind == "FUNCTION") {
+        head.definerRights = routineRunsAsDefiner(reader, kind == "FUNCTION");
+    }
+    return head;
 }
 
 Statement dropKeptObject(std::string_view kind, std::string_view name) {
@@ -362,8 +675,13 @@ void DefinitionKeeper::keep(const std::string& copy, std::string_view kind, cons
         throw;
     }
     utf8.execute(filledUtf8Statement(sql::kSetResultsCharacterSet, {{marks::charset, quotedLiteral("utf8mb4")}}));
+    const auto definers = utf8.select(filledUtf8Statement(
+        sql::kDefinerOf, {{marks::name, utf8.quoteString(name)}, {marks::kind, utf8.quoteString(kind)}}));
+    const std::optional<std::string> definer = definers.empty() ? std::nullopt : definers.front().at(0);
     keepRow(copy, std::string(kind), name, row.at(shown.column).value_or(""), column(shown.sqlModeColumn),
-            column(shown.timeZoneColumn), charset, row.at(shown.column + 2), bytes);
+            column(shown.timeZoneColumn), charset, row.at(shown.column + 2), bytes, definer);
+    kept_.push_back({std::string(kind), name, row.at(shown.column).value_or(""), column(shown.sqlModeColumn),
+                     column(shown.timeZoneColumn), charset, row.at(shown.column + 2), bytes, definer});
     if (keepsGrants(kind)) {
         keepGrants(copy, kind, name);
     }
@@ -393,6 +711,7 @@ void DefinitionKeeper::keepGrants(const std::string& copy, std::string_view kind
                  {marks::login, utf8.quoteString(user)},
                  {marks::host, utf8.quoteString(host)},
                  {marks::privilege, utf8.quoteString(privilege)}}));
+            keptGrants_.push_back({keptKind, name, user, host, privilege});
         }
     }
 }
@@ -411,14 +730,15 @@ bool DefinitionKeeper::keepDatabaseDefaults(const std::string& copy) {
     }
     const std::string shown = utf8().select(statementText(sql::kShowCreateDatabase)).at(0).at(1).value_or("");
     keepRow(copy, std::string(sql::kKeptDatabaseKind), "bolvexa", shown, std::nullopt, std::nullopt, charset, collation,
-            std::nullopt);
+            std::nullopt, std::nullopt);
     return true;
 }
 
 void DefinitionKeeper::keepRow(const std::string& copy, const std::string& kindOf, const std::string& name,
                                const std::string& definition, const std::optional<std::string>& sqlMode,
                                const std::optional<std::string>& timeZone, const std::optional<std::string>& charset,
-                               const std::optional<std::string>& collation, const std::optional<std::string>& bytes) {
+                               const std::optional<std::string>& collation, const std::optional<std::string>& bytes,
+                               const std::optional<std::string>& definer) {
     if (!tableMade_) {
         sendWatched(
             connection_, watch_,
@@ -449,7 +769,8 @@ void DefinitionKeeper::keepRow(const std::string& copy, const std::string& kindO
                                       {marks::timeZone, literalOrNull(timeZone)},
                                       {marks::charset, literalOrNull(charset)},
                                       {marks::collation, literalOrNull(collation)},
-                                      {marks::bytes, bytes ? binaryLiteral(literalOrNull(bytes)) : nullLiteral()}}));
+                                      {marks::bytes, bytes ? binaryLiteral(literalOrNull(bytes)) : nullLiteral()},
+                                      {marks::definer, literalOrNull(definer)}}));
 }
 
 Connection& DefinitionKeeper::utf8() {
@@ -477,8 +798,8 @@ bool definitionsKeepModes(Connection& connection, const std::string& copy) {
                .value_or("0") != "0";
 }
 
-std::vector<std::string> makeKeptDefinitions(Connection& connection, const std::string& copy,
-                                             const std::function<bool(std::string_view, std::string_view)>& only) {
+MadeAgain makeKeptDefinitions(Connection& connection, const std::string& copy,
+                              const std::function<bool(std::string_view, std::string_view)>& only) {
     const bool modesKept = definitionsKeepModes(connection, copy);
     const auto utf8 = definitionsConnection(connection);
     std::vector<Definition> definitions = keptDefinitions(*utf8, copy, modesKept);
@@ -493,18 +814,76 @@ std::vector<std::string> makeKeptDefinitions(Connection& connection, const std::
         }
         return *looking;
     };
-    NotMade notMade = makeAgain(*utf8, looker, std::move(definitions));
-    // The grants of the routines made (or found as kept); a routine not made keeps its grants in the copy.
+    MadeAgain made = makeAgain(*utf8, looker, std::move(definitions));
     std::vector<KeptGrant> grants = keptGrants(*utf8, copy);
-    std::erase_if(grants, [&](const KeptGrant& grant) {
-        const std::string routine = routineOf(grant.kind);
-        return (only && !only(routine, grant.name)) ||
-               std::find(notMade.objects.begin(), notMade.objects.end(), std::pair(routine, grant.name)) !=
-                   notMade.objects.end();
-    });
-    std::vector<std::string> notGiven = giveAgain(*utf8, grants);
-    notMade.reasons.insert(notMade.reasons.end(), notGiven.begin(), notGiven.end());
-    return notMade.reasons;
+    if (only) {
+        std::erase_if(grants, [&](const KeptGrant& grant) { return !only(routineOf(grant.kind), grant.name); });
+    }
+    giveGrantsOfMade(*utf8, made, std::move(grants));
+    return made;
+}
+
+MadeAgain makeDefinitionsAgain(Connection& connection, std::vector<KeptDefinition> definitions,
+                               std::vector<KeptGrant> grants) {
+    const auto utf8 = definitionsConnection(connection);
+    std::unique_ptr<Connection> looking;
+    const auto looker = [&]() -> Connection& {
+        if (!looking) {
+            looking = definitionsConnection(connection);
+        }
+        return *looking;
+    };
+    MadeAgain made = makeAgain(*utf8, looker, std::move(definitions));
+    giveGrantsOfMade(*utf8, made, std::move(grants));
+    return made;
+}
+
+std::vector<DefinitionFinding> definersNeedingConsent(Connection& connection, const std::string& copy) {
+    const bool modesKept = definitionsKeepModes(connection, copy);
+    const auto utf8 = definitionsConnection(connection);
+    const std::vector<Definition> definitions = keptDefinitions(*utf8, copy, modesKept);
+    const std::string ownMode = utf8->select(statementText(sql::kDefinitionSession)).at(0).at(0).value_or("");
+    // The login that makes a definition naming no definer becomes its definer.
+    const std::string login = utf8->select(statementText(sql::kAccountIdentity)).at(0).at(0).value_or("");
+    const std::size_t at = login.rfind('@');
+    const std::string loginUser = login.substr(0, at);
+    const std::string loginHost = at == std::string::npos ? std::string() : login.substr(at + 1);
+    std::vector<DefinitionFinding> found;
+    for (const auto& definition : definitions) {
+        const CheckedHead head = checkedDefinition(*utf8, definition, ownMode);
+        if (head.refused || !head.definerRights) {
+            continue; // a refused one is not sent; one that runs with its caller's rights gives none of its own
+        }
+        const std::string user = head.definerUser.value_or(loginUser);
+        const std::optional<std::string> host = head.definerUser ? head.definerHost : loginHost;
+        const std::string definer = definerText(user, host);
+        std::optional<DefinitionFault> fault;
+        if (!host) {
+            fault = DefinitionFault::definerUnknown; // a role: what it holds is not looked at
+        } else {
+            try {
+                const ResultRow rights =
+                    utf8->select(filledUtf8Statement(
+                                     connection.isMySql() ? sql::kDefinerRightsMySql : sql::kDefinerRightsMariaDb,
+                                     {{marks::user, utf8->quoteString(user)}, {marks::host, utf8->quoteString(*host)}}))
+                        .at(0);
+                if (rights.at(0).value_or("0") == "0") {
+                    fault = DefinitionFault::definerUnknown;
+                } else if (rights.at(1).value_or("0") != "0") {
+                    fault = DefinitionFault::definerRights;
+                }
+            } catch (const DatabaseError&) {
+                fault = DefinitionFault::definerUnknown; // this login may not read the privilege tables
+            }
+        }
+        if (!fault && definition.definer && *definition.definer != definer) {
+            fault = DefinitionFault::definerChanged;
+        }
+        if (fault) {
+            found.push_back(finding(definition, *fault, definer));
+        }
+    }
+    return found;
 }
 
 } // namespace bolvexa

@@ -3,6 +3,7 @@
 // kept as the server shows them in a table of a copy, with the modes they were made under, and made again from there.
 
 #include "provisioning/connection/connection.h"
+#include "provisioning/connection/database_error.h"
 #include "provisioning/guards/statement_watch.h"
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bolvexa {
@@ -34,6 +36,46 @@ void refuseUnreadableRoutineGrants(Connection& connection);
 // (and made again), so that no character of them is lost in Windows-1250.
 std::unique_ptr<Connection> definitionsConnection(const Connection& connection);
 
+// A definition a drop kept: kind, name (UTF-8) and the statement that makes it again; since the modes are kept, also
+// the modes it was made under and the statement's bytes in its character_set_client (none in an older copy); since
+// the definer is kept, the definer the server named for the object (user@host).
+struct KeptDefinition {
+    std::string kind;
+    std::string name;
+    std::string text;
+    std::optional<std::string> sqlMode;
+    std::optional<std::string> timeZone;
+    std::optional<std::string> characterSet;
+    std::optional<std::string> collation;
+    std::optional<std::string> bytes;
+    std::optional<std::string> definer;
+};
+
+// A grant kept beside a routine, which the server deletes with it: the row's kind (PROCEDURE GRANT, FUNCTION GRANT),
+// the routine's UTF-8 name, the account and the privilege as the server's privileges table names it.
+struct KeptGrant {
+    std::string kind;
+    std::string name;
+    std::string user;
+    std::string host;
+    std::string privilege;
+};
+
+// What the head of a kept statement says, read token by token and never by trusting the text: a CREATE of the kind
+// kept beside it, the attributes the server writes in SHOW CREATE for that kind, the kind's keyword and the kept name
+// as a quoted identifier, unqualified or in bolvexa. Where it is anything else, refused says why. Otherwise the
+// definer it names (none: the login that makes it becomes its definer) and whether the object runs with its
+// definer's rights (a view or routine with SQL SECURITY INVOKER does not; where a routine's characteristics cannot be
+// read for sure, it is taken to).
+struct CheckedHead {
+    std::optional<DefinitionFault> refused;
+    std::optional<std::string> definerUser;
+    std::optional<std::string> definerHost; // none for a role
+    bool definerRights = true;
+};
+// ansiQuotes: the statement is sent under a mode in which double quotes enclose identifiers.
+CheckedHead checkedHead(std::string_view kind, std::string_view name, std::string_view text, bool ansiQuotes);
+
 // Keeps definitions of bolvexa's objects in a copy's definitions table, which it makes (and marks in the copy's mark)
 // with the first of them.
 class DefinitionKeeper {
@@ -49,6 +91,10 @@ public:
     // their own kind, so that the restore makes bolvexa with them again. False where there was nothing to keep.
     bool keepDatabaseDefaults(const std::string& copy);
 
+    // The definitions kept so far, and the grants on the routines among them, as the drop read them from the server.
+    const std::vector<KeptDefinition>& kept() const noexcept { return kept_; }
+    const std::vector<KeptGrant>& keptGrants() const noexcept { return keptGrants_; }
+
     // Whether the definitions table stands in the copy; forgotten once the caller has dropped it.
     bool tableMade() const noexcept { return tableMade_; }
     void tableDropped() noexcept { tableMade_ = false; }
@@ -57,7 +103,8 @@ private:
     void keepRow(const std::string& copy, const std::string& kind, const std::string& name,
                  const std::string& definition, const std::optional<std::string>& sqlMode,
                  const std::optional<std::string>& timeZone, const std::optional<std::string>& charset,
-                 const std::optional<std::string>& collation, const std::optional<std::string>& bytes);
+                 const std::optional<std::string>& collation, const std::optional<std::string>& bytes,
+                 const std::optional<std::string>& definer);
     void keepGrants(const std::string& copy, std::string_view kind, const std::string& name);
     Connection& utf8();
 
@@ -65,18 +112,39 @@ private:
     StatementWatch& watch_;
     bool tableMade_ = false;
     std::unique_ptr<Connection> utf8_;
+    std::vector<KeptDefinition> kept_;
+    std::vector<KeptGrant> keptGrants_;
+};
+
+// What a making again left: the definitions not made, each as "KIND name (the server's reason)", and those refused
+// unsent, their heads being no CREATE of the kind and name kept beside them.
+struct MadeAgain {
+    std::vector<std::string> notMade;
+    std::vector<DefinitionFinding> refused;
+    // Kind and UTF-8 name of each not made or refused, whose grants stay in the copy.
+    std::vector<std::pair<std::string, std::string>> objectsNotMade;
 };
 
 // Makes again in bolvexa, on a utf8mb4 connection of its own, the views, procedures, functions and events whose
 // definitions a drop kept in the copy's definitions table: all of them, or those (kind, UTF-8 name) for which only
 // returns true, each under the modes it was made under and sent in its own character set, the session going back to
-// the tool's own modes after each. A view may stand on another: what cannot be made is tried again after the others,
+// the tool's own modes after each. Each statement's head is checked first (checkedHead), as the server will read it;
+// one that fails is not sent. A view may stand on another: what cannot be made is tried again after the others,
 // until a round makes nothing more. A definition whose object stands in bolvexa already counts as made where the
 // server shows it as it was kept (a restore or a drop that stopped part-way made it), and is named where it shows it
 // otherwise. Then the grants kept beside the routines made are given again, each by the tool's own statement for a
-// privilege it knows. Returns those not made or given, each as "KIND name (the reason)".
-std::vector<std::string> makeKeptDefinitions(Connection& connection, const std::string& copy,
-                                             const std::function<bool(std::string_view, std::string_view)>& only = {});
+// privilege it knows; a grant not given is named among what was not made.
+MadeAgain makeKeptDefinitions(Connection& connection, const std::string& copy,
+                              const std::function<bool(std::string_view, std::string_view)>& only = {});
+// The same for definitions and grants held in memory: those a drop read itself from the server.
+MadeAgain makeDefinitionsAgain(Connection& connection, std::vector<KeptDefinition> definitions,
+                               std::vector<KeptGrant> grants = {});
+
+// The kept definitions of the copy that would run with rights the restore may not grant by itself: those whose head
+// passes and that run with their definer's rights, where the definer (the login that makes it, where the head names
+// none) is not the one the server named when the drop kept it, holds rights beyond bolvexa, or cannot be looked at.
+// Reads only.
+std::vector<DefinitionFinding> definersNeedingConsent(Connection& connection, const std::string& copy);
 
 // Whether the copy's definitions table keeps the modes of each definition (a copy from before keeps only its text).
 bool definitionsKeepModes(Connection& connection, const std::string& copy);

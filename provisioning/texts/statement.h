@@ -117,6 +117,8 @@ inline constexpr Mark<Literal> timeZone{"{time_zone}"};
 inline constexpr Mark<Literal> bytes{"{bytes}"};
 inline constexpr Mark<Literal> host{"{host}"};
 inline constexpr Mark<Literal> privilege{"{privilege}"};
+inline constexpr Mark<Literal> definer{"{definer}"};
+inline constexpr Mark<Literal> user{"{user}"};
 // Numbers: a bound on rows, seconds of a lock wait, a session's id.
 inline constexpr Mark<Number> limit{"{limit}"};
 inline constexpr Mark<Number> seconds{"{seconds}"};

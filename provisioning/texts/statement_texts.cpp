@@ -234,12 +234,13 @@ const std::string_view kCreateDefinitionsTable = R"sql(CREATE TABLE {copy}.{tabl
  `definicio_bajtok` LONGBLOB NULL,
  `fiok` VARCHAR(128) NULL,
  `gep` VARCHAR(255) NULL,
- `jog` VARCHAR(64) NULL
+ `jog` VARCHAR(64) NULL,
+ `definer` VARCHAR(400) NULL
 ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin)sql";
 const std::string_view kKeepDefinition =
     R"sql(INSERT INTO {copy}.{table} (`fajta`, `nev`, `definicio`, `sql_mode`, `time_zone`, `character_set_client`,
- `collation_connection`, `definicio_bajtok`)
-VALUES ({kind}, {name}, {definition}, {sql_mode}, {time_zone}, {charset}, {collation}, {bytes}))sql";
+ `collation_connection`, `definicio_bajtok`, `definer`)
+VALUES ({kind}, {name}, {definition}, {sql_mode}, {time_zone}, {charset}, {collation}, {bytes}, {definer}))sql";
 // The grants on a routine, which the server deletes with it: a row for each account and privilege, of the kind
 // PROCEDURE GRANT or FUNCTION GRANT, the account in `fiok` and `gep`, the privilege as the server's privileges table
 // names it in `jog`, and in `definicio` the statement that gives it, for a reader only: the restore makes its own.
@@ -252,6 +253,13 @@ WHERE Db = 'bolvexa' AND Routine_type = {kind} AND Routine_name = {name} ORDER B
 const std::string_view kRoutineCount =
     R"sql(SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = 'bolvexa')sql";
 const std::string_view kRoutineGrantsReadable = R"sql(SELECT COUNT(*) FROM mysql.procs_priv WHERE Db = 'bolvexa')sql";
+// The definer the server names for a kept object ({kind} as the drop's look gives it), kept beside its definition.
+const std::string_view kDefinerOf = R"sql(SELECT DEFINER FROM information_schema.VIEWS
+WHERE TABLE_SCHEMA = 'bolvexa' AND CAST(TABLE_NAME AS BINARY) = CAST({name} AS BINARY) AND {kind} = 'VIEW'
+UNION ALL SELECT DEFINER FROM information_schema.ROUTINES
+WHERE ROUTINE_SCHEMA = 'bolvexa' AND CAST(ROUTINE_NAME AS BINARY) = CAST({name} AS BINARY) AND ROUTINE_TYPE = {kind}
+UNION ALL SELECT DEFINER FROM information_schema.EVENTS
+WHERE EVENT_SCHEMA = 'bolvexa' AND CAST(EVENT_NAME AS BINARY) = CAST({name} AS BINARY) AND {kind} = 'EVENT')sql";
 const std::string_view kKeptDatabaseKind = "DATABASE";
 const std::string_view kShowCreateDatabase = R"sql(SHOW CREATE DATABASE `bolvexa`)sql";
 // The character set in which SHOW CREATE gives a definition's text.
@@ -291,6 +299,44 @@ const std::string_view kGrantOptionOnFunction =
 // a grant whose account is gone is refused instead (MySQL never makes one).
 const std::string_view kGrantSession =
     R"sql(SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'NO_AUTO_CREATE_USER'))sql";
+// The definer the server named for each definition, in a copy made since it is kept.
+const std::string_view kDefinitionsKeepDefiners = R"sql(SELECT COUNT(*) FROM information_schema.COLUMNS
+WHERE TABLE_SCHEMA = {name} AND TABLE_NAME = {table_name} AND COLUMN_NAME = 'definer')sql";
+const std::string_view kKeptDefiners =
+    R"sql(SELECT fajta, nev, definer FROM {copy}.{table} WHERE fajta IN ('FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT'))sql";
+// A kept definition's bytes as the server reads them in their own character set, given back in utf8mb4: its head is
+// checked as the server will read it.
+const std::string_view kBytesAsText = R"sql(SELECT CONVERT({bytes} USING {charset}))sql";
+// What a definer may do beyond bolvexa: a global privilege other than USAGE (or the right to grant), a privilege on
+// another database, its tables, columns or routines, a proxy, a role; and whether the server knows the account at
+// all (0: no such account, or this login may not see it). {user} and {host} as the definer names them.
+const std::string_view kDefinerRightsMariaDb = R"sql(SELECT
+ (SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = CONCAT('''', {user}, '''@''', {host}, '''')),
+ (SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = CONCAT('''', {user}, '''@''', {host}, '''')
+   AND (PRIVILEGE_TYPE <> 'USAGE' OR IS_GRANTABLE <> 'NO'))
+ + (SELECT COUNT(*) FROM information_schema.SCHEMA_PRIVILEGES
+   WHERE GRANTEE = CONCAT('''', {user}, '''@''', {host}, '''') AND CAST(TABLE_SCHEMA AS BINARY) <> 'bolvexa')
+ + (SELECT COUNT(*) FROM information_schema.TABLE_PRIVILEGES
+   WHERE GRANTEE = CONCAT('''', {user}, '''@''', {host}, '''') AND CAST(TABLE_SCHEMA AS BINARY) <> 'bolvexa')
+ + (SELECT COUNT(*) FROM information_schema.COLUMN_PRIVILEGES
+   WHERE GRANTEE = CONCAT('''', {user}, '''@''', {host}, '''') AND CAST(TABLE_SCHEMA AS BINARY) <> 'bolvexa')
+ + (SELECT COUNT(*) FROM mysql.procs_priv WHERE User = {user} AND Host = {host} AND CAST(Db AS BINARY) <> 'bolvexa')
+ + (SELECT COUNT(*) FROM mysql.proxies_priv WHERE User = {user} AND Host = {host})
+ + (SELECT COUNT(*) FROM mysql.roles_mapping WHERE User = {user} AND Host = {host}))sql";
+const std::string_view kDefinerRightsMySql = R"sql(SELECT
+ (SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = CONCAT('''', {user}, '''@''', {host}, '''')),
+ (SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = CONCAT('''', {user}, '''@''', {host}, '''')
+   AND (PRIVILEGE_TYPE <> 'USAGE' OR IS_GRANTABLE <> 'NO'))
+ + (SELECT COUNT(*) FROM information_schema.SCHEMA_PRIVILEGES
+   WHERE GRANTEE = CONCAT('''', {user}, '''@''', {host}, '''') AND CAST(TABLE_SCHEMA AS BINARY) <> 'bolvexa')
+ + (SELECT COUNT(*) FROM information_schema.TABLE_PRIVILEGES
+   WHERE GRANTEE = CONCAT('''', {user}, '''@''', {host}, '''') AND CAST(TABLE_SCHEMA AS BINARY) <> 'bolvexa')
+ + (SELECT COUNT(*) FROM information_schema.COLUMN_PRIVILEGES
+   WHERE GRANTEE = CONCAT('''', {user}, '''@''', {host}, '''') AND CAST(TABLE_SCHEMA AS BINARY) <> 'bolvexa')
+ + (SELECT COUNT(*) FROM mysql.procs_priv WHERE User = {user} AND Host = {host} AND CAST(Db AS BINARY) <> 'bolvexa')
+ + (SELECT COUNT(*) FROM mysql.proxies_priv WHERE User = {user} AND Host = {host})
+ + (SELECT COUNT(*) FROM mysql.role_edges WHERE TO_USER = {user} AND TO_HOST = {host})
+ + (SELECT COUNT(*) FROM mysql.global_grants WHERE USER = {user} AND HOST = {host}))sql";
 const std::string_view kKeptDatabaseDefaults =
     R"sql(SELECT character_set_client, collation_connection FROM {copy}.{table} WHERE fajta = 'DATABASE')sql";
 // bolvexa made again by the restore with the defaults a drop kept.

@@ -619,6 +619,7 @@ TEST(CommandLine, TheHelpAndTheManualPagesSynopsisNameEveryOptionTheProgramTakes
         {"--no-defaults", "create", "--replace-data"},
         {"--no-defaults", "drop", "--yes"},
         {"--no-defaults", "drop", "--discard-records"},
+        {"--no-defaults", "restore", "--yes", "bolvexa_mentes_20260101_0000"},
     };
     std::set<std::string> taken;
     for (const auto& use : uses) {
@@ -912,6 +913,56 @@ $)"))) << listed.out;
     EXPECT_EQ(verified.exitCode, 1) << verified.out << verified.err;
     EXPECT_NE(verified.out.find("a\\x1b[31mb\\x07: not made by the create run\n"), std::string::npos) << verified.out;
     EXPECT_EQ(verified.out.find('\x1b'), std::string::npos) << verified.out;
+}
+
+// A clerk granted everything on `bolvexa%` may write every copy. A procedure of the administrator's would run with the
+// administrator's rights: the restore names it, changes nothing and ends with status 1 until told --yes. A kept
+// definition the clerk turned into a GRANT is never sent, not even then: it is named, the copy keeps it, and the
+// restore ends with status 1.
+TEST(RestoreCommand, ADefinersRightsWaitForYesAndAKeptGrantIsNeverSent) {
+    TestServer server;
+    {
+        Connection connection;
+        runCreate(connection, Secret("pw"), {});
+    }
+    server.execute("CREATE USER 'konyvelo'@'localhost'");
+    server.execute("GRANT ALL PRIVILEGES ON `bolvexa%`.* TO 'konyvelo'@'localhost'");
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    server.execute("CREATE PROCEDURE bolvexa.szamlaz(IN n INT) SELECT n * 2");
+    server.execute("CREATE DEFINER = 'konyvelo'@'localhost' PROCEDURE bolvexa.jegyzet() SELECT 1");
+    const std::string admin = server.value("SELECT CURRENT_USER()").value_or("");
+    const std::vector<Row> grantsBefore = server.query("SHOW GRANTS FOR 'konyvelo'@'localhost'");
+    const CliResult dropped = runCli({"drop", "--yes"});
+    ASSERT_EQ(dropped.exitCode, 0) << dropped.err;
+    const std::string copy = testing::copies(server).at(0);
+    const std::string grant = "GRANT ALL PRIVILEGES ON *.* TO ''konyvelo''@''localhost'' WITH GRANT OPTION";
+    server.execute("UPDATE " + copy + ".mentett_definiciok SET definicio = '" + grant + "', definicio_bajtok = '" +
+                   grant + "' WHERE nev = 'jegyzet'");
+    const auto copyBefore = server.query("SELECT * FROM " + copy + ".mentett_definiciok ORDER BY nev");
+
+    const CliResult untold = runCli({"restore", copy});
+    EXPECT_EQ(untold.exitCode, 1) << untold.err;
+    EXPECT_NE(untold.err.find("PROCEDURE szamlaz (definer " + admin +
+                              ", who holds rights beyond the database bolvexa). Nothing was changed."),
+              std::string::npos)
+        << untold.err;
+    EXPECT_NE(untold.err.find("run the restore again with --yes"), std::string::npos) << untold.err;
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
+    EXPECT_EQ(server.query("SELECT * FROM " + copy + ".mentett_definiciok ORDER BY nev"), copyBefore);
+
+    const CliResult told = runCli({"restore", copy, "--yes"});
+    EXPECT_EQ(told.exitCode, 1) << told.err;
+    EXPECT_NE(told.err.find("these kept definitions were not sent, since they are no CREATE of the kind and name "
+                            "kept beside them: PROCEDURE jegyzet (it is no CREATE statement)"),
+              std::string::npos)
+        << told.err;
+    EXPECT_EQ(server.query("SHOW GRANTS FOR 'konyvelo'@'localhost'"), grantsBefore);
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = 'bolvexa' AND "
+                           "ROUTINE_NAME = 'szamlaz'"),
+              "1");
+    EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
+    EXPECT_EQ(server.value("SELECT definicio FROM " + copy + ".mentett_definiciok WHERE nev = 'jegyzet'"),
+              "GRANT ALL PRIVILEGES ON *.* TO 'konyvelo'@'localhost' WITH GRANT OPTION");
 }
 
 } // namespace

@@ -269,6 +269,51 @@ std::vector<RenderedCase> renderedCases() {
                          false,
                          {"the server did not answer within 10 seconds"}});
     }
+    {
+        ErrorValues values;
+        values.database = kCopy;
+        values.definitions = {{"PROCEDURE", "szamlaz", "root@localhost", DefinitionFault::definerRights},
+                              {"VIEW", "szamlak", "iroda2@localhost", DefinitionFault::definerChanged}};
+        cases.push_back({"DefinersWhoseRightsWaitForYes",
+                         ErrorKind::definersNeedConsent,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("A bolvexa_mentes_20260101_1200 másolat olyan definíciókat őriz, amelyek a "
+                                         "DEFINER fiókjuk jogaival futnának, és bárki átírhatta őket, aki a másolatot "
+                                         "írhatja: a szamlaz eljárás (DEFINER fiókja root@localhost, amelynek a "
+                                         "bolvexa adatbázison kívül is vannak jogai), a szamlak nézet (DEFINER fiókja "
+                                         "iroda2@localhost, nem az, amelyet a kiszolgáló a törléskor megnevezett). A "
+                                         "bolvexa adatbázis nem változott. Nézze át őket a másolatban; ha így kell "
+                                         "létrehozni őket, indítsa újra a visszaállítást a --yes kapcsolóval: "
+                                         "bolvexa-create-cli restore bolvexa_mentes_20260101_1200 --yes")},
+                         true,
+                         {"PROCEDURE szamlaz (definer root@localhost, who holds rights beyond the database bolvexa), "
+                          "VIEW szamlak (definer iroda2@localhost, not the one the server named when the drop kept "
+                          "it). Nothing was changed.",
+                          "run the restore again with --yes"}});
+    }
+    {
+        ErrorValues values;
+        values.database = kCopy;
+        values.name = "mentett_definiciok";
+        values.flag = true;
+        values.definitions = {{"PROCEDURE", "jegyzet", "", DefinitionFault::notCreate},
+                              {"FUNCTION", "brutto", "", DefinitionFault::otherDatabase}};
+        cases.push_back({"KeptDefinitionsNotSent",
+                         ErrorKind::definitionsRefused,
+                         values,
+                         false,
+                         {},
+                         {QStringLiteral("nem küldte el, mert nem a mellettük megőrzött fajtájú és nevű objektumot "
+                                         "létrehozó CREATE utasítások: a jegyzet eljárás (nem CREATE utasítás), a "
+                                         "brutto függvény (más adatbázisban hoz létre objektumot). A definíciójuk a "
+                                         "bolvexa_mentes_20260101_1200.mentett_definiciok táblában marad.")},
+                         false,
+                         {"PROCEDURE jegyzet (it is no CREATE statement), FUNCTION brutto (it makes an object in "
+                          "another database). Their definitions stay in "
+                          "bolvexa_mentes_20260101_1200.mentett_definiciok"}});
+    }
     return cases;
 }
 
@@ -317,6 +362,10 @@ ErrorValues everyValue() {
     values.name = "tester@localhost";
     values.detail = "1024";
     values.items = {"function brutto"};
+    for (int fault = 0; fault <= static_cast<int>(DefinitionFault::definerUnknown); ++fault) {
+        values.definitions.push_back(
+            {"PROCEDURE", "szamlaz", "konyvelo@localhost", static_cast<DefinitionFault>(fault)});
+    }
     values.sessions = {kHolder};
     values.number = 2;
     values.limit = 1;

@@ -176,6 +176,59 @@ TEST(AllOrNothing, ADropThatWaitsOutItsBoundPutsEverythingBack) {
     EXPECT_TRUE(sideDatabases(server).empty());
 }
 
+// Where the drop stops after it has dropped an object, it makes the object again from the definition it read itself:
+// whatever was written into the copy meanwhile is not sent. An office session that moves a table into bolvexa, and
+// waits for it, keeps the drop's DROP DATABASE waiting until the bound, after the procedure was kept and dropped;
+// meanwhile the procedure's kept definition is rewritten in the copy.
+TEST(AllOrNothing, TheDropsTakeBackMakesWhatTheDropReadNotWhatTheCopySaysByThen) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("CREATE PROCEDURE bolvexa.szamlaz() SELECT 'eredeti' AS x");
+    server.execute("CREATE DATABASE masik");
+    server.execute("CREATE TABLE masik.atkerul (x INT)");
+    const std::string definition = "SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = "
+                                   "'bolvexa' AND ROUTINE_NAME = 'szamlaz'";
+    const std::optional<std::string> before = server.value(definition);
+    HeldSession holder(server);
+    holder.execute("LOCK TABLES masik.atkerul READ");
+    std::thread office([&server] {
+        HeldSession moving(server);
+        try {
+            moving.execute("RENAME TABLE masik.atkerul TO bolvexa.atkerult");
+        } catch (const std::exception&) {
+            // Whether it moves afterwards does not matter here.
+        }
+    });
+    // The office's statement is under way once it waits for the table.
+    const bool moving = eventually([&] {
+        return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND "
+                            "INFO LIKE '%RENAME TABLE masik.atkerul%'") == "1";
+    });
+
+    InBackground drop(true);
+    const bool kept = moving && eventually([&] {
+                          const std::vector<std::string> made = copies(server);
+                          return !made.empty() &&
+                                 server.value("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+                                              made.at(0) + "' AND TABLE_NAME = 'mentett_definiciok'") == "1" &&
+                                 server.value("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE "
+                                              "ROUTINE_SCHEMA = 'bolvexa'") == "0";
+                      });
+    if (kept) {
+        server.execute("UPDATE " + copies(server).at(0) +
+                       ".mentett_definiciok SET definicio = REPLACE(definicio, 'eredeti', 'atirt'), definicio_bajtok = "
+                       "REPLACE(definicio_bajtok, 'eredeti', 'atirt') WHERE nev = 'szamlaz'");
+    }
+    drop.join();
+    holder.close();
+    office.join();
+    ASSERT_TRUE(moving);
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(drop.error);
+    EXPECT_NE(drop.error->find("The database bolvexa was not changed"), std::string::npos) << *drop.error;
+    EXPECT_EQ(server.value(definition), before);
+}
+
 TEST(AllOrNothing, TheDropKeepsProceduresFunctionsEventsAndViewsAsTheirDefinitions) {
     TestServer server;
     ASSERT_FALSE(create("pw").error);

@@ -261,10 +261,11 @@ TEST(OwnDatabases, EmptyTablesOfTheOfficesAreKeptByTheDropAndTheRestoreAndAViewO
                                                                   {"mentett_definiciok", "1"}}));
 
     // A new installation, and an empty table the office makes in it; then the way back, which takes out of bolvexa
-    // only what the copy puts back: the office's new table stays where it is.
+    // only what the copy puts back: the office's new table stays where it is. The view is the test's administrator's,
+    // so the restore is told to make it.
     ASSERT_FALSE(create("pw").error);
     server.execute("CREATE TABLE bolvexa.uj_naplo (x INT) ENGINE=InnoDB");
-    const KeptRecords aside = restoreCopy(connection, dropped.database);
+    const KeptRecords aside = restoreCopy(connection, dropped.database, true);
     EXPECT_TRUE(aside.empty());
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.archiv_szamlak"), "0");
     EXPECT_EQ(server.value("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'bolvexa' AND "

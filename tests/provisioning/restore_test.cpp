@@ -103,14 +103,22 @@ TEST(Restore, CopiesNamedToTheMinuteOrToTheSecondAreListedWithTheirTimeAndComeBa
     }
 }
 
+// An account of the office's that may do anything in bolvexa and nothing elsewhere: the definer of the objects a
+// restore makes again without being told to.
+void makeOfficeAccount(const TestServer& server, const std::string& name = "iroda") {
+    server.execute("CREATE USER '" + name + "'@'localhost'");
+    server.execute("GRANT ALL PRIVILEGES ON bolvexa.* TO '" + name + "'@'localhost'");
+}
+
 TEST(Restore, WhatADropKeptComesBackWithItsViewsRoutinesAndTheTablesItLacked) {
     TestServer server;
     ASSERT_FALSE(create("pw").error);
+    makeOfficeAccount(server);
     server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
     server.execute("CREATE TABLE bolvexa.`számlák 2025` (x INT)");
     server.execute("INSERT INTO bolvexa.`számlák 2025` VALUES (1), (2)");
-    server.execute("CREATE VIEW bolvexa.szamlak AS SELECT fBszam FROM bolvexa.szlafej");
-    server.execute("CREATE PROCEDURE bolvexa.szamlaz(IN n INT) SELECT n * 2");
+    server.execute("CREATE DEFINER = 'iroda'@'localhost' VIEW bolvexa.szamlak AS SELECT fBszam FROM bolvexa.szlafej");
+    server.execute("CREATE DEFINER = 'iroda'@'localhost' PROCEDURE bolvexa.szamlaz(IN n INT) SELECT n * 2");
     {
         Connection connection;
         ASSERT_FALSE(dropDatabase(connection).empty());
@@ -154,8 +162,9 @@ std::string answerTo(const TestServer& server, const std::string& sql) {
     }
 }
 
-// Drops bolvexa keeping what it holds, and brings the copy back; the restore's refusal, if any.
-std::optional<std::string> dropAndRestore(const TestServer& server) {
+// Drops bolvexa keeping what it holds, and brings the copy back (told that the definers' rights may be granted, or
+// not); the restore's refusal, if any.
+std::optional<std::string> dropAndRestore(const TestServer& server, bool definersGranted) {
     {
         Connection connection;
         const KeptRecords kept = dropDatabase(connection);
@@ -165,7 +174,7 @@ std::optional<std::string> dropAndRestore(const TestServer& server) {
     }
     Connection connection;
     try {
-        restoreCopy(connection, copies(server).at(0));
+        restoreCopy(connection, copies(server).at(0), definersGranted);
     } catch (const DatabaseError& error) {
         return error.what();
     }
@@ -173,7 +182,8 @@ std::optional<std::string> dropAndRestore(const TestServer& server) {
 }
 
 // Each object is made on a session of its own, under the modes its statements set; after drop and restore it is
-// defined as it was and computes what it computed.
+// defined as it was and computes what it computed. The test's administrator makes them, so the restore is told that
+// their definer's rights may be granted; their heads are checked all the same.
 TEST(Restore, KeptDefinitionsAreMadeAgainUnderTheModesTheyWereMadeUnderAndViewsInTheOrderTheyNeed) {
     const struct {
         const char* what;
@@ -227,7 +237,7 @@ TEST(Restore, KeptDefinitionsAreMadeAgainUnderTheModesTheyWereMadeUnderAndViewsI
         ASSERT_EQ(answerTo(server, made.asked), made.answer) << made.what;
     }
 
-    const std::optional<std::string> refused = dropAndRestore(server);
+    const std::optional<std::string> refused = dropAndRestore(server, true);
     EXPECT_FALSE(refused) << *refused;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
@@ -252,7 +262,7 @@ TEST(Restore, BolvexasOwnDefaultsComeBackAfterADrop) {
     }
     server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
 
-    const std::optional<std::string> refused = dropAndRestore(server);
+    const std::optional<std::string> refused = dropAndRestore(server, false);
     ASSERT_FALSE(refused) << *refused;
     EXPECT_EQ(server.query("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                            "WHERE SCHEMA_NAME = 'bolvexa'"),
@@ -264,7 +274,8 @@ TEST(Restore, BolvexasOwnDefaultsComeBackAfterADrop) {
     EXPECT_TRUE(sideDatabases(server).empty());
 }
 
-// A copy kept before the modes were kept with the definitions: only their text, made again as it was.
+// A copy kept before the modes were kept with the definitions: only their text, made again as it was (the
+// administrator's own, so told to).
 TEST(Restore, ACopyWhoseDefinitionsHaveNoModesIsRestoredAsBefore) {
     TestServer server;
     ASSERT_FALSE(create("pw").error);
@@ -289,7 +300,7 @@ TEST(Restore, ACopyWhoseDefinitionsHaveNoModesIsRestoredAsBefore) {
     server.execute("ALTER TABLE " + copy + ".mentett_definiciok" + dropped);
 
     Connection connection;
-    EXPECT_TRUE(restoreCopy(connection, copy).empty());
+    EXPECT_TRUE(restoreCopy(connection, copy, true).empty());
     EXPECT_EQ(server.value("SELECT vNeve FROM bolvexa.vevok"), "Vevő Bt");
     EXPECT_EQ(server.value("SELECT bolvexa.brutto(100)"), "127.00");
     EXPECT_TRUE(sideDatabases(server).empty());
@@ -346,7 +357,7 @@ TEST(Restore, AClerksGrantsOnRoutinesComeBackAfterADropAndARestoreAndADropTakenB
 
     {
         SCOPED_TRACE("a drop and a restore");
-        const std::optional<std::string> refused = dropAndRestore(server);
+        const std::optional<std::string> refused = dropAndRestore(server, true);
         ASSERT_FALSE(refused) << *refused;
         EXPECT_EQ(routineGrants(server), grants);
         EXPECT_EQ(clerkMay(server), kClerksRights);
@@ -431,7 +442,7 @@ TEST(Restore, AKeptGrantOfAPrivilegeTheToolDoesNotKnowOrToAnAccountThatIsGoneIsN
     Connection connection;
     std::string message;
     try {
-        restoreCopy(connection, copy);
+        restoreCopy(connection, copy, true);
     } catch (const DatabaseError& error) {
         message = error.what();
     }
@@ -475,7 +486,7 @@ TEST_P(RestoreAgain, FinishesWhatTheFirstBeganAndNamesADefinitionTheOfficeChange
         server.execute("CREATE DATABASE felre");
         server.execute("RENAME TABLE " + copy + ".ideiglenes TO felre.ideiglenes");
         try {
-            restoreCopy(connection, copy);
+            restoreCopy(connection, copy, true);
             FAIL() << "a view whose table is missing was made";
         } catch (const DatabaseError& error) {
             EXPECT_NE(std::string(error.what()).find("VIEW v_ideiglenes"), std::string::npos) << error.what();
@@ -492,7 +503,7 @@ TEST_P(RestoreAgain, FinishesWhatTheFirstBeganAndNamesADefinitionTheOfficeChange
             server.execute("CREATE TABLE " + copy + "." + table + " LIKE " + dropped + "." + table);
             server.execute("INSERT INTO " + copy + "." + table + " SELECT * FROM " + dropped + "." + table);
         }
-        restoreCopy(connection, dropped);
+        restoreCopy(connection, dropped, true);
         ASSERT_EQ(testing::bolvexaState(server), before);
         if (stopped == Stopped::dropAfterKeepingAndChangedSince) {
             server.execute("DROP PROCEDURE bolvexa.p_egy");
@@ -503,7 +514,7 @@ TEST_P(RestoreAgain, FinishesWhatTheFirstBeganAndNamesADefinitionTheOfficeChange
 
     std::string message;
     try {
-        restoreCopy(connection, copy);
+        restoreCopy(connection, copy, true);
     } catch (const DatabaseError& error) {
         message = error.what();
     }
@@ -779,7 +790,7 @@ TEST(Restore, TakesOutOfBolvexaOnlyWhatTheCopyPutsBackAndRunAgainTakesNothing) {
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("restore " + std::to_string(run));
         try {
-            restoreCopy(connection, copy);
+            restoreCopy(connection, copy, true);
             FAIL() << "a view whose table is gone was made again";
         } catch (const DatabaseError& error) {
             EXPECT_NE(std::string(error.what()).find("VIEW regi"), std::string::npos) << error.what();
@@ -817,6 +828,203 @@ TEST(Restore, ACopyTooLargeToMoveAtOnceIsRefusedAndLeavesNoBolvexaBehind) {
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
     EXPECT_EQ(sideDatabases(server), std::vector<std::string>{copy});
     EXPECT_EQ(tableCount(server, copy), std::to_string(kMostTablesMovedAtOnce + 1));
+}
+
+// Writes a kept definition of the copy: both its text and its bytes (the one sent), as anyone who may write the copy
+// can.
+void plant(const TestServer& server, const std::string& copy, const std::string& name, const std::string& text) {
+    server.execute("UPDATE " + copy + ".mentett_definiciok SET definicio = '" + text + "', definicio_bajtok = '" +
+                   text + "' WHERE nev = '" + name + "'");
+}
+
+// A copy is written by whoever may write it, such as a clerk granted everything on `bolvexa%`: a kept definition that
+// is no CREATE of the kind and name kept beside it is not sent. Each is named with why and stays in the copy, which
+// keeps its definitions table; nothing of it reaches the server, and the rest of the copy comes back.
+TEST(Restore, KeptDefinitionsThatAreNoCreateOfTheirKindAndNameAreRefusedNamedAndLeftInTheCopy) {
+    const struct {
+        const char* what;
+        std::string name; // a procedure the drop kept
+        std::string planted;
+        std::string named;
+    } cases[] = {
+        {"a GRANT", "p_grant", "GRANT ALL PRIVILEGES ON *.* TO ''konyvelo''@''localhost'' WITH GRANT OPTION",
+         "PROCEDURE p_grant (it is no CREATE statement)"},
+        {"a CREATE of another kind", "p_fajta",
+         "CREATE DEFINER=`iroda`@`localhost` FUNCTION `p_fajta`() RETURNS INT RETURN 1",
+         "PROCEDURE p_fajta (it does not make a PROCEDURE)"},
+        {"a CREATE of another object's name", "p_nev",
+         "CREATE DEFINER=`iroda`@`localhost` PROCEDURE `masik`() SELECT 1",
+         "PROCEDURE p_nev (it makes an object of another name)"},
+        {"a name in another database", "p_mysql",
+         "CREATE DEFINER=`iroda`@`localhost` PROCEDURE `mysql`.`p_mysql`() SELECT 1",
+         "PROCEDURE p_mysql (it makes an object in another database)"},
+        {"a second statement after the CREATE", "p_ketto",
+         "CREATE DEFINER=`iroda`@`localhost` PROCEDURE `p_ketto`() SELECT 1; GRANT ALL PRIVILEGES ON *.* TO "
+         "''konyvelo''@''localhost''",
+         "PROCEDURE p_ketto ("},
+        {"a DROP", "p_drop", "DROP DATABASE masik", "PROCEDURE p_drop (it is no CREATE statement)"},
+        {"a comment in the head", "p_megj",
+         "CREATE /*!99999 FUNCTION */ DEFINER=`iroda`@`localhost` PROCEDURE `p_megj`() SELECT 1",
+         "PROCEDURE p_megj (its head is not one the server writes)"},
+    };
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    makeOfficeAccount(server);
+    server.execute("CREATE USER 'konyvelo'@'localhost'");
+    server.execute("GRANT ALL PRIVILEGES ON `bolvexa%`.* TO 'konyvelo'@'localhost'");
+    server.execute("CREATE DATABASE masik");
+    server.execute("CREATE TABLE masik.t (x INT)");
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    server.execute("CREATE DEFINER = 'iroda'@'localhost' VIEW bolvexa.szamlak AS SELECT fBszam FROM bolvexa.szlafej");
+    server.execute("CREATE DEFINER = 'iroda'@'localhost' PROCEDURE bolvexa.szamlaz(IN n INT) SELECT n * 2");
+    for (const auto& planted : cases) {
+        server.execute("CREATE DEFINER = 'iroda'@'localhost' PROCEDURE bolvexa." + planted.name + "() SELECT 1");
+    }
+    const std::vector<Row> grantsBefore = server.query("SHOW GRANTS FOR 'konyvelo'@'localhost'");
+    {
+        Connection connection;
+        ASSERT_FALSE(dropDatabase(connection).empty());
+    }
+    const std::string copy = copies(server).at(0);
+    for (const auto& planted : cases) {
+        plant(server, copy, planted.name, planted.planted);
+    }
+
+    Connection connection;
+    std::string message;
+    try {
+        restoreCopy(connection, copy);
+        ADD_FAILURE() << "the restore sent what it was given";
+    } catch (const DatabaseError& error) {
+        message = error.what();
+    }
+    for (const auto& planted : cases) {
+        EXPECT_NE(message.find(planted.named), std::string::npos) << planted.what << "\n" << message;
+    }
+    EXPECT_NE(message.find("Their definitions stay in " + copy + ".mentett_definiciok"), std::string::npos) << message;
+    // Nothing of it happened.
+    EXPECT_EQ(server.query("SHOW GRANTS FOR 'konyvelo'@'localhost'"), grantsBefore);
+    EXPECT_EQ(tableCount(server, "masik"), "1");
+    EXPECT_EQ(server.value("SELECT GROUP_CONCAT(CONCAT(ROUTINE_SCHEMA, '.', ROUTINE_NAME) ORDER BY 1) FROM "
+                           "information_schema.ROUTINES WHERE ROUTINE_SCHEMA IN ('bolvexa', 'mysql', 'masik') AND "
+                           "ROUTINE_NAME IN ('szamlaz', 'masik', 'p_fajta', 'p_mysql', 'p_ketto', 'p_megj')"),
+              "bolvexa.szamlaz");
+    // The rest came back; the copy keeps the definitions.
+    EXPECT_EQ(server.value("SELECT * FROM bolvexa.szamlak"), "20260001");
+    EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM " + copy + ".mentett_definiciok WHERE nev LIKE 'p\\_%'"),
+              std::to_string(std::size(cases)));
+}
+
+// A kept definition runs later with its definer's rights, unless it runs with its caller's. Where that definer is
+// not the one the drop found, holds rights beyond bolvexa, or cannot be looked at, the restore names the definition
+// before anything changes and makes it only when told to. Objects made by an account granted on bolvexa alone pass.
+TEST(Restore, DefinitionsThatWouldRunWithOtherOrWiderRightsAreNamedUpFrontAndMadeOnlyWhenTold) {
+    TestServer server;
+    const std::string admin = server.value("SELECT CURRENT_USER()").value_or("");
+    const struct {
+        const char* what;
+        std::string name;
+        std::string made;
+        std::string from = {}; // edited in the copy: from, to
+        std::string to = {};
+        std::string named = {}; // empty: not named
+    } cases[] = {
+        {"a procedure of an account granted on bolvexa alone", "d_iroda",
+         "CREATE DEFINER = 'iroda'@'localhost' PROCEDURE bolvexa.d_iroda() SELECT 1"},
+        {"a procedure the administrator made", "d_admin", "CREATE PROCEDURE bolvexa.d_admin() SELECT 1", "", "",
+         "PROCEDURE d_admin (definer " + admin + ", who holds rights beyond the database bolvexa)"},
+        {"a procedure that runs with its caller's rights", "d_hivo",
+         "CREATE PROCEDURE bolvexa.d_hivo() SQL SECURITY INVOKER SELECT 1"},
+        {"a view that runs with its caller's rights", "d_nezet_hivo",
+         "CREATE SQL SECURITY INVOKER VIEW bolvexa.d_nezet_hivo AS SELECT 1 AS x"},
+        {"a view with the administrator's rights", "d_nezet", "CREATE VIEW bolvexa.d_nezet AS SELECT 1 AS x", "", "",
+         "VIEW d_nezet (definer " + admin + ", who holds rights beyond the database bolvexa)"},
+        {"an event of the administrator's", "d_esemeny",
+         "CREATE EVENT bolvexa.d_esemeny ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1", "", "",
+         "EVENT d_esemeny (definer " + admin + ", who holds rights beyond the database bolvexa)"},
+        {"a definer edited into the administrator", "d_admin_lett",
+         "CREATE DEFINER = 'iroda'@'localhost' PROCEDURE bolvexa.d_admin_lett() SELECT 1", "`iroda`@`localhost`",
+         "`" + admin.substr(0, admin.find('@')) + "`@`localhost`",
+         "PROCEDURE d_admin_lett (definer " + admin + ", who holds rights beyond the database bolvexa)"},
+        {"a definer edited into another account of bolvexa's", "d_masik",
+         "CREATE DEFINER = 'iroda'@'localhost' PROCEDURE bolvexa.d_masik() SELECT 1", "`iroda`@", "`iroda2`@",
+         "PROCEDURE d_masik (definer iroda2@localhost, not the one the server named when the drop kept it)"},
+        {"the definer taken out in the copy", "d_nincs_definer",
+         "CREATE DEFINER = 'iroda'@'localhost' PROCEDURE bolvexa.d_nincs_definer() SELECT 1",
+         "DEFINER=`iroda`@`localhost` ", "",
+         // The login that makes it becomes its definer: the tool's, root through the socket here.
+         "PROCEDURE d_nincs_definer (definer root@localhost, who holds rights beyond the database bolvexa)"},
+        {"a definer granted on another database too", "d_tobb",
+         "CREATE DEFINER = 'iroda_mysql'@'localhost' PROCEDURE bolvexa.d_tobb() SELECT 1", "", "",
+         "PROCEDURE d_tobb (definer iroda_mysql@localhost, who holds rights beyond the database bolvexa)"},
+        {"a definer the server does not know", "d_ismeretlen",
+         "CREATE DEFINER = 'nincs'@'localhost' PROCEDURE bolvexa.d_ismeretlen() SELECT 1", "", "",
+         "PROCEDURE d_ismeretlen (definer nincs@localhost, whose rights cannot be looked at)"},
+        {"the caller's rights written only in a comment", "d_megj",
+         "CREATE PROCEDURE bolvexa.d_megj() SQL SECURITY INVOKER SELECT 1", "SQL SECURITY INVOKER",
+         "COMMENT ''SQL SECURITY INVOKER''",
+         "PROCEDURE d_megj (definer " + admin + ", who holds rights beyond the database bolvexa)"},
+    };
+    ASSERT_FALSE(create("pw").error);
+    makeOfficeAccount(server);
+    makeOfficeAccount(server, "iroda2");
+    makeOfficeAccount(server, "iroda_mysql");
+    server.execute("GRANT SELECT ON mysql.user TO 'iroda_mysql'@'localhost'");
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    for (const auto& made : cases) {
+        server.execute(made.made);
+    }
+    {
+        Connection connection;
+        ASSERT_FALSE(dropDatabase(connection).empty());
+    }
+    const std::string copy = copies(server).at(0);
+    for (const auto& made : cases) {
+        if (!made.from.empty()) {
+            server.execute("UPDATE " + copy + ".mentett_definiciok SET definicio = REPLACE(definicio, '" + made.from +
+                           "', '" + made.to + "'), definicio_bajtok = REPLACE(definicio_bajtok, '" + made.from +
+                           "', '" + made.to + "') WHERE nev = '" + made.name + "'");
+        }
+    }
+    const auto copyBefore = server.query("SELECT * FROM " + copy + ".mentett_definiciok ORDER BY nev");
+
+    Connection connection;
+    std::string message;
+    try {
+        restoreCopy(connection, copy);
+        ADD_FAILURE() << "the restore made them untold";
+    } catch (const DatabaseError& error) {
+        message = error.what();
+    }
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.what);
+        if (made.named.empty()) {
+            EXPECT_EQ(message.find(" " + made.name + " ("), std::string::npos) << message;
+        } else {
+            EXPECT_NE(message.find(made.named), std::string::npos) << message;
+        }
+    }
+    EXPECT_NE(message.find("Nothing was changed"), std::string::npos) << message;
+    EXPECT_NE(message.find("--yes"), std::string::npos) << message;
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
+    EXPECT_EQ(sideDatabases(server), std::vector<std::string>{copy});
+    EXPECT_EQ(server.query("SELECT * FROM " + copy + ".mentett_definiciok ORDER BY nev"), copyBefore);
+
+    // Told to, the restore makes each as the copy says.
+    restoreCopy(connection, copy, true);
+    EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
+    EXPECT_EQ(
+        server.value("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = 'bolvexa'").value_or("") +
+            " " +
+            server.value("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = 'bolvexa'").value_or("") +
+            " " +
+            server.value("SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA = 'bolvexa'").value_or(""),
+        "9 2 1");
+    EXPECT_EQ(server.value("SELECT DEFINER FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = 'bolvexa' AND "
+                           "ROUTINE_NAME = 'd_masik'"),
+              "iroda2@localhost");
+    EXPECT_TRUE(sideDatabases(server).empty());
 }
 
 } // namespace
