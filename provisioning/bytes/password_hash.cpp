@@ -232,7 +232,9 @@ std::string cachingSha2Salt() {
 Secret cachingSha2PasswordHash(std::string_view passwordBytes, std::string_view salt, unsigned rounds) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const unsigned thousands = rounds / 1000;
-    std::string hash = "$A$";
+    std::string hash;
+    hash.reserve(7 + salt.size() + 43);
+    hash += "$A$";
     hash += kHex[(thousands >> 8) & 0xF];
     hash += kHex[(thousands >> 4) & 0xF];
     hash += kHex[thousands & 0xF];
