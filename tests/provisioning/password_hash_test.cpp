@@ -199,8 +199,11 @@ TEST_P(ServersDigestRounds, MakeTheHashAndTheAccountLogsIn) {
     testing::TestServer server({.arguments = {GetParam().argument}});
     const CreateOutcome outcome = create("J\xF3 titok");
     ASSERT_FALSE(outcome.error) << *outcome.error;
+    // The tool sent the hash, with the server's rounds in it, not the password for the server to hash.
     const std::string stored = testing::accountPasswordHash(server);
     EXPECT_TRUE(stored.starts_with(GetParam().stored)) << stored;
+    const std::string log = testing::fileText(server.directory() + "/general.log");
+    EXPECT_NE(log.find("IDENTIFIED WITH caching_sha2_password AS '" + stored + "'"), std::string::npos);
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "J\xF3 titok"));
     EXPECT_FALSE(server.clientLogsIn("bolvexa", "J\xF3 titkok"));
 }
