@@ -264,6 +264,24 @@ Said kindText(const bolvexa::DatabaseError& error) {
                     .arg(listed(v.items), q(v.detail)),
                 QStringLiteral("Válasszon olyan jelszót, amelyet a szabály elfogad (például hosszabbat, kis- és "
                                "nagybetűvel, számjeggyel és írásjellel), és indítsa újra a létrehozást!")};
+    case ErrorKind::passwordFormUnavailable:
+        return {QStringLiteral("Az adatbázis-kiszolgáló a fiók jelszavát olyan formában tárolná, amilyet a program "
+                               "nem készít (%1): MySQL-en a program a jelszó caching_sha2_password-lenyomatát küldi "
+                               "CRYPT5 formában ($A$), hogy maga a jelszó ne kerüljön a kiszolgáló naplóiba.")
+                    .arg(q(v.name)),
+                QStringLiteral("Állítsa be a kiszolgálót úgy, hogy ezt a formát elfogadja "
+                               "(caching_sha2_password_storage_format = CRYPT5, a caching_sha2_password bővítményt "
+                               "megengedő authentication_policy), majd indítsa újra a létrehozást!")};
+    case ErrorKind::passwordWouldBeLogged:
+        return {
+            QStringLiteral("A kiszolgáló jelszószabályának (%1) magát a jelszót kell megvizsgálnia, ezért a "
+                           "jelszó begépelt formájában jutna el a kiszolgálóhoz, a kiszolgáló pedig az utasításokat "
+                           "érkezésükkor változatlanul írja az általános naplójába (%2): a jelszó olvashatóan "
+                           "állna a naplóban.")
+                .arg(listed(v.items), q(v.name)),
+            QStringLiteral("Kapcsolja ki a nyers naplózást (SET GLOBAL log_raw = OFF) vagy az általános naplót "
+                           "(SET GLOBAL general_log = OFF) a létrehozás idejére, majd indítsa újra a "
+                           "létrehozást!")};
     case ErrorKind::viewInPlaceOfTable:
         return {QStringLiteral("A bolvexa adatbázisban %1 nevű nézet áll ott, ahol a létrehozás táblát készít: a "
                                "program a mintaadatokat a nézeten át a mögötte álló táblába írná.")

@@ -64,7 +64,7 @@ namespace {
 using namespace bolvexa;
 
 // The account password of every benchmark run. It enters the statements the same way on both sides: as the literal
-// of its hash, as the run writes it (on MySQL as the password's own literal).
+// of its hash, as the run writes it (on MySQL its caching_sha2_password hash, which MySQL logs as it came).
 constexpr std::string_view kPassword = "Bench-jelszo-7";
 
 // The client script's statement delimiter; no statement text holds it.
@@ -204,11 +204,6 @@ int writeScript(const std::string& path) {
     for (auto statement : loggedStatements(log)) {
         if (statement.starts_with("[Init DB]")) {
             continue;
-        }
-        // MySQL logs a statement that carries a password with <secret> in its place: the client's script gets the
-        // literal the run sent there (the password needs no escaping).
-        if (const auto secret = statement.find("<secret>"); secret != std::string::npos) {
-            statement.replace(secret, 8, "'" + std::string(kPassword) + "'");
         }
         if (statement.find(kDelimiter) != std::string::npos) {
             throw std::logic_error("a statement text holds the script delimiter");

@@ -4,8 +4,9 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # What building both programs needs, and all that the package command installs besides package_tools: the compiler,
-# CMake, Qt's development files and the header of MariaDB Connector/C (with the library the set-up helper links).
-build_packages=(g++ cmake make pkg-config qt6-base-dev libmariadb-dev)
+# CMake, Qt's development files, the header of MariaDB Connector/C (with the library the set-up helper links) and
+# OpenSSL's headers (the password's stored forms are made with libcrypto).
+build_packages=(g++ cmake make pkg-config qt6-base-dev libmariadb-dev libssl-dev)
 
 # What running and testing need besides; all of it from Debian's own packages.
 packages=(

@@ -21,6 +21,7 @@
 #include "provisioning/texts/sql_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mysqld_error.h>
 #include <optional>
 
@@ -59,6 +60,9 @@ StatementPlan createRunPlan(const Literal& passwordLiteral, std::string_view bui
     if (form == PasswordForm::hash) {
         plan.add(sql::kCreateAccount);
         plan.addSent(withPassword(sql::kSetAccountPassword, passwordLiteral));
+    } else if (form == PasswordForm::cachingSha2Hash) {
+        plan.addSent(withPassword(sql::kCreateAccountWithSha2Password, passwordLiteral));
+        plan.addSent(withPassword(sql::kSetAccountSha2Password, passwordLiteral));
     } else {
         plan.addSent(withPassword(sql::kCreateAccountWithPassword, passwordLiteral));
         plan.addSent(withPassword(sql::kSetAccountPasswordLiteral, passwordLiteral));
@@ -216,6 +220,90 @@ DatabaseError passwordPolicyError(Connection& connection, const DatabaseError& e
     values.items = plugins;
     values.detail = reasons;
     return DatabaseError(ErrorKind::passwordPolicy, std::move(values), true, error.errorNumber());
+}
+
+// How MySQL would take the account's password (kMySqlPasswordSettings), as the settings read.
+struct MySqlPasswordSettings {
+    unsigned rounds = kSha2DefaultRounds;
+    std::string storageFormat;
+    std::string authenticationPolicy;
+    bool rawGeneralLog = false;
+};
+
+MySqlPasswordSettings mySqlPasswordSettings(Connection& connection) {
+    std::string generalLog;
+    std::string rawLog;
+    std::string logOutput;
+    MySqlPasswordSettings settings;
+    for (const auto& row : connection.select(statementText(sql::kMySqlPasswordSettings))) {
+        const std::string name = row.at(0).value_or("");
+        const std::string value = row.at(1).value_or("");
+        if (name == "caching_sha2_password_digest_rounds") {
+            unsigned long long rounds = kSha2DefaultRounds;
+            try {
+                rounds = std::stoull(value);
+            } catch (const std::exception&) {
+            }
+            settings.rounds = cachingSha2Rounds(rounds);
+        } else if (name == "caching_sha2_password_storage_format") {
+            settings.storageFormat = value;
+        } else if (name == "authentication_policy") {
+            settings.authenticationPolicy = value;
+        } else if (name == "general_log") {
+            generalLog = value;
+        } else if (name == "log_raw") {
+            rawLog = value;
+        } else if (name == "log_output") {
+            logOutput = value;
+        }
+    }
+    settings.rawGeneralLog = generalLog == "ON" && rawLog == "ON" && logOutput.find("NONE") == std::string::npos;
+    return settings;
+}
+
+// The plugin authentication_policy demands for an account's first factor: its first element, unless that is "*" or
+// "*:plugin", which let a statement name any plugin; empty where none is demanded.
+std::string demandedPlugin(std::string_view policy) {
+    std::string first(policy.substr(0, policy.find(',')));
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    first.erase(first.begin(), std::find_if_not(first.begin(), first.end(), blank));
+    first.erase(std::find_if_not(first.rbegin(), first.rend(), blank).base(), first.end());
+    return first.starts_with('*') ? std::string() : first;
+}
+
+// How the password goes to the server, refused before anything changes where MySQL would store the tool's hash in
+// another form, or would write the password's text in its general log.
+PasswordForm passwordForm(Connection& connection, const std::vector<std::string>& validators, unsigned& rounds) {
+    if (!connection.isMySql()) {
+        return validators.empty() ? PasswordForm::hash : PasswordForm::literal;
+    }
+    MySqlPasswordSettings settings;
+    try {
+        settings = mySqlPasswordSettings(connection);
+    } catch (const DatabaseError& error) {
+        throw error.withUnchanged(true);
+    }
+    rounds = settings.rounds;
+    if (!validators.empty()) {
+        // The policy needs the text; MySQL writes <secret> for it in its logs, but not with log_raw in the general log.
+        if (settings.rawGeneralLog) {
+            ErrorValues values;
+            values.items = validators;
+            values.name = "log_raw = ON, general_log = ON";
+            throw DatabaseError(ErrorKind::passwordWouldBeLogged, std::move(values), true);
+        }
+        return PasswordForm::literal;
+    }
+    ErrorValues values;
+    if (!settings.storageFormat.empty() && settings.storageFormat != "CRYPT5") {
+        values.name = "caching_sha2_password_storage_format = " + shownFromServer(settings.storageFormat);
+    } else if (const std::string plugin = demandedPlugin(settings.authenticationPolicy);
+               !plugin.empty() && plugin != "caching_sha2_password") {
+        values.name = "authentication_policy = " + shownFromServer(settings.authenticationPolicy);
+    } else {
+        return PasswordForm::cachingSha2Hash;
+    }
+    throw DatabaseError(ErrorKind::passwordFormUnavailable, std::move(values), true);
 }
 
 void sendPlan(Connection& connection, StatementWatch& watch, const StatementPlan& plan,
@@ -424,8 +512,8 @@ ErrorNote keptNote(const KeptRecords& kept) {
     return {NoteKind::keptRecords, kept.database, std::move(tables), std::nullopt, {}, kept.notAllLookedAt};
 }
 
-// MySQL's caching_sha2_password, the plugin a password set with IDENTIFIED BY gets there, takes at most 256 bytes
-// and refuses a longer one with a bare "Operation CREATE USER failed".
+// MySQL's caching_sha2_password, the account's plugin there, takes passwords of at most 256 bytes: a longer literal
+// is refused with a bare "Operation CREATE USER failed", and a longer password's hash would never let the account in.
 constexpr std::size_t kMySqlPasswordLimit = 256;
 
 void refuseTooLongForMySql(Connection& connection, const Secret& password) {
@@ -470,11 +558,13 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
     }
 
     const std::vector<std::string> validators = passwordValidators(connection);
-    // MySQL 8.4 and later no longer load mysql_native_password, so a hash of that kind cannot be set there; MySQL
-    // keeps the literal out of its logs, writing <secret> in the general log and the hash in the binary log.
-    const PasswordForm form = validators.empty() && !connection.isMySql() ? PasswordForm::hash : PasswordForm::literal;
-    const Secret hash = nativePasswordHash(password.view());
-    const Literal literal = connection.quoteString(form == PasswordForm::hash ? hash.view() : password.view());
+    // MySQL 8.4 and later no longer load mysql_native_password, so the hash MySQL gets is caching_sha2_password's.
+    unsigned rounds = kSha2DefaultRounds;
+    const PasswordForm form = passwordForm(connection, validators, rounds);
+    const Secret hash = form == PasswordForm::hash              ? nativePasswordHash(password.view())
+                        : form == PasswordForm::cachingSha2Hash ? cachingSha2PasswordHash(password.view(), rounds)
+                                                                : Secret();
+    const Literal literal = connection.quoteString(form == PasswordForm::literal ? password.view() : hash.view());
     BeforeExchange run(connection, watch);
     std::vector<PresentTable> moved;
     bool exchanging = false;

@@ -41,10 +41,10 @@ private:
 };
 
 // How the password enters the account statements: as its mysql_native_password hash (see nativePasswordHash), so that
-// only the hash reaches MariaDB's logs, or as the password itself in CREATE USER and ALTER USER: where a
-// password-validation plugin must judge it, and on MySQL, which no longer takes that hash and keeps the password out
-// of its logs.
-enum class PasswordForm { hash, literal };
+// only the hash reaches MariaDB's logs; on MySQL, which no longer takes that hash, as its caching_sha2_password hash
+// (see cachingSha2PasswordHash), in CREATE USER too; or as the password itself in CREATE USER and ALTER USER, where a
+// password policy must judge it.
+enum class PasswordForm { hash, literal, cachingSha2Hash };
 
 // The statements a create run sends before the new installation takes the earlier one's place, in their order: the
 // account statements, with the given password literal (quoted) in place of the password; the build database made and
@@ -83,8 +83,10 @@ using ConfirmReplace = std::function<bool(const ExistingData&)>;
 //   confirmReplace (no callback declines), and returns false, having changed nothing, when declined. A view, a
 //   trigger or a foreign key that keeps those tables from moving whole stops the run there.
 // - It grants the account with the given password (Windows-1250 bytes; sent as its hash, or as a literal where a
-//   validation plugin must judge it, see PasswordForm), builds the twelve tables with their demo rows in a build
-//   database of its own, reporting each finished table step, and checks them there (read-only).
+//   password policy must judge it, see PasswordForm; on MySQL refused before anything changes where the server would
+//   store the hash in another form, or would write the literal to its general log as it arrives), builds the twelve
+//   tables with their demo rows in a build database of its own, reporting each finished table step, and checks them
+//   there (read-only).
 // - Then, in one statement that the server carries out whole or not at all, the earlier installation's tables under
 //   the clearing names go into a new copy and the new tables into bolvexa (each try waits at most a second for a held
 //   table, retried up to the bound); right after it bolvexa gets the latin2 defaults where it has others (never

@@ -30,6 +30,9 @@ enum class ErrorKind {
     loginMayNotGrant,        // name: the login
     passwordTooLong,         // number: the password's bytes; limit: MySQL's bound
     passwordPolicy,          // items: the plugins; detail: the server's reasons, one a line
+    passwordFormUnavailable, // name: the setting (with its value) under which MySQL would store the password in a
+                             // form the tool does not make
+    passwordWouldBeLogged,   // items: the policy that needs the password's text; name: the settings that log it raw
     viewInPlaceOfTable,      // table: the view
     viewWhereCopyBrings,     // table: the view; database: the copy
     tableWithTrigger,        // table, name: the trigger

@@ -192,6 +192,19 @@ std::string kindText(const DatabaseError& error) {
                "). The server's reasons:" + v.detail +
                "\nNothing was changed. Choose a password the policy accepts (a longer one, for example, with small "
                "and capital letters, a digit and a punctuation mark) and start the create run again";
+    case ErrorKind::passwordFormUnavailable:
+        return "The database server would store the account's password in a form the tool does not make (" + v.name +
+               "): on MySQL the tool sets the password as its caching_sha2_password hash in the CRYPT5 form ($A$), so "
+               "that the password itself never reaches the server's logs. Nothing was changed; let the server take "
+               "that form (caching_sha2_password_storage_format = CRYPT5, an authentication_policy that allows "
+               "caching_sha2_password), then run again";
+    case ErrorKind::passwordWouldBeLogged:
+        return "The server's password policy (" + joined(v.items) +
+               ") must judge the password itself, so the password would go to the server as it was typed, and the "
+               "server writes statements to its general log as they arrive (" +
+               v.name +
+               "): the password would stand in the log in the clear. Nothing was changed; turn the raw log off (SET "
+               "GLOBAL log_raw = OFF) or the general log (SET GLOBAL general_log = OFF) for the run, then run again";
     case ErrorKind::viewInPlaceOfTable:
         return "The database bolvexa holds a view named " + v.table +
                " where the create run makes a table: the run would write its demo rows through it into the table "
@@ -372,6 +385,8 @@ bool saysUnchanged(ErrorKind kind) {
     case ErrorKind::loginMayNotGrant:
     case ErrorKind::passwordTooLong:
     case ErrorKind::passwordPolicy:
+    case ErrorKind::passwordFormUnavailable:
+    case ErrorKind::passwordWouldBeLogged:
     case ErrorKind::viewInPlaceOfTable:
     case ErrorKind::viewWhereCopyBrings:
     case ErrorKind::tableWithTrigger:

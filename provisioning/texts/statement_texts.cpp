@@ -25,6 +25,20 @@ const std::string_view kSetAccountPassword =
  ACCOUNT UNLOCK
  PASSWORD EXPIRE NEVER)sql";
 
+// On MySQL, which no longer has mysql_native_password, the password arrives as its caching_sha2_password hash in the
+// CRYPT5 format, computed by the tool with a salt of its own and the server's digest rounds: so the general log, raw
+// (log_raw = ON) or not, the binary log and the replicas hold the hash, never the password. CREATE USER carries it
+// too, so that no account without a password stands even for a moment; an existing account is left to ALTER USER,
+// which makes it usable as on MariaDB.
+const std::string_view kCreateAccountWithSha2Password =
+    R"sql(CREATE USER IF NOT EXISTS `bolvexa`@`localhost` IDENTIFIED WITH caching_sha2_password AS {password})sql";
+const std::string_view kSetAccountSha2Password =
+    R"sql(ALTER USER `bolvexa`@`localhost` IDENTIFIED WITH caching_sha2_password AS {password}
+ REQUIRE NONE
+ WITH MAX_QUERIES_PER_HOUR 0 MAX_UPDATES_PER_HOUR 0 MAX_CONNECTIONS_PER_HOUR 0 MAX_USER_CONNECTIONS 0
+ ACCOUNT UNLOCK
+ PASSWORD EXPIRE NEVER)sql";
+
 const std::string_view kGrantPrivileges = R"sql(GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`)sql";
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -446,6 +460,12 @@ AND OWNER_THREAD_ID <> PS_CURRENT_THREAD_ID())sql";
 // MySQL's password policy: the validate_password component (validate_password.length, ...) or the older plugin of
 // the same name (validate_password_length, ...); a server without either has none of these settings.
 const std::string_view kMySqlPasswordPolicy = R"sql(SHOW GLOBAL VARIABLES LIKE 'validate_password%')sql";
+// How MySQL would take the account's password: the digest rounds and the storage format of caching_sha2_password
+// (a server without either setting digests CRYPT5 with 5000 rounds), the plugin authentication_policy asks for, and
+// whether the general log takes statements as they arrive (log_raw), a literal password with them.
+const std::string_view kMySqlPasswordSettings = R"sql(SHOW GLOBAL VARIABLES WHERE Variable_name IN
+ ('caching_sha2_password_digest_rounds', 'caching_sha2_password_storage_format', 'authentication_policy',
+ 'general_log', 'log_raw', 'log_output'))sql";
 // Whether another session holds MySQL's backup lock (LOCK INSTANCE FOR BACKUP) or its global read lock (FLUSH TABLES
 // WITH READ LOCK); sessions that merely write hold the global lock's intention, not SHARED.
 const std::string_view kMySqlBackupLockHeld = R"sql(SELECT COUNT(*) FROM performance_schema.metadata_locks

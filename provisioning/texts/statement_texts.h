@@ -26,9 +26,12 @@ extern const std::string_view kSessionSqlMode;
 extern const std::string_view kEnforcedStorageEngine;
 
 // The application account. Its password is the one value not written here: the create run puts its hash (see
-// nativePasswordHash), as a string literal, in place of {password} in kSetAccountPassword.
+// nativePasswordHash; on MySQL cachingSha2PasswordHash), as a string literal, in place of {password} in
+// kSetAccountPassword (MySQL: kCreateAccountWithSha2Password and kSetAccountSha2Password).
 extern const std::string_view kCreateAccount;
 extern const std::string_view kSetAccountPassword;
+extern const std::string_view kCreateAccountWithSha2Password;
+extern const std::string_view kSetAccountSha2Password;
 extern const std::string_view kGrantPrivileges;
 
 extern const std::string_view kCreateDatabase;
@@ -160,11 +163,13 @@ extern const std::string_view kServerRole;
 extern const std::string_view kReplicaSources;
 extern const std::string_view kReplicaSource;
 // What MySQL says otherwise than MariaDB: its replica status, the sessions that hold tables of bolvexa (MySQL has no
-// LOCK TABLES ... NOWAIT), its password policy (the validate_password component's settings).
+// LOCK TABLES ... NOWAIT), its password policy (the validate_password component's settings), how it would take the
+// account's password.
 extern const std::string_view kMySqlReplicaSource;
 extern const std::string_view kMySqlGroupMember;
 extern const std::string_view kMySqlHeldTables;
 extern const std::string_view kMySqlPasswordPolicy;
+extern const std::string_view kMySqlPasswordSettings;
 extern const std::string_view kMySqlBackupLockHeld;
 // The server's other sessions, for saying who holds a table: id, user, host, command and what it runs.
 extern const std::string_view kOtherSessions;

@@ -202,14 +202,10 @@ TEST(CreateCommand, TakesThePasswordFromStandardInputSendsTheWindowsStatementsAn
     const auto received = server.receivedStatements();
     auto planned = keptTexts(createRunPlan(literal, testing::buildDatabaseOf(received)));
     if (testing::onMySql()) {
-        // MySQL gets the password as a literal, and keeps the two account statements with <secret> in its place.
-        const Literal passwordLiteral = connection.quoteString(windows1250(password));
-        planned = keptTexts(createRunPlan(passwordLiteral, testing::buildDatabaseOf(received), PasswordForm::literal));
-        planned.erase(planned.begin(), planned.begin() + 2);
-        const auto accounts = std::search(received.begin(), received.end(), planned.begin(), planned.end());
-        ASSERT_GE(accounts - received.begin(), 2);
-        EXPECT_NE((accounts - 2)->find("IDENTIFIED BY <secret>"), std::string::npos) << *(accounts - 2);
-        EXPECT_NE((accounts - 1)->find("IDENTIFIED BY <secret>"), std::string::npos) << *(accounts - 1);
+        // MySQL gets the password's caching_sha2_password hash, with a salt of the tool's own.
+        const Literal hashLiteral = connection.quoteString(testing::accountPasswordHash(server));
+        planned =
+            keptTexts(createRunPlan(hashLiteral, testing::buildDatabaseOf(received), PasswordForm::cachingSha2Hash));
     }
     EXPECT_NE(std::search(received.begin(), received.end(), planned.begin(), planned.end()), received.end());
     EXPECT_EQ(received.back(), sql::kReleaseRunLock);

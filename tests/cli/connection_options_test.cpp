@@ -104,7 +104,7 @@ TEST_F(AdministratorWithPassword, TheAccountComesFromOptionsOrOptionFilesAndAFai
             // The statements of the run reach the server as the window sends them, whatever the option files say:
             // the demo text "átutalás" arrives as Windows-1250 and is stored as latin2.
             const auto received = server_.receivedStatements();
-            // MySQL keeps the account statements, which carry the password there, with <secret> in its place.
+            // MySQL's account statements carry the password's hash, with a salt of the tool's own.
             const std::string grant = testing::onMySql() ? TestServer::asKept(statementText(sql::kGrantPrivileges))
                                                          : std::string(sql::kCreateAccount);
             EXPECT_NE(std::find(received.begin(), received.end(), grant), received.end());

@@ -152,6 +152,41 @@ std::vector<RenderedCase> renderedCases() {
     }
     {
         ErrorValues values;
+        values.name = "caching_sha2_password_storage_format = PBKDF2_SHA512";
+        cases.push_back({"PasswordFormNamesTheSetting",
+                         ErrorKind::passwordFormUnavailable,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("olyan formában tárolná, amilyet a program nem készít "
+                                         "(caching_sha2_password_storage_format = PBKDF2_SHA512)"),
+                          QStringLiteral("A bolvexa adatbázis nem változott. Állítsa be a kiszolgálót")},
+                         false,
+                         {"would store the account's password in a form the tool does not make "
+                          "(caching_sha2_password_storage_format = PBKDF2_SHA512)",
+                          "Nothing was changed; let the server take that form"}});
+    }
+    {
+        ErrorValues values;
+        values.items = {"validate_password: validate_password.length = 8"};
+        values.name = "log_raw = ON, general_log = ON";
+        cases.push_back({"PasswordWouldBeLoggedNamesThePolicyAndTheLog",
+                         ErrorKind::passwordWouldBeLogged,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("A kiszolgáló jelszószabályának (validate_password: "
+                                         "validate_password.length = 8) magát a jelszót kell megvizsgálnia"),
+                          QStringLiteral("(log_raw = ON, general_log = ON): a jelszó olvashatóan állna a naplóban."),
+                          QStringLiteral("SET GLOBAL log_raw = OFF")},
+                         false,
+                         {"The server's password policy (validate_password: validate_password.length = 8) must "
+                          "judge the password itself",
+                          "(log_raw = ON, general_log = ON): the password would stand in the log in the clear. "
+                          "Nothing was changed"}});
+    }
+    {
+        ErrorValues values;
         values.flag = true;
         values.sessions = {kHolder};
         cases.push_back({"BackupLockOnMySql",

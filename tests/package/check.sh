@@ -70,9 +70,9 @@ dependencies_name_the_client_library_and_recommend_the_server() {
     echo "Depends: $depends"
     echo "Recommends: $recommends"
     # libmariadb3 is loaded at run time and Qt's Hungarian translation is a data file, so only the package rules can
-    # name them; Qt comes from dpkg-shlibdeps.
+    # name them; Qt and libcrypto's package (libssl3, Debian 13: libssl3t64) come from dpkg-shlibdeps.
     [[ ", $depends," == *", libmariadb3,"* && ", $depends," == *", qt6-translations-l10n,"* &&
-        $depends == *libqt6widgets6* ]] &&
+        $depends == *libqt6widgets6* && ", $depends," =~ ,\ libssl3(t64)?[\ ,] ]] &&
         [[ $recommends == "mariadb-server | mysql-server, pkexec" ]]
 }
 
@@ -211,7 +211,7 @@ dpkg-deb -x "$deb" "$tree"
 echo "Checking $(basename "$deb") ($(stat -c %s "$deb") bytes), extracted into a temporary folder"
 check "lintian finds no error" lintian_finds_no_error
 check "the package holds both programs, menu entry, metadata, icons, manual pages" package_holds_its_files
-check "dependencies name libmariadb3 and Qt, the server and pkexec are recommended" \
+check "dependencies name libmariadb3, Qt and libssl3, the server and pkexec are recommended" \
     dependencies_name_the_client_library_and_recommend_the_server
 check "the version and the file name name the Debian release it was built on" package_names_the_release_it_was_built_for
 check "the README's sizes for this release are the package's, within a tenth" readme_sizes_match_the_package

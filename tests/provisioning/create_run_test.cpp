@@ -74,6 +74,11 @@ TEST(CreateRunPlan, GrantsFirstThenBuildsTheTablesInADatabaseOfItsOwnWithTheClea
          {"CREATE USER IF NOT EXISTS `bolvexa`@`localhost`\r\n",
           "ALTER USER `bolvexa`@`localhost` IDENTIFIED WITH mysql_native_password AS 'secret'\r\n" + alter,
           "GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`\r\n"}},
+        // On MySQL, its caching_sha2_password hash, in CREATE USER too.
+        {PasswordForm::cachingSha2Hash,
+         {"CREATE USER IF NOT EXISTS `bolvexa`@`localhost` IDENTIFIED WITH caching_sha2_password AS 'secret'\r\n",
+          "ALTER USER `bolvexa`@`localhost` IDENTIFIED WITH caching_sha2_password AS 'secret'\r\n" + alter,
+          "GRANT ALL PRIVILEGES ON *.* TO `bolvexa`@`localhost`\r\n"}},
         // Where a validation plugin must judge the password, it goes as a literal, in CREATE USER too.
         {PasswordForm::literal,
          {"CREATE USER IF NOT EXISTS `bolvexa`@`localhost` IDENTIFIED BY 'secret'\r\n",
@@ -154,14 +159,16 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
     const auto received = server.receivedStatements();
     const std::string build = testing::buildDatabaseOf(received);
     ASSERT_FALSE(build.empty());
-    // On MariaDB the password reaches the server only as its hash, computed from its bytes by the tool. MySQL takes
-    // no such hash: there it goes as a literal, and MySQL keeps the two account statements in a form of its own, with
-    // <secret> for the password.
-    constexpr std::ptrdiff_t kRewritten = 2;
+    // The password reaches the server only as its hash, computed from its bytes by the tool: on MariaDB its
+    // mysql_native_password hash; on MySQL its caching_sha2_password hash with a salt of the tool's own and the
+    // server's digest rounds, which the server keeps as it came.
     auto planned = keptTexts(createRunPlan(quotedLiteral(nativePasswordHash("titok").view()), build));
     if (testing::onMySql()) {
-        planned = keptTexts(createRunPlan(quotedLiteral("titok"), build, PasswordForm::literal));
-        planned.erase(planned.begin(), planned.begin() + kRewritten);
+        const std::string stored = testing::accountPasswordHash(server);
+        ASSERT_EQ(stored.size(), 70u) << stored;
+        const std::string rounds = server.value("SELECT @@caching_sha2_password_digest_rounds").value_or("");
+        EXPECT_EQ(stored, cachingSha2PasswordHash("titok", stored.substr(7, 20), std::stoul(rounds)).view());
+        planned = keptTexts(createRunPlan(quotedLiteral(stored), build, PasswordForm::cachingSha2Hash));
     }
     const auto first = TestServer::asRun({});
     ASSERT_GT(received.size(), first.size() + planned.size());
@@ -169,13 +176,6 @@ TEST(CreateRun, OnAFreshServerBuildsTheDatabaseGrantsTheAccountAndSendsEachState
               std::vector<std::string>(first.begin(), first.end() - 1));
     const auto plan = std::search(received.begin(), received.end(), planned.begin(), planned.end());
     ASSERT_NE(plan, received.end());
-    if (testing::onMySql()) {
-        ASSERT_GE(plan - received.begin(), kRewritten);
-        for (auto account = plan - kRewritten; account != plan; ++account) {
-            EXPECT_NE(account->find("IDENTIFIED BY <secret>"), std::string::npos) << *account;
-            EXPECT_EQ(account->find("titok"), std::string::npos) << *account;
-        }
-    }
     static const std::regex readOnly(
         R"(^(SELECT|SHOW|CREATE TEMPORARY|DROP TEMPORARY|INSERT INTO (`[^`]+`\.)?`(expected|demo)#|\s*CREATE TEMPORARY))");
     // On MySQL the check compares with tables it makes in a database of its own and drops afterwards.
@@ -296,9 +296,8 @@ TEST(CreateRun, AFailedStatementLeavesBolvexaAsItWasRemovesWhatItBuiltAndTheNext
     auto planned =
         keptTexts(createRunPlan(quotedLiteral(nativePasswordHash("pw").view()), testing::buildDatabaseOf(rerun)));
     if (testing::onMySql()) {
-        // MySQL keeps the account statements, which carry the password literal there, in a form of its own.
-        planned = keptTexts(createRunPlan(quotedLiteral("pw"), testing::buildDatabaseOf(rerun), PasswordForm::literal));
-        planned.erase(planned.begin(), planned.begin() + 2);
+        planned = keptTexts(createRunPlan(quotedLiteral(testing::accountPasswordHash(server)),
+                                          testing::buildDatabaseOf(rerun), PasswordForm::cachingSha2Hash));
     }
     const auto grant = std::find(rerun.begin(), rerun.end(), planned.front());
     ASSERT_GE(rerun.end() - grant, static_cast<std::ptrdiff_t>(planned.size()));

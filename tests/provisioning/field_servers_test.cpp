@@ -376,7 +376,7 @@ const FieldFault kFieldFaults[] = {
      .nothingChanged = true,
      .mySqlOnly = true},
     // MySQL's validate_password component judges the literal before anything of the office's changes; MySQL writes
-    // <secret> for it in its general log.
+    // <secret> for it in its general log, unless the log is raw (below).
     {.name = "ValidatePasswordRefusesThePassword",
      .before = {"INSTALL COMPONENT 'file://component_validate_password'"},
      .said = {"The server's password policy did not accept the password (validate_password: ",
@@ -386,6 +386,36 @@ const FieldFault kFieldFaults[] = {
     {.name = "ValidatePasswordTakesThePassword",
      .before = {"INSTALL COMPONENT 'file://component_validate_password'"},
      .password = "J\xF3 titok 'n\xE9lk\xFCl' 2026",
+     .mySqlOnly = true},
+    // Where the policy needs the text and the general log takes statements raw, the password would stand in the log:
+    // refused before anything changes.
+    {.name = "ValidatePasswordWithARawGeneralLog",
+     .arguments = {"--log-raw=ON"},
+     .before = {"INSTALL COMPONENT 'file://component_validate_password'"},
+     .said = {"The server's password policy (validate_password: ", "validate_password.length = 8",
+              "(log_raw = ON, general_log = ON): the password would stand in the log in the clear. Nothing was "
+              "changed; turn the raw log off"},
+     .nothingChanged = true,
+     .password = "J\xF3 titok 'n\xE9lk\xFCl' 2026",
+     .mySqlOnly = true},
+    // Without a policy the raw general log gets the password's caching_sha2_password hash, never the password.
+    {.name = "RawGeneralLogGetsOnlyTheHash", .arguments = {"--log-raw=ON"}, .mySqlOnly = true},
+    // A server that would store the password in another form than the tool's hash is refused before anything changes.
+    {.name = "Pbkdf2StorageFormat",
+     .before = {"SET GLOBAL caching_sha2_password_storage_format = 'PBKDF2_SHA512'"},
+     .said = {"would store the account's password in a form the tool does not make "
+              "(caching_sha2_password_storage_format = PBKDF2_SHA512)",
+              "Nothing was changed; let the server take that form"},
+     .nothingChanged = true,
+     .mySqlOnly = true},
+    {.name = "AuthenticationPolicyDemandsAnotherPlugin",
+     .before = {"SET GLOBAL authentication_policy = 'sha256_password,,'"},
+     .said = {"in a form the tool does not make (authentication_policy = sha256_password,,)"},
+     .nothingChanged = true,
+     .mySqlOnly = true},
+    // A policy that lets a statement name any plugin, only preferring another for IDENTIFIED BY, takes the hash.
+    {.name = "AuthenticationPolicyPrefersAnotherPlugin",
+     .before = {"SET GLOBAL authentication_policy = '*:sha256_password,,'"},
      .mySqlOnly = true},
 };
 

@@ -603,6 +603,11 @@ std::string accountCount(const TestServer& server, const std::string& user) {
     return server.value("SELECT COUNT(*) FROM mysql.user WHERE User = '" + user + "'").value_or("");
 }
 
+std::string accountPasswordHash(const TestServer& server) {
+    return server.value("SELECT authentication_string FROM mysql.user WHERE User = 'bolvexa' AND Host = 'localhost'")
+        .value_or("");
+}
+
 std::vector<std::string> copies(const TestServer& server) {
     std::vector<std::string> names;
     for (const auto& row : server.query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "

@@ -155,6 +155,11 @@ std::vector<Row> allAccounts(const TestServer& server);
 // How many accounts of this name the server has (every host).
 std::string accountCount(const TestServer& server, const std::string& user);
 
+// The password hash the server keeps for bolvexa@localhost (mysql.user's authentication_string): on MySQL the
+// caching_sha2_password hash with the salt the tool made, which the account statements carried. Empty where there is
+// no such account.
+std::string accountPasswordHash(const TestServer& server);
+
 // The tool's databases beside bolvexa (copies and build databases), in order.
 std::vector<std::string> sideDatabases(const TestServer& server);
 
