@@ -164,12 +164,15 @@ const std::string_view kUseBuildDatabase = R"sql(USE {build})sql";
 // The mark that tells the tool's own databases beside bolvexa from the office's: a table written right after the
 // database is made, holding what made it ({kind}: 'mentes' for a copy, 'uj' for a build database), the server's time
 // and the run's session. `definiciok` is set where the drop keeps its definitions table in the copy, so that an office
-// table of that name is never taken for it.
+// table of that name is never taken for it. It holds one row, keyed by what made it: a server that requires a primary
+// key on every new table (MySQL's sql_require_primary_key, MariaDB's innodb_force_primary_key) takes it. A mark
+// written by an earlier version has no key, and is read the same way.
 const std::string_view kCreateMark = R"sql(CREATE TABLE {database}.{table} (
  `fajta` VARCHAR(10) NOT NULL,
  `keszult` DATETIME(6) NOT NULL,
  `kapcsolat` BIGINT UNSIGNED NOT NULL,
- `definiciok` TINYINT NOT NULL DEFAULT 0
+ `definiciok` TINYINT NOT NULL DEFAULT 0,
+ PRIMARY KEY (`fajta`)
 ))sql";
 const std::string_view kWriteMark = R"sql(INSERT INTO {database}.{table} (`fajta`, `keszult`, `kapcsolat`)
 VALUES ({kind}, NOW(6), CONNECTION_ID()))sql";
@@ -210,7 +213,9 @@ const std::string_view kDropKeptFunction = R"sql(DROP FUNCTION `bolvexa`.{table}
 const std::string_view kDropKeptEvent = R"sql(DROP EVENT `bolvexa`.{table})sql";
 // Beside its text in utf8mb4, each definition keeps the modes SHOW CREATE reports for it and its bytes in its own
 // character_set_client, as they are sent to make it again; the row of the kind DATABASE keeps bolvexa's own default
-// character set and collation in the last two of the mode columns.
+// character set and collation in the last two of the mode columns. A kind and a name are kept once: they are the
+// table's primary key, which a server that requires one on every new table asks for (a copy made by an earlier
+// version has none, and is read the same way).
 const std::string_view kCreateDefinitionsTable = R"sql(CREATE TABLE {copy}.{table} (
  `fajta` VARCHAR(20) NOT NULL,
  `nev` VARCHAR(64) NOT NULL,
@@ -219,7 +224,8 @@ const std::string_view kCreateDefinitionsTable = R"sql(CREATE TABLE {copy}.{tabl
  `time_zone` VARCHAR(64) NULL,
  `character_set_client` VARCHAR(64) NULL,
  `collation_connection` VARCHAR(64) NULL,
- `definicio_bajtok` LONGBLOB NULL
+ `definicio_bajtok` LONGBLOB NULL,
+ PRIMARY KEY (`fajta`, `nev`)
 ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin)sql";
 const std::string_view kKeepDefinition =
     R"sql(INSERT INTO {copy}.{table} (`fajta`, `nev`, `definicio`, `sql_mode`, `time_zone`, `character_set_client`,
