@@ -421,7 +421,7 @@ ErrorNote keptNote(const KeptRecords& kept) {
     for (const auto& table : kept.tables) {
         tables.push_back(shownFromServer(table));
     }
-    return {NoteKind::keptRecords, kept.database, std::move(tables), std::nullopt, {}, kept.notAllLookedAt};
+    return kept.note(std::move(tables));
 }
 
 // MySQL's caching_sha2_password, the plugin a password set with IDENTIFIED BY gets there, takes at most 256 bytes
@@ -495,7 +495,7 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
             run.exchanged();
             throw error.withNote({NoteKind::lostDuringExchange, run.copy, {}, {}, {}});
         }
-        throw unchangedWithTakeBack(explainedMoveError(error), run);
+        throw unchangedWithTakeBack(explainedMoveError(connection, error), run);
     }
 
     // From here on the new installation is in bolvexa, whatever happens; the earlier tables are in the copy.

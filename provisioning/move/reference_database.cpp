@@ -4,6 +4,7 @@
 #include "provisioning/move/reference_database.h"
 
 #include "provisioning/connection/database_error.h"
+#include "provisioning/guards/short_lock_waits.h"
 #include "provisioning/guards/wait_reports.h"
 #include "provisioning/move/side_databases.h"
 #include "provisioning/texts/sql_text.h"
@@ -31,12 +32,23 @@ ReferenceTables::ReferenceTables(Connection& connection) : connection_(connectio
     // database: its check compares with temporary tables, as on MariaDB.
     try {
         // Making a database waits for a backup lock or a global read lock up to the session's lock wait, with no
-        // watch over it: one held now is said as the backup lock it is.
-        if (connection_.select(statementText(sql::kMySqlBackupLockHeld)).at(0).at(0).value_or("0") != "0") {
+        // watch over it: one held now is said as the backup lock it is. Where the performance schema does not show
+        // metadata locks, it cannot be seen before: a database of a new name waits for nothing else, so a wait that
+        // runs out is said as the backup lock too.
+        const bool locksShown = metadataLocksShown(connection_);
+        if (locksShown &&
+            connection_.select(statementText(sql::kMySqlBackupLockHeld)).at(0).at(0).value_or("0") != "0") {
             throw backupLockError(connection_);
         }
         const std::string name = freeSideName(connection_, kBuildPrefix);
-        connection_.execute(filledStatement(sql::kCreateSideDatabase, {{marks::database, quotedIdentifier(name)}}));
+        try {
+            connection_.execute(filledStatement(sql::kCreateSideDatabase, {{marks::database, quotedIdentifier(name)}}));
+        } catch (const DatabaseError& error) {
+            if (!locksShown && error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) {
+                throw backupLockError(connection_);
+            }
+            throw;
+        }
         database_ = name;
     } catch (const DatabaseError& error) {
         if (!lacksPrivilege(error)) {

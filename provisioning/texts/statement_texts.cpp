@@ -247,6 +247,11 @@ WHERE TABLE_SCHEMA = {name} AND TABLE_NAME = {table_name} AND COLUMN_NAME = 'def
 const std::string_view kKeptDefinitionsWithModes = R"sql(SELECT fajta, nev, definicio, sql_mode, time_zone,
  character_set_client, collation_connection, definicio_bajtok FROM {copy}.{table} WHERE fajta <> 'DATABASE'
 ORDER BY FIELD(fajta, 'FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT'), nev)sql";
+// Whether a copy keeps events, and whether the server shows (and so makes) events: one whose event scheduler is
+// disabled refuses this look, as it refuses to make an event.
+const std::string_view kKeptEvents = R"sql(SELECT COUNT(*) FROM {copy}.{table} WHERE fajta = 'EVENT')sql";
+const std::string_view kEventsShown =
+    R"sql(SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA = 'bolvexa')sql";
 const std::string_view kKeptDatabaseDefaults =
     R"sql(SELECT character_set_client, collation_connection FROM {copy}.{table} WHERE fajta = 'DATABASE')sql";
 // bolvexa made again by the restore with the defaults a drop kept.
@@ -284,6 +289,18 @@ const std::string_view kShortLockWait = R"sql(SET SESSION lock_wait_timeout = 1)
 const std::string_view kRunLockWait = R"sql(SET SESSION lock_wait_timeout = {seconds})sql";
 const std::string_view kTryTable = R"sql(LOCK TABLES `bolvexa`.{table} WRITE NOWAIT)sql";
 const std::string_view kUnlockTables = R"sql(UNLOCK TABLES)sql";
+// MySQL has no NOWAIT: its lock request waits the session's lock wait, at least a second there.
+const std::string_view kTryTableWaiting = R"sql(LOCK TABLES `bolvexa`.{table} WRITE)sql";
+// MariaDB's lock requests on routines fail at once where they would wait.
+const std::string_view kNoLockWait = R"sql(SET SESSION lock_wait_timeout = 0)sql";
+// Whether another session uses a procedure or function of bolvexa (runs it, or called it in a transaction still
+// open): making one under its name takes the lock its drop would wait for, and then fails, since the routine exists,
+// with nothing changed. Where the routine is gone meanwhile the statement makes it, and the look drops it again at
+// once (kDropKeptProcedure, kDropKeptFunction). The characteristics keep a server that writes a binary log from
+// refusing the function before it looks for the lock.
+const std::string_view kTryProcedure = R"sql(CREATE PROCEDURE `bolvexa`.{table}() BEGIN END)sql";
+const std::string_view kTryFunction =
+    R"sql(CREATE FUNCTION `bolvexa`.{table}() RETURNS INT DETERMINISTIC NO SQL RETURN 0)sql";
 
 // The account statements where the server judges passwords with a validation plugin: the plugin cannot judge a hash,
 // and refuses an account made without a password, so the password goes as a literal, in CREATE USER too.
@@ -345,11 +362,18 @@ const std::string_view kMySqlReplicaSource = R"sql(SHOW REPLICA STATUS)sql";
 // only a running group_replication plugin fills with a state other than OFFLINE. A group takes no MyISAM table.
 const std::string_view kMySqlGroupMember = R"sql(SELECT MEMBER_STATE FROM performance_schema.replication_group_members
 WHERE MEMBER_ID = @@GLOBAL.server_uuid AND MEMBER_STATE IN ('ONLINE', 'RECOVERING', 'UNREACHABLE'))sql";
-// The tables of bolvexa on which another session holds a metadata lock (an open transaction that read them, LOCK
-// TABLES, a running statement): read from the performance schema, without taking or waiting for any lock.
-const std::string_view kMySqlHeldTables = R"sql(SELECT DISTINCT OBJECT_NAME FROM performance_schema.metadata_locks
-WHERE OBJECT_TYPE = 'TABLE' AND OBJECT_SCHEMA = 'bolvexa' AND LOCK_STATUS = 'GRANTED'
+// The tables, views, procedures and functions of bolvexa on which another session holds a metadata lock (an open
+// transaction that read them or called them, LOCK TABLES, a running statement): read from the performance schema,
+// without taking or waiting for any lock. It shows them only where the performance schema is on and its metadata-lock
+// instrument enabled (kMySqlMetadataLocksShown); otherwise it lists nothing, and PS_CURRENT_THREAD_ID() fails.
+const std::string_view kMySqlHeldObjects =
+    R"sql(SELECT DISTINCT OBJECT_TYPE, OBJECT_NAME FROM performance_schema.metadata_locks
+WHERE OBJECT_TYPE IN ('TABLE', 'PROCEDURE', 'FUNCTION') AND OBJECT_SCHEMA = 'bolvexa' AND LOCK_STATUS = 'GRANTED'
 AND OWNER_THREAD_ID <> PS_CURRENT_THREAD_ID())sql";
+// 1 where the performance schema shows metadata locks: it is on (performance_schema = ON, which only a start of the
+// server sets) and its instrument for them is enabled (an option of the server, or set at run time).
+const std::string_view kMySqlMetadataLocksShown = R"sql(SELECT @@GLOBAL.performance_schema AND EXISTS
+(SELECT 1 FROM performance_schema.setup_instruments WHERE NAME = 'wait/lock/metadata/sql/mdl' AND ENABLED = 'YES'))sql";
 // MySQL's password policy: the validate_password component (validate_password.length, ...) or the older plugin of
 // the same name (validate_password_length, ...); a server without either has none of these settings.
 const std::string_view kMySqlPasswordPolicy = R"sql(SHOW GLOBAL VARIABLES LIKE 'validate_password%')sql";
