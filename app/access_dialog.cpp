@@ -329,10 +329,8 @@ QString AccessDialog::tryConnection() {
         case bolvexa::LoginState::notPrivileged:
             return notPrivileged(QString::fromStdString(bolvexa::accountName(connection_)));
         }
-    } catch (const bolvexa::DatabaseError& error) {
-        return QStringLiteral("A kapcsolódás nem sikerült: %1").arg(withFullStop(hungarianText(error)));
     } catch (const std::exception& error) {
-        return QStringLiteral("A kapcsolódás nem sikerült: %1").arg(withFullStop(QString::fromUtf8(error.what())));
+        return QStringLiteral("A kapcsolódás nem sikerült: %1").arg(withFullStop(windowText(error)));
     }
     return {};
 }

@@ -25,10 +25,8 @@ void ActionWorker::start(std::function<Outcome()> work) {
         Outcome outcome;
         try {
             outcome = work();
-        } catch (const bolvexa::DatabaseError& error) {
-            outcome = Outcome{false, hungarianText(error).toStdString()};
         } catch (const std::exception& error) {
-            outcome = Outcome{false, std::string(error.what())};
+            outcome = Outcome{false, windowText(error).toStdString()};
         }
         outcome_ = std::move(outcome);
         bolvexa::handOver(&outcome_);

@@ -134,6 +134,25 @@ QString heldObject(const bolvexa::ErrorValues& v) {
 
 // The kind's own Hungarian text: what happened, and what to do next (said after the sentence that nothing was
 // changed).
+// The tables of a copy the restore could not open and left there ("kivéve a … táblát, …"), and the way on.
+QString tablesLeftText(const std::vector<std::string>& tables) {
+    QStringList named;
+    for (const auto& table : tables) {
+        named << namedTable(q(table));
+    }
+    const QString first = named.isEmpty() ? QString() : named.front();
+    return (named.size() == 1 ? QStringLiteral("kivéve %1 %2 táblát, amelyet a kiszolgáló nem tud megnyitni (a "
+                                               "fájljai sérültek vagy hiányoznak): ez a mentésben marad.")
+                                    .arg(articleFor(first), first)
+                              : QStringLiteral("kivéve ezeket a táblákat, amelyeket a kiszolgáló nem tud megnyitni (a "
+                                               "fájljaik sérültek vagy hiányoznak): %1; ezek a mentésben maradnak.")
+                                    .arg(named.join(QStringLiteral(", "))));
+}
+
+const QString kRepairAndRestore =
+    QStringLiteral("Javítsa ki a táblát a mentésben (REPAIR TABLE), vagy ha nincs benne megőrzendő adat, törölje "
+                   "(DROP TABLE IF EXISTS), majd futtassa újra a bolvexa-create-cli restore parancsot!");
+
 struct Said {
     QString what;
     QString next;
@@ -182,6 +201,18 @@ Said kindText(const bolvexa::DatabaseError& error) {
                                "objektumokra). A kiszolgáló üzenete: %3")
                     .arg(articleFor(q(v.name)), q(v.name), q(v.server)),
                 QStringLiteral("Adja meg a felhasználónak ezt a jogosultságot, vagy ellenőrizzen rendszergazdaként!")};
+    case ErrorKind::checkWouldWriteBinaryLog:
+        return {QStringLiteral("Az ellenőrzés saját ideiglenes táblákkal veti össze a táblákat, és ez a kiszolgáló "
+                               "ezeket beírná a bináris naplójába (binlog_format = %1), ahol egy replika saját "
+                               "tranzakcióinak venné őket, %2 %3 felhasználó pedig nem zárhatja ki a munkamenetét a "
+                               "bináris naplóból (a SET SESSION sql_log_bin = 0 utasításhoz %4 jogosultság kell), "
+                               "ezért az ellenőrzés elmaradt. A kiszolgáló üzenete: %5")
+                    .arg(q(v.detail), articleFor(q(v.name)), q(v.name),
+                         v.flag ? QStringLiteral("SYSTEM_VARIABLES_ADMIN vagy SESSION_VARIABLES_ADMIN")
+                                : QStringLiteral("BINLOG ADMIN"),
+                         q(v.server)),
+                QStringLiteral("Ellenőrizzen rendszergazdaként, vagy adja meg a felhasználónak ezt a "
+                               "jogosultságot!")};
     case ErrorKind::galeraWithoutMyIsam:
         return {QStringLiteral("Az adatbázis-kiszolgáló egy Galera-fürt csomópontja (wsrep_on = ON), és a beállítása "
                                "(%1) mellett nem replikálja a MyISAM-táblák sorait: a bolvexa táblái MyISAM-táblák, "
@@ -299,6 +330,11 @@ Said kindText(const bolvexa::DatabaseError& error) {
                                "áthelyezni, sem definícióként megőrizni nem tud.")
                     .arg(q(v.name), q(v.table)),
                 QStringLiteral("Mentse el és törölje, majd indítsa újra a törlést!")};
+    case ErrorKind::routineGrantsUnreadable:
+        return {QStringLiteral("A bolvexa adatbázisban eljárások vagy függvények vannak, és a kiszolgáló a "
+                               "törlésükkor a rájuk adott jogokat is törli, de ez a bejelentkezés nem olvashatja "
+                               "ezeket a jogokat (mysql.procs_priv), így a törlés nem tudná megőrizni őket."),
+                QStringLiteral("Törölje olyan rendszergazdaként, aki olvashatja a mysql adatbázist!")};
     case ErrorKind::objectsKeepComing:
         return {QStringLiteral("Egy másik munkamenet újabb és újabb táblákat vagy más objektumokat hoz létre a "
                                "bolvexa adatbázisban, miközben a törlés félreteszi őket."),
@@ -429,13 +465,24 @@ Said kindText(const bolvexa::DatabaseError& error) {
                 QStringLiteral("Távolítsa el a fájlt a kiszolgáló adatkönyvtárában lévő bolvexa mappából, és indítsa "
                                "újra a törlést!")};
     }
+    case ErrorKind::tablesNotMoved: {
+        const QString copy = q(v.database);
+        QString what =
+            QStringLiteral("%1 %2 mentés visszakerült a bolvexa adatbázisba, ").arg(leadingArticle(copy), copy) +
+            tablesLeftText(v.items);
+        if (!v.detail.empty()) {
+            what += QStringLiteral(" A bolvexa korábbi táblái %1 %2 adatbázisban maradtak meg.")
+                        .arg(articleFor(q(v.detail)), q(v.detail));
+        }
+        return {what, kRepairAndRestore};
+    }
     case ErrorKind::definitionsNotMade: {
         const QString copy = q(v.database);
         QString what = (v.flag ? QStringLiteral("%1 %2 mentés táblái visszakerültek a bolvexa adatbázisba")
                                : QStringLiteral("%1 %2 mentésben nem volt tábla"))
                            .arg(leadingArticle(copy), copy) +
-                       QStringLiteral(", de ezeket nem sikerült újra létrehozni a velük megőrzött definíciókból: %1. "
-                                      "A definíciójuk a %2.%3 táblában marad.")
+                       QStringLiteral(", de ezeket nem sikerült újra létrehozni, illetve újra megadni abból, amit a "
+                                      "mentés őriz: %1. A %2.%3 táblában maradnak.")
                            .arg(listed(v.items), copy, q(v.name));
         if (!v.detail.empty()) {
             what += QStringLiteral(" A bolvexa korábbi táblái %1 %2 adatbázisban maradtak meg.")
@@ -501,6 +548,9 @@ QString noteText(const bolvexa::ErrorNote& note) {
         }
         return text + QStringLiteral(" Visszaállításuk a parancssorból: bolvexa-create-cli restore %1").arg(database);
     }
+    case NoteKind::tablesNotMoved:
+        return QStringLiteral("A visszaállítás minden mást visszahozott, ") +
+               tablesLeftText(note.tables.value_or(std::vector<std::string>{})) + QLatin1Char(' ') + kRepairAndRestore;
     case NoteKind::newTablesInPlace:
         return QStringLiteral("Az új táblák a helyükön vannak a bolvexa adatbázisban.");
     case NoteKind::keptRecords: {
@@ -595,6 +645,13 @@ QString keptRecordsText(const QString& database, const QStringList& shownTables,
                 : QStringLiteral(" (%1 nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet köztük olyan is, "
                                  "amely csak mintaadatokat tartalmaz.)")
                       .arg(lookStopCause(lookStopped, refusal)));
+}
+
+QString windowText(const std::exception& error) {
+    if (const auto* database = dynamic_cast<const bolvexa::DatabaseError*>(&error)) {
+        return hungarianText(*database);
+    }
+    return QString::fromUtf8(error.what());
 }
 
 QString hungarianText(const bolvexa::DatabaseError& error) {

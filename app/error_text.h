@@ -5,11 +5,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 // A failure as the window says it, in Hungarian: the original program's own text (and the server's message in it)
 // as it stands, and what the tool adds (that nothing was changed, where the records are, what to do next) in a
 // paragraph of its own below it; a failure that is the tool's own is Hungarian throughout.
 QString hungarianText(const bolvexa::DatabaseError& error);
+
+// Any failure as the window says it: a DatabaseError in Hungarian, any other by its own text. The one place where an
+// exception becomes the window's words.
+QString windowText(const std::exception& error);
 
 // The sentence that says where the tables with records were kept (their names as shown, with the catalogue's
 // Hungarian names beside them), and why not all of them could be looked into where the look stopped (refusal: the

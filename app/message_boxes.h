@@ -27,9 +27,7 @@ bool askReplaceExistingData(const QString& message);
 template <typename Handler> void guarded(Handler&& handler) {
     try {
         handler();
-    } catch (const bolvexa::DatabaseError& error) {
-        showErrorDisplay(hungarianText(error));
     } catch (const std::exception& error) {
-        showErrorDisplay(QString::fromUtf8(error.what()));
+        showErrorDisplay(windowText(error));
     }
 }

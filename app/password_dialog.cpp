@@ -15,22 +15,18 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
 // The UTF-8 bytes of a field's text, wiped when done.
-class FieldBytes {
-public:
-    explicit FieldBytes(const QLineEdit* field) : bytes_(field->text().toUtf8()) {}
-    ~FieldBytes() { explicit_bzero(bytes_.data(), bytes_.size()); }
-    FieldBytes(const FieldBytes&) = delete;
-    FieldBytes& operator=(const FieldBytes&) = delete;
-
-    std::string_view view() const { return {bytes_.constData(), static_cast<std::size_t>(bytes_.size())}; }
-
-private:
-    QByteArray bytes_;
-};
+// The field's text as UTF-8 bytes, held as a Secret; the bytes between are wiped at once.
+bolvexa::Secret fieldBytes(const QLineEdit* field) {
+    QByteArray utf8 = field->text().toUtf8();
+    bolvexa::Secret bytes(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    explicit_bzero(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    return bytes;
+}
 
 QString messageFor(bolvexa::PasswordProblem problem) {
     switch (problem) {
@@ -118,8 +114,8 @@ void PasswordDialog::clearFields() {
 }
 
 void PasswordDialog::accept() {
-    const FieldBytes first(password_);
-    const FieldBytes second(repeated_);
+    const bolvexa::Secret first = fieldBytes(password_);
+    const bolvexa::Secret second = fieldBytes(repeated_);
     bolvexa::CheckedPassword checked = bolvexa::checkPassword(first.view(), second.view());
     clearFields();
     if (checked.problem != bolvexa::PasswordProblem::none) {

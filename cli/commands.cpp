@@ -307,7 +307,7 @@ int drop(const ClientArguments& arguments, bool confirmed, bool discardRecords) 
                               ? "This drops the database bolvexa with all its tables and records; nothing is kept "
                                 "and it cannot be undone. Type yes to drop it: "
                               : "This drops the database bolvexa; tables with records other than the demo rows "
-                                "are first moved into a new database bolvexa_mentes_DATE_TIME and kept there. "
+                                "are first moved into a new database bolvexa_mentes_DATE_TIME_SESSION and kept there. "
                                 "Type yes to drop it: ")) {
                  std::cerr << "Nothing was dropped.\n";
                  return kFailed;
@@ -335,8 +335,11 @@ int listCopies(const ClientArguments& arguments) {
         for (const auto& copy : copies) {
             std::cout << copy.database << (copy.made.empty() ? "" : " (made " + copy.made + ")") << ":\n";
             for (const auto& table : copy.tables) {
+                const bool counted = table.rows.find_first_of("0123456789") != std::string::npos;
                 std::cout << "  " << shownFromServer(table.name) << ": " << table.rows
-                          << (table.rows == "1" ? " row\n" : " rows\n");
+                          << (!counted            ? "\n"
+                              : table.rows == "1" ? " row\n"
+                                                  : " rows\n");
             }
         }
         return std::cout.flush() ? 0 : kFailed;
@@ -376,8 +379,9 @@ const Command kCommands[] = {
                Where the tables it clears hold rows other than its demo rows, it names them and
                stops with status 1, changing nothing; with --replace-data it goes on. The tables
                it clears are never emptied in place: they are moved whole into a new database
-               bolvexa_mentes_DATE_TIME once no session writes to them any more, and the ones
-               holding anything but demo rows are kept there, named on standard output.)",
+               bolvexa_mentes_DATE_TIME_SESSION once no session writes to them any more, and
+               the ones holding anything but demo rows are kept there, named on standard
+               output.)",
      .run = [](const Invocation& invocation) { return create(invocation.client, invocation.given("--replace-data")); }},
     {.name = "verify",
      .help = R"(Report, table by table, whether bolvexa holds exactly the tables, columns, types,
@@ -389,17 +393,17 @@ const Command kCommands[] = {
      .options = {"--yes", "--discard-records"},
      .help = R"(Drop the database bolvexa, after "yes" on standard input unless --yes is given.
                Its tables that hold anything other than the demo rows are first moved whole into
-               a new database bolvexa_mentes_DATE_TIME, named on standard output, and kept there;
-               with --discard-records everything is dropped and nothing is kept. The account
-               stays.)",
+               a new database bolvexa_mentes_DATE_TIME_SESSION, named on standard output, and
+               kept there; with --discard-records everything is dropped and nothing is kept.
+               The account stays.)",
      .run =
          [](const Invocation& invocation) {
              return drop(invocation.client, invocation.given("--yes"), invocation.given("--discard-records"));
          }},
     {.name = "copies",
-     .help = R"(List the copies bolvexa_mentes_DATE_TIME that create and drop keep: each with
-               when it was made and its tables with their row counts ("more than 1000" where
-               the engine counts row by row). Changes nothing.)",
+     .help = R"(List the copies bolvexa_mentes_DATE_TIME_SESSION that create and drop keep:
+               each with when it was made and its tables with their row counts ("more than
+               1000" where the engine counts row by row). Changes nothing.)",
      .run = [](const Invocation& invocation) { return listCopies(invocation.client); }},
     {.name = "restore",
      .operand = "COPY",

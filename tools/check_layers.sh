@@ -1,16 +1,21 @@
 #!/bin/bash
 # Keeps the architecture that the folders draw: reads every #include line of the library, the window, the
-# command-line tool and the set-up helper, and names each one that runs against it.
+# command-line tool and the set-up helper, finds the file each one reaches as the compiler finds it, and names each
+# one that runs against the architecture.
 # - provisioning/ stands in six layers, each a folder, from the bottom up: bytes, texts, connection, guards, move,
 #   actions. A file includes only its own layer or a layer below; nothing of app/, cli/, helper/, tests/ or bench/,
 #   and nothing of Qt.
 # - app/ and cli/ include only the library's outward face (the list below).
 # - helper/ includes only the set-up helper's statements.
+# An include is judged by the file it reaches, whatever its spelling ("../move/x.h", <provisioning/move/x.h>): the
+# compiler's own search lists for the project's include folders (the checkout, MariaDB Connector/C's and Qt's) say
+# where it looks, in its order: a quoted name in the including file's folder first.
 # Usage: bash tools/check_layers.sh [CHECKOUT]   (this checkout where none is named). Exits 1 where an include runs
 # against the order, naming each as FILE:LINE.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
+root=$(pwd -P)
 
 layers=(bytes texts connection guards move actions)
 # What the window and the command-line tool may include of the library: the actions, the connection they take and
@@ -66,6 +71,72 @@ includes_of() { # FILE: LINE:"header" or LINE:<header>, one include a line
 }
 sources() { find "$@" -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort; }
 
+# The compiler's search lists: the folders it looks in for a quoted name after the including file's own, and for a
+# name in angle brackets.
+quote_dirs=()
+angle_dirs=()
+search_lists() {
+    local flags=(-std=c++20 -I "$root") mode="" line
+    # shellcheck disable=SC2207 # the flags are words
+    flags+=($(pkg-config --cflags-only-I libmariadb Qt6Widgets Qt6Concurrent 2>/dev/null || true))
+    while IFS= read -r line; do
+        case $line in
+        '#include "..." search starts here:') mode=quote ;;
+        '#include <...> search starts here:') mode=angle ;;
+        'End of search list.') mode="" ;;
+        ' '*)
+            line=${line# }
+            line=${line% (framework directory)}
+            [[ $mode == quote ]] && quote_dirs+=("$line")
+            [[ $mode == angle ]] && angle_dirs+=("$line")
+            ;;
+        esac
+    done < <("${CXX:-c++}" "${flags[@]}" -E -v -x c++ /dev/null 2>&1 >/dev/null)
+}
+search_lists
+
+# normalised PATH: the path without "." and ".." steps (the checkout's own files are no symbolic links).
+normalised() {
+    local part parts=() IFS=/
+    for part in $1; do
+        case $part in
+        '' | .) ;;
+        ..) ((${#parts[@]})) && unset 'parts[${#parts[@]}-1]' ;;
+        *) parts+=("$part") ;;
+        esac
+    done
+    normal="/${parts[*]}"
+}
+
+# reached FILE SPELLED: sets target to the file the include reaches, as a path from the checkout's root where it is
+# one of the checkout's (app/x.h), as an absolute path where it is outside, and to nothing where the compiler would
+# find none.
+reached() {
+    local file=$1 spelled=$2 name dir dirs=()
+    name=${spelled:1:${#spelled}-2}
+    target=""
+    [[ $spelled == \"* ]] && dirs=("$root/${file%/*}" "${quote_dirs[@]}")
+    dirs+=("${angle_dirs[@]}")
+    for dir in "${dirs[@]}"; do
+        if [[ -f $dir/$name ]]; then
+            normalised "$dir/$name"
+            target=$normal
+            break
+        fi
+    done
+    [[ $target == "$root"/* ]] && target=${target#"$root"/}
+    return 0
+}
+
+# said SPELLED REACHED: sets shown to the include as the message names it: its spelling, and the checkout's file it
+# reaches where the spelling names another.
+said() {
+    shown=$1
+    if [[ -n $2 && $2 != /* && ${1:1:${#1}-2} != "$2" ]]; then
+        shown="$1 ($2)"
+    fi
+}
+
 while IFS= read -r file; do
     folder=${file#provisioning/}
     if [[ $folder != */* ]]; then
@@ -80,20 +151,24 @@ while IFS= read -r file; do
     fi
     while IFS=: read -r line include; do
         checked=$((checked + 1))
-        if [[ $include =~ ^\<Q ]]; then
-            fault "$file:$line: includes $include: the library holds no Qt"
-        elif [[ $include =~ ^\"(app|cli|helper|tests|bench)/ ]]; then
-            fault "$file:$line: includes $include: the library includes nothing of the programs or the tests"
-        elif [[ $include =~ ^\"provisioning/([a-z_]+)/ ]]; then
+        reached "$file" "$include"
+        said "$include" "$target"
+        if [[ $include =~ ^\<Q || $target == */qt6/* ]]; then
+            fault "$file:$line: includes $shown: the library holds no Qt"
+        elif [[ $target =~ ^(app|cli|helper|tests|bench)/ || (-z $target && $include =~ ^\"(app|cli|helper|tests|bench)/) ]]; then
+            fault "$file:$line: includes $shown: the library includes nothing of the programs or the tests"
+        elif [[ $target =~ ^provisioning/([a-z_]+)/ || (-z $target && $include =~ ^\"provisioning/([a-z_]+)/) ]]; then
             other=${BASH_REMATCH[1]}
             theirs=$(rank_of "$other")
             if [[ -z $theirs ]]; then
-                fault "$file:$line: includes $include, which stands in no layer"
+                fault "$file:$line: includes $shown, which stands in no layer"
             elif ((theirs > own)); then
-                fault "$file:$line: includes $include: $other stands above $layer"
+                fault "$file:$line: includes $shown: $other stands above $layer"
             fi
-        elif [[ $include =~ ^\"provisioning/ ]]; then
-            fault "$file:$line: includes $include, which stands in no layer"
+        elif [[ $target =~ ^provisioning/ || (-z $target && $include =~ ^\"provisioning/) ]]; then
+            fault "$file:$line: includes $shown, which stands in no layer"
+        elif [[ -n $target && $target != /* ]]; then
+            fault "$file:$line: includes $shown, which stands outside the library"
         fi
     done < <(includes_of "$file")
 done < <(sources provisioning | grep -v '/CMakeLists.txt$')
@@ -104,10 +179,17 @@ check_outside() { # FOLDER ALLOWED...: the folder's includes of the library are 
     while IFS= read -r file; do
         while IFS=: read -r line include; do
             checked=$((checked + 1))
-            [[ $include =~ ^\"(provisioning/[^\"]*)\"$ ]] || continue
-            header=${BASH_REMATCH[1]}
+            reached "$file" "$include"
+            if [[ $target == provisioning/* ]]; then
+                header=$target
+            elif [[ -z $target && $include =~ ^\"(provisioning/[^\"]*)\"$ ]]; then
+                header=${BASH_REMATCH[1]}
+            else
+                continue
+            fi
             if ! listed "$header" "$@"; then
-                fault "$file:$line: includes $include, which is not of what $folder/ may use of the library"
+                said "$include" "$header"
+                fault "$file:$line: includes $shown, which is not of what $folder/ may use of the library"
             fi
         done < <(includes_of "$file")
     done < <(sources "$folder")

@@ -105,7 +105,7 @@ StatementPlan freshRunStatements(const Literal& passwordLiteral, std::string_vie
 }
 
 StatementPlan freshRunStatements(const Literal& passwordLiteral) {
-    return freshRunStatements(passwordLiteral, std::string(kBuildPrefix) + "YYYYMMDD_HHMM");
+    return freshRunStatements(passwordLiteral, std::string(kBuildPrefix) + "YYYYMMDD_HHMMSS_N");
 }
 
 namespace {

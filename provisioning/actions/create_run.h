@@ -67,8 +67,8 @@ Statement exchangeStatement(const std::vector<std::string>& earlier, std::string
 // drop and the selection of bolvexa at the end; the run's reads and session settings are left out. Made from the
 // functions the run sends them with. What the command-line tool prints as the run's statements.
 StatementPlan freshRunStatements(const Literal& passwordLiteral, std::string_view build);
-// The same, with the build database named as a build database of that minute is named (YYYYMMDD_HHMM standing for
-// the minute).
+// The same, with the build database named as a run names it (YYYYMMDD_HHMMSS_N standing for the date, the time to
+// the second and the run's session).
 StatementPlan freshRunStatements(const Literal& passwordLiteral);
 
 using StepFinished = std::function<void(const sql::TableStep&)>;

@@ -5,12 +5,6 @@
 #include "provisioning/connection/connection.h"
 #include "provisioning/move/earlier_records.h"
 
-#include <functional>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
-
 namespace bolvexa {
 
 // The drop of the application database. Either it completes, or bolvexa is left as it was:
@@ -31,25 +25,5 @@ namespace bolvexa {
 //   nothing is left); what stays is returned.
 // With discardRecords everything is dropped at once, by the one statement, after the same refusals.
 KeptRecords dropDatabase(Connection& connection, bool discardRecords = false);
-
-// The table of a copy that holds the definitions the drop kept: kind, name and the statement that makes it again, the
-// modes it was made under and its bytes in its character_set_client; and a row of the kind DATABASE with bolvexa's
-// own defaults.
-inline constexpr std::string_view kDefinitionsTable = "mentett_definiciok";
-
-// A connection of its own, with the connection's settings but utf8mb4, on which the definitions are read and written
-// (and made again), so that no character of them is lost in Windows-1250.
-std::unique_ptr<Connection> definitionsConnection(const Connection& connection);
-
-// Makes again in bolvexa, on a utf8mb4 connection of its own, the views, procedures, functions and events whose
-// definitions a drop kept in the copy's definitions table: all of them, or those (kind, UTF-8 name) for which only
-// returns true, each under the modes it was made under and sent in its own character set, the session going back to
-// the tool's own modes after each. A view may stand on another: what cannot be made is tried again after the others,
-// until a round makes nothing more. Returns those not made, each as "KIND name (the server's reason)".
-std::vector<std::string> makeKeptDefinitions(Connection& connection, const std::string& copy,
-                                             const std::function<bool(std::string_view, std::string_view)>& only = {});
-
-// Whether the copy's definitions table keeps the modes of each definition (a copy from before keeps only its text).
-bool definitionsKeepModes(Connection& connection, const std::string& copy);
 
 } // namespace bolvexa

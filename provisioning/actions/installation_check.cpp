@@ -41,7 +41,7 @@ std::vector<ResultRow> rowsOf(Connection& connection, std::string_view text,
 
 // The table's expectation as a statement names it: a temporary table of the session, or the reference table.
 Identifier expectationOf(const ReferenceTables& reference, const sql::TableStep& step) {
-    return reference.name(std::string(step.table), expectedName(step.table));
+    return reference.name(expectedName(step.table));
 }
 
 // The facts of a table that no SQL mode hides, each under a name that says what it is about ("column `x`: type"),
@@ -80,8 +80,9 @@ void storedTableFacts(Connection& connection, std::string_view table, Facts& fac
 
 // Columns and keys as the server describes them, whatever the SQL mode: name and position, type, collation (which
 // names the character set), nullability, default, auto-increment; each key's columns in order and uniqueness. table
-// is quoted as a statement names it.
-void columnAndKeyFacts(Connection& connection, const ReferenceTables& reference, const Identifier& table,
+// is quoted as a statement names it; with reference, it is a reference table, whose Extra is read as a stored table
+// of its definition shows it.
+void columnAndKeyFacts(Connection& connection, const ReferenceTables* reference, const Identifier& table,
                        Facts& facts) {
     int position = 0;
     for (const auto& row : rowsOf(connection, sql::kFullColumns, {{marks::table, table}})) {
@@ -91,7 +92,10 @@ void columnAndKeyFacts(Connection& connection, const ReferenceTables& reference,
         facts.emplace_back(column + ": collation", fromWindows1250(row.at(2).value_or("none")));
         facts.emplace_back(column + ": null", row.at(3).value_or(""));
         facts.emplace_back(column + ": default", row.at(5) ? "'" + fromWindows1250(*row.at(5)) + "'" : "none");
-        facts.emplace_back(column + ": extra", fromWindows1250(reference.comparableExtra(row.at(6))));
+        facts.emplace_back(column + ": extra",
+                           fromWindows1250(reference != nullptr
+                                               ? reference->referenceExtra(row.at(6), row.at(5), row.at(1))
+                                               : row.at(6).value_or("")));
     }
     std::map<std::string, std::string> keys;
     for (const auto& row : rowsOf(connection, sql::kIndexes, {{marks::table, table}})) {
@@ -200,10 +204,7 @@ void compareSeedRows(Connection& connection, const ReferenceTables& reference, c
                  ", further rows: " + std::to_string(total - kept.size());
 }
 
-void dropExpectation(Connection& connection, const ReferenceTables& reference, const sql::TableStep& step) {
-    if (reference.stored()) {
-        return; // the reference database goes as a whole
-    }
+void dropExpectation(Connection& connection, const sql::TableStep& step) {
     connection.execute(
         filledStatement(sql::kDropExpectation, {{marks::table, quotedIdentifier(expectedName(step.table))}}));
 }
@@ -220,12 +221,11 @@ DatabaseError temporaryTablesRefused(Connection& connection, const DatabaseError
 TableCheck checkTable(Connection& connection, const ReferenceTables& reference, const sql::TableStep& step) {
     try {
         // An expectation left by an earlier check in this session would hold its rows still.
-        dropExpectation(connection, reference, step);
+        dropExpectation(connection, step);
         connection.execute(
             reference.forReference(step.definition, std::string(step.table), expectedName(step.table), true));
     } catch (const DatabaseError& error) {
-        if (!reference.stored() &&
-            (error.errorNumber() == ER_DBACCESS_DENIED_ERROR || error.errorNumber() == ER_TABLEACCESS_DENIED_ERROR)) {
+        if (error.errorNumber() == ER_DBACCESS_DENIED_ERROR || error.errorNumber() == ER_TABLEACCESS_DENIED_ERROR) {
             throw temporaryTablesRefused(connection, error);
         }
         throw;
@@ -234,8 +234,8 @@ TableCheck checkTable(Connection& connection, const ReferenceTables& reference, 
     Facts found;
     declaredTableFacts(connection, expectationOf(reference, step), expected);
     storedTableFacts(connection, step.table, found);
-    columnAndKeyFacts(connection, reference, expectationOf(reference, step), expected);
-    columnAndKeyFacts(connection, reference, quotedIdentifier(step.table), found);
+    columnAndKeyFacts(connection, &reference, expectationOf(reference, step), expected);
+    columnAndKeyFacts(connection, nullptr, quotedIdentifier(step.table), found);
     TableCheck check;
     check.differences = structureDifferences(expected, found);
     if (step.seed.empty()) {
@@ -245,7 +245,7 @@ TableCheck checkTable(Connection& connection, const ReferenceTables& reference, 
     } else {
         check.rows = "seed rows not compared while the structure differs";
     }
-    dropExpectation(connection, reference, step);
+    dropExpectation(connection, step);
     return check;
 }
 

@@ -49,8 +49,8 @@ struct InstallationReport {
 // create run makes, with its default character set and collation? Structure is compared as the server describes it
 // (information schema, SHOW FULL COLUMNS, SHOW INDEX), which no SQL mode shortens. Other rows of the seeded tables are
 // the application's own and are only counted. The expectation is made from the create run's own statement texts as
-// temporary tables of the session, so the check changes nothing on the server. Raises DatabaseError where the server
-// refuses a statement.
+// temporary tables of the session, so the check changes nothing on the server and writes nothing into its binary log
+// (see reference_database.h). Raises DatabaseError where the server refuses a statement.
 // With the rows a create run would ask about (ownRecords) and the account's password lifetime (accountProblems), as the
 // command-line tool's verify reports them.
 InstallationReport checkInstallation(Connection& connection);

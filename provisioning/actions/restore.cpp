@@ -3,13 +3,13 @@
 
 #include "provisioning/actions/restore.h"
 
-#include "provisioning/actions/drop_database.h"
 #include "provisioning/bytes/windows1250.h"
 #include "provisioning/guards/run_lock.h"
 #include "provisioning/guards/server_kind.h"
 #include "provisioning/guards/short_lock_waits.h"
 #include "provisioning/guards/statement_watch.h"
 #include "provisioning/guards/wait_reports.h"
+#include "provisioning/move/kept_definitions.h"
 #include "provisioning/move/lost_connection.h"
 #include "provisioning/move/side_databases.h"
 #include "provisioning/move/table_moves.h"
@@ -18,6 +18,7 @@
 #include "provisioning/texts/statement_texts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mysqld_error.h>
 #include <optional>
@@ -29,15 +30,23 @@ Literal literal(Connection& connection, std::string_view bytes) {
     return connection.quoteString(bytes);
 }
 
-// "2026-12-16 09:30" from bolvexa_mentes_20261216_0930 (and from its _2, _3 ...).
+// "2026-12-18 14:30:05" from bolvexa_mentes_20261218_143005_17, "2026-12-16 09:30" from bolvexa_mentes_20261216_0930
+// (and from their _2, _3 ...).
 std::string madeAt(std::string_view name) {
     const std::string_view stamp = name.substr(kCopyPrefix.size());
     if (stamp.size() < 13 || stamp[8] != '_') {
         return {};
     }
-    return std::string(stamp.substr(0, 4)) + "-" + std::string(stamp.substr(4, 2)) + "-" +
-           std::string(stamp.substr(6, 2)) + " " + std::string(stamp.substr(9, 2)) + ":" +
-           std::string(stamp.substr(11, 2));
+    std::string made = std::string(stamp.substr(0, 4)) + "-" + std::string(stamp.substr(4, 2)) + "-" +
+                       std::string(stamp.substr(6, 2)) + " " + std::string(stamp.substr(9, 2)) + ":" +
+                       std::string(stamp.substr(11, 2));
+    // Named to the second and the session (20261218_143005_17), or, by earlier versions, to the minute
+    // (20261216_0930, 20261216_0930_2).
+    if (stamp.size() >= 17 && std::isdigit(static_cast<unsigned char>(stamp[13])) &&
+        std::isdigit(static_cast<unsigned char>(stamp[14])) && stamp[15] == '_') {
+        made += ":" + std::string(stamp.substr(13, 2));
+    }
+    return made;
 }
 
 std::string rowsOf(Connection& connection, const std::string& copy, const ResultRow& table) {
@@ -45,14 +54,24 @@ std::string rowsOf(Connection& connection, const std::string& copy, const Result
     if (engine == "MyISAM" || engine == "Aria") {
         return table.at(3).value_or("0");
     }
-    const std::string counted =
-        connection
-            .select(filledStatement(sql::kCountRowsUpTo, {{marks::schema, quotedIdentifier(copy)},
-                                                          {marks::table, quotedIdentifier(table.at(0).value_or(""))},
-                                                          {marks::limit, kCountedRows + 1}}))
-            .at(0)
-            .at(0)
-            .value_or("0");
+    std::string counted;
+    try {
+        counted = connection
+                      .select(filledStatement(sql::kCountRowsUpTo,
+                                              {{marks::schema, quotedIdentifier(copy)},
+                                               {marks::table, quotedIdentifier(table.at(0).value_or(""))},
+                                               {marks::limit, kCountedRows + 1}}))
+                      .at(0)
+                      .at(0)
+                      .value_or("0");
+    } catch (const DatabaseError& error) {
+        // A table whose files are damaged or gone (the information schema shows no engine for it) is listed as such;
+        // the restore leaves it in the copy, named.
+        if (connectionLost(error)) {
+            throw;
+        }
+        return "cannot be opened";
+    }
     return std::stoul(counted) > kCountedRows ? "more than " + std::to_string(kCountedRows) : counted;
 }
 
@@ -92,6 +111,27 @@ void refuseEventsWithoutScheduler(Connection& connection, const std::string& cop
         values.mySql = connection.isMySql();
         throw DatabaseError(ErrorKind::eventSchedulerDisabled, std::move(values), true, error.errorNumber());
     }
+}
+
+// The tables of the copy that the server cannot open (files damaged or missing): the one RENAME TABLE would refuse
+// the whole move for any of them, so they stay in the copy, named, and the rest move. A wait for a lock, or a
+// statement ended, says nothing of the table's files.
+std::vector<std::string> unopenable(Connection& connection, const std::string& copy,
+                                    const std::vector<std::string>& tables) {
+    std::vector<std::string> found;
+    for (const auto& table : tables) {
+        try {
+            connection.select(filledStatement(
+                sql::kOpenTable, {{marks::copy, quotedIdentifier(copy)}, {marks::table, quotedIdentifier(table)}}));
+        } catch (const DatabaseError& error) {
+            if (connectionLost(error) || error.errorNumber() == ER_LOCK_WAIT_TIMEOUT ||
+                error.errorNumber() == ER_LOCK_DEADLOCK || error.errorNumber() == ER_QUERY_INTERRUPTED) {
+                throw;
+            }
+            found.push_back(table);
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -153,6 +193,11 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     if (definitionsKept) {
         refuseEventsWithoutScheduler(connection, copy);
     }
+    // A table whose files are damaged or gone cannot move: it stays in the copy, and the rest come back.
+    std::vector<std::string> leftInCopy = unopenable(connection, copy, backIn);
+    std::erase_if(backIn, [&](const std::string& table) {
+        return std::find(leftInCopy.begin(), leftInCopy.end(), table) != leftInCopy.end();
+    });
     const auto bringsBack = [&backIn](const std::string& name) {
         return std::find(backIn.begin(), backIn.end(), name) != backIn.end();
     };
@@ -187,21 +232,27 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
     std::vector<PresentTable> displaced;
     bool exchanging = false;
     try {
-        if (!missing.empty()) {
-            // The catalogue's tables that neither the copy nor bolvexa has (a drop keeps only those with records), as
-            // a create run makes them.
-            build = createSideDatabase(connection, watch, freeSideName(connection, kBuildPrefix), kBuildPrefix);
-            sendWatched(connection, watch,
-                        filledStatement(sql::kUseBuildDatabase, {{marks::build, quotedIdentifier(build)}}));
+        // The catalogue's tables that neither the copy nor bolvexa has (a drop keeps only those with records), as a
+        // create run makes them.
+        const auto buildMissing = [&](const std::vector<std::string>& names) {
+            if (names.empty()) {
+                return;
+            }
+            if (build.empty()) {
+                build = createSideDatabase(connection, watch, freeSideName(connection, kBuildPrefix), kBuildPrefix);
+                sendWatched(connection, watch,
+                            filledStatement(sql::kUseBuildDatabase, {{marks::build, quotedIdentifier(build)}}));
+            }
             for (const auto& step : sql::tableSteps()) {
-                if (std::find(missing.begin(), missing.end(), step.table) != missing.end()) {
+                if (std::find(names.begin(), names.end(), step.table) != names.end()) {
                     sendWatched(connection, watch, statementText(step.definition));
                     if (!step.seed.empty()) {
                         sendWatched(connection, watch, statementText(step.seed));
                     }
                 }
             }
-        }
+        };
+        buildMissing(missing);
         if (connection.select(statementText(sql::kDatabaseDefaults)).empty()) {
             const Statement define =
                 databaseDefinition(connection, copy, definitionsKept && definitionsKeepModes(connection, copy));
@@ -235,8 +286,41 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
             return names;
         };
         exchange.tablesChanged = {ER_TABLE_EXISTS_ERROR, ER_NO_SUCH_TABLE};
-        if (!backIn.empty() || !missing.empty()) {
-            sendWithShortWaits(connection, watch, exchange);
+        while (!backIn.empty() || !missing.empty()) {
+            try {
+                sendWithShortWaits(connection, watch, exchange);
+                break;
+            } catch (const DatabaseError& error) {
+                // A table of the copy opened from the server's cache before its files went: the server refused the
+                // whole move, and now no longer has it open. Looked at again, what cannot move stays and the rest
+                // move; anything else stops the restore.
+                if (dynamic_cast<const TableLockWait*>(&error) != nullptr || connectionLost(error)) {
+                    throw;
+                }
+                const std::vector<std::string> more = unopenable(connection, copy, backIn);
+                if (more.empty()) {
+                    throw;
+                }
+                leftInCopy.insert(leftInCopy.end(), more.begin(), more.end());
+                std::erase_if(backIn, [&](const std::string& table) {
+                    return std::find(more.begin(), more.end(), table) != more.end();
+                });
+                // A table of the catalogue left in the copy that bolvexa lacks is made as the others it lacks.
+                std::vector<std::string> lacking;
+                const std::vector<PresentTable> now = presentTables(connection);
+                for (const auto& table : more) {
+                    const auto& steps = sql::tableSteps();
+                    const bool catalogued =
+                        std::any_of(steps.begin(), steps.end(), [&](const auto& step) { return step.table == table; });
+                    if (catalogued &&
+                        std::none_of(now.begin(), now.end(), [&](const PresentTable& p) { return p.name == table; })) {
+                        lacking.push_back(table);
+                    }
+                }
+                buildMissing(lacking);
+                missing.insert(missing.end(), lacking.begin(), lacking.end());
+                exchanging = false;
+            }
         }
     } catch (const DatabaseError& error) {
         // The cause first, then what the clean-up left where: its own failure never replaces the cause.
@@ -293,6 +377,10 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
         // An empty copy is removed by the next run.
     }
     const KeptRecords kept = aside.empty() ? KeptRecords{} : keepOnlyRecords(connection, watch, aside, displaced);
+    std::vector<std::string> shownLeft;
+    for (const auto& table : leftInCopy) {
+        shownLeft.push_back(shownFromServer(table));
+    }
     if (!notMade.empty()) {
         ErrorValues values;
         values.database = copy;
@@ -300,7 +388,18 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy) {
         values.items = notMade;
         values.flag = !backIn.empty();
         values.detail = kept.empty() ? std::string() : kept.database;
-        throw DatabaseError(ErrorKind::definitionsNotMade, std::move(values), false);
+        DatabaseError error(ErrorKind::definitionsNotMade, std::move(values), false);
+        if (!shownLeft.empty()) {
+            error = error.withNote({NoteKind::tablesNotMoved, copy, shownLeft, std::nullopt, {}});
+        }
+        throw error;
+    }
+    if (!shownLeft.empty()) {
+        ErrorValues values;
+        values.database = copy;
+        values.items = shownLeft;
+        values.detail = kept.empty() ? std::string() : kept.database;
+        throw DatabaseError(ErrorKind::tablesNotMoved, std::move(values), false);
     }
     return kept;
 }

@@ -13,10 +13,11 @@ namespace bolvexa {
 struct KeptCopy {
     struct Table {
         std::string name; // as the server gives it (Windows-1250 bytes)
-        std::string rows; // the row count, or "more than 1000" where the engine counts row by row
+        std::string rows; // the row count, or "more than 1000" where the engine counts row by row; "cannot be
+                          // opened" where its files are damaged or missing
     };
     std::string database;
-    std::string made; // the date and time in its name: "2026-12-16 09:30"
+    std::string made; // the date and time in its name: "2026-12-18 14:30:05" (earlier versions: "2026-12-16 09:30")
     std::vector<Table> tables;
 };
 

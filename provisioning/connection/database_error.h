@@ -43,6 +43,7 @@ enum class ErrorKind {
     objectCannotMove,        // name: the object's kind; table: its name
     objectsKeepComing,       // another session keeps making objects in bolvexa during the drop
     toolsTableName,          // table: the office's table under the name of the tool's own table in a copy
+    routineGrantsUnreadable, // server: the server's refusal of the look at the routines' grants (mysql.procs_priv)
     // Waits and locks.
     tableInUse,  // table ("bolvexa": the database itself); number: where it waited (WaitPhase); sessions; name:
                  // PROCEDURE or FUNCTION where it is a routine of bolvexa
@@ -50,24 +51,28 @@ enum class ErrorKind {
     backupLock,  // flag: MySQL; sessions
     runLockHeld, // sessions: the holder, where known
     // The create run's own findings.
-    engineRefused,         // server: the server's message; name: the engine the server insists on
-    madeOtherwise,         // items: the differences, a line each; table: the tables that differ
-    checkMayNotMakeTables, // name: the login; server: the server's message
-    defaultsOtherwise,     // name: the defaults the server gave
-    otherFileSystem,       // server: the server's message; mySql
-    accountCheckFailed,    // server: the server's message (name: another cause's text), or detail: the account the
-                           // server took, or items: the grants it lists
+    engineRefused,            // server: the server's message; name: the engine the server insists on
+    madeOtherwise,            // items: the differences, a line each; table: the tables that differ
+    checkMayNotMakeTables,    // name: the login; server: the server's message
+    checkWouldWriteBinaryLog, // name: the login; detail: the session's binlog_format; flag: MySQL; server: the
+                              // server's message
+    defaultsOtherwise,        // name: the defaults the server gave
+    otherFileSystem,          // server: the server's message; mySql
+    accountCheckFailed,       // server: the server's message (name: another cause's text), or detail: the account the
+                              // server took, or items: the grants it lists
     // The drop and the restore.
     folderLeft,         // items: the stray files; server: the server's message (MariaDB: the tables are dropped)
     folderRefused,      // items: the stray files; server: the server's message (MySQL: nothing was dropped)
     definitionsNotMade, // database: the copy; name: its definitions table; items: the definitions; flag: tables were
                         // brought back; detail: where
                         // the tables bolvexa held before are kept
+    tablesNotMoved,     // database: the copy; items: its tables that cannot be opened, left there; detail: where the
+                        // tables bolvexa held before are kept
 };
 
 // The last kind above: the kinds run from 0 to it, so that a test can walk them all. A new kind goes before it, or
 // becomes it.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::definitionsNotMade;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::tablesNotMoved;
 
 // Where in the run a wait stopped it.
 enum class WaitPhase {
@@ -127,10 +132,11 @@ enum class NoteKind {
     lostLooked,         // tables: what bolvexa holds (none: it does not exist); database: the copy; copyTables
     lostUnreached,      // database: the copy (empty: nothing had been moved)
     lostDuringExchange, // database: the copy that holds the earlier tables, or bolvexa still does
+    tablesNotMoved,     // database: the copy; tables: its tables that cannot be opened, left there
 };
 
 // The last kind of note above, for walking them all.
-inline constexpr NoteKind kLastNoteKind = NoteKind::lostDuringExchange;
+inline constexpr NoteKind kLastNoteKind = NoteKind::tablesNotMoved;
 
 struct ErrorNote {
     NoteKind kind;

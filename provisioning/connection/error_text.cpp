@@ -42,6 +42,15 @@ std::string strayFiles(const std::vector<std::string>& files) {
            joined(files);
 }
 
+// The tables of a copy the restore could not open and left there, and the way on.
+std::string tablesLeftText(const std::vector<std::string>& tables) {
+    return (tables.size() == 1 ? "the table " : "the tables ") + joined(tables) +
+           ", which the server cannot open (its files are damaged or missing): " +
+           (tables.size() == 1 ? "it stays" : "they stay") +
+           " in the copy. Repair it there (REPAIR TABLE), or drop it (DROP TABLE IF EXISTS) where nothing in it is "
+           "worth keeping, then run bolvexa-create-cli restore again";
+}
+
 std::string sessionLine(const SessionInfo& session) {
     std::string line = "session " + session.id + ": " + session.account + ", " + session.command;
     if (!session.running.empty()) {
@@ -140,6 +149,15 @@ std::string kindText(const DatabaseError& error) {
                v.name +
                " may not make temporary tables there (it lacks the privilege CREATE TEMPORARY TABLES on bolvexa.*). "
                "Nothing was changed; grant the login that privilege, or check as an administrator (the server said: " +
+               v.server + ")";
+    case ErrorKind::checkWouldWriteBinaryLog:
+        return "The check compares the tables with temporary tables of its own, and this server would write them into "
+               "its binary log (binlog_format = " +
+               v.detail + "), where a replica would take them for transactions of its own. The login " + v.name +
+               " may not keep its session out of the binary log (SET SESSION sql_log_bin = 0 needs " +
+               (v.flag ? "SYSTEM_VARIABLES_ADMIN or SESSION_VARIABLES_ADMIN" : "BINLOG ADMIN") +
+               "), so the check was not made. Nothing was changed; check as an administrator, or grant the login "
+               "that privilege (the server said: " +
                v.server + ")";
     case ErrorKind::loginMayNotGrant:
         return "The login " + (v.name.empty() ? std::string("the tool's login") : v.name) +
@@ -304,11 +322,19 @@ std::string kindText(const DatabaseError& error) {
                strayFiles(v.items) +
                ". Nothing was changed; remove the file from the folder bolvexa and drop again (the server said: " +
                v.server + ")";
+    case ErrorKind::routineGrantsUnreadable:
+        return "bolvexa holds procedures or functions, and the server deletes the grants on them when the drop drops "
+               "them, but this login may not read those grants (mysql.procs_priv) to keep them. Nothing was changed; "
+               "drop as an administrator who may read the mysql database (the server said: " +
+               v.server + ")";
+    case ErrorKind::tablesNotMoved:
+        return "The copy " + v.database + " is back in the database bolvexa but for " + tablesLeftText(v.items) +
+               (v.detail.empty() ? std::string() : ". The tables bolvexa held before are kept in " + v.detail);
     case ErrorKind::definitionsNotMade:
         return (v.flag ? "The tables of " + v.database + " are back in the database bolvexa"
                        : "The copy " + v.database + " held no tables") +
-               ", but these could not be made again from the definitions kept with them: " + joined(v.items) +
-               ". Their definitions stay in " + v.database + "." + v.name +
+               ", but these could not be made again, or given again, from what the copy keeps: " + joined(v.items) +
+               ". They stay in " + v.database + "." + v.name +
                (v.detail.empty() ? std::string() : ". The tables bolvexa held before are kept in " + v.detail);
     }
     return originalText(error);
@@ -322,6 +348,7 @@ bool saysUnchanged(ErrorKind kind) {
     case ErrorKind::galeraWithoutMyIsam:
     case ErrorKind::groupReplicationMember:
     case ErrorKind::checkMayNotMakeTables:
+    case ErrorKind::checkWouldWriteBinaryLog:
     case ErrorKind::loginMayNotGrant:
     case ErrorKind::passwordTooLong:
     case ErrorKind::passwordPolicy:
@@ -335,6 +362,7 @@ bool saysUnchanged(ErrorKind kind) {
     case ErrorKind::namesOutsideWindows1250:
     case ErrorKind::noSuchCopy:
     case ErrorKind::eventSchedulerDisabled:
+    case ErrorKind::routineGrantsUnreadable:
     case ErrorKind::tableInUse:
     case ErrorKind::backupLock:
     case ErrorKind::runLockHeld:
@@ -386,6 +414,9 @@ std::string noteText(const ErrorNote& note) {
         return ". The drop stopped part way and put back what it could: " + left + " (bolvexa-create-cli restore " +
                note.database + " brings them back)";
     }
+    case NoteKind::tablesNotMoved:
+        return ". The restore brought back all else but " +
+               tablesLeftText(note.tables.value_or(std::vector<std::string>{}));
     case NoteKind::newTablesInPlace:
         return ". The new tables are in place in the database bolvexa.";
     case NoteKind::keptRecords:

@@ -52,15 +52,16 @@ std::string droppedTable(std::string_view drop) {
     return backtickedNames(drop).at(0).name;
 }
 
-// A table as the create run makes it, with its demo rows: made as a reference table (on MariaDB a temporary table of
-// the session in bolvexa, which must exist, dropped again once read). Nothing for a table the run leaves empty or does
-// not make.
+// A table as the create run makes it, with its demo rows: made as a temporary reference table of the session in
+// the database looked at (bolvexa, or a copy), dropped again once read. Nothing for a table the run leaves empty or
+// does not make.
 struct DemoTable {
     std::vector<ResultRow> rows;
     std::vector<ResultRow> columns; // as kColumnsOf lists them
 };
 
-DemoTable demoTable(Connection& connection, const ReferenceTables& reference, std::string_view table) {
+DemoTable demoTable(Connection& connection, const ReferenceTables& reference, std::string_view schema,
+                    std::string_view table) {
     const auto steps = sql::tableSteps();
     const auto step = std::find_if(steps.begin(), steps.end(), [&](const auto& s) { return s.table == table; });
     if (step == steps.end() || step->seed.empty()) {
@@ -68,26 +69,18 @@ DemoTable demoTable(Connection& connection, const ReferenceTables& reference, st
     }
     const std::string name(table);
     const std::string temporary = "demo#" + name;
-    if (reference.stored()) {
-        // A stored reference table goes with its database; each table is made once in it.
-        connection.execute(reference.forReference(step->definition, name, temporary, true, "bolvexa"));
-        connection.execute(reference.forReference(step->seed, name, temporary, false, "bolvexa"));
-        DemoTable made;
-        made.rows = connection.select(filledStatement(sql::kReferenceRows, {{marks::table, reference.name(name, {})}}));
-        made.columns =
-            connection.select(filledStatement(sql::kColumnsOfReference, {{marks::table, reference.name(name, {})}}));
-        return made;
-    }
-    const Identifier demo = quotedIdentifier(temporary);
-    const Statement drop = filledStatement(sql::kDropDemoRows, {{marks::table, demo}});
-    connection.execute(reference.forReference(step->definition, name, temporary, true, "bolvexa"));
+    const std::string database(schema);
+    const Statement drop = filledStatement(
+        sql::kDropDemoRows, {{marks::schema, quotedIdentifier(schema)}, {marks::table, quotedIdentifier(temporary)}});
+    connection.execute(reference.forReference(step->definition, name, temporary, true, database));
     DemoTable made;
     try {
-        connection.execute(reference.forReference(step->seed, name, temporary, false, "bolvexa"));
-        made.rows = connection.select(filledStatement(sql::kDemoRows, {{marks::table, demo}}));
-        made.columns = connection.select(onNamed(sql::kColumnsOf, "bolvexa", temporary));
+        connection.execute(reference.forReference(step->seed, name, temporary, false, database));
+        made.rows = connection.select(filledStatement(
+            sql::kDemoRows, {{marks::schema, quotedIdentifier(schema)}, {marks::table, quotedIdentifier(temporary)}}));
+        made.columns = connection.select(onNamed(sql::kColumnsOf, schema, temporary));
     } catch (...) {
-        // The cause of the failure stands: a temporary table that cannot be dropped goes with the session.
+        // The cause of the failure stands: a reference table that cannot be dropped goes with the reference tables.
         try {
             connection.execute(drop);
         } catch (const std::exception&) {
@@ -98,25 +91,29 @@ DemoTable demoTable(Connection& connection, const ReferenceTables& reference, st
     return made;
 }
 
-// Whether two column lists are the same columns with the same definitions; the privileges the login holds on them
-// (the eighth field) are no part of a column's definition, and Extra (the seventh) is compared as the reference
-// tables allow.
-bool sameColumns(const ReferenceTables& reference, const std::vector<ResultRow>& a, const std::vector<ResultRow>& b) {
+// Whether a table's columns are the reference's: the same columns with the same definitions. The privileges the login
+// holds on them (the eighth field) are no part of a column's definition, and the reference's Extra (the seventh) is
+// read as a stored table of its definition shows it.
+bool sameColumns(const ReferenceTables& reference, const std::vector<ResultRow>& demo,
+                 const std::vector<ResultRow>& table) {
+    constexpr std::size_t kType = 1;
+    constexpr std::size_t kDefault = 5;
     constexpr std::size_t kExtra = 6;
     constexpr std::size_t kPrivileges = 7;
-    if (a.size() != b.size()) {
+    if (demo.size() != table.size()) {
         return false;
     }
-    for (std::size_t row = 0; row < a.size(); ++row) {
-        if (a[row].size() != b[row].size()) {
+    for (std::size_t row = 0; row < demo.size(); ++row) {
+        if (demo[row].size() != table[row].size()) {
             return false;
         }
-        for (std::size_t field = 0; field < a[row].size(); ++field) {
+        for (std::size_t field = 0; field < demo[row].size(); ++field) {
             if (field == kExtra) {
-                if (reference.comparableExtra(a[row][field]) != reference.comparableExtra(b[row][field])) {
+                if (reference.referenceExtra(demo[row][field], demo[row].at(kDefault), demo[row].at(kType)) !=
+                    table[row][field].value_or("")) {
                     return false;
                 }
-            } else if (field != kPrivileges && a[row][field] != b[row][field]) {
+            } else if (field != kPrivileges && demo[row][field] != table[row][field]) {
                 return false;
             }
         }
@@ -139,7 +136,7 @@ ExistingData::Table ownRows(Connection& connection, const ReferenceTables& refer
         own.rows = 1;
         return own;
     }
-    DemoTable demo = demoTable(connection, reference, table.name);
+    DemoTable demo = demoTable(connection, reference, schema, table.name);
     if (!demo.columns.empty() &&
         !sameColumns(reference, demo.columns, onTable(table.name, [&] {
                          return connection.select(onNamed(sql::kColumnsOf, schema, table.name));
@@ -269,8 +266,6 @@ ExistingData lookAtExistingData(Connection& connection) {
 KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const std::string& copy,
                             const std::vector<PresentTable>& moved) {
     KeptRecords kept{copy, {}};
-    // Made at the first table looked at, so that a failure to make it keeps the tables as any other failed look does.
-    std::optional<ReferenceTables> reference;
     // Where the copy cannot be looked into or changed any more, the tables from the first on not yet looked at stay
     // in it whole, and the failure says why: a backup lock only where the look waited for one.
     const auto keptWhole = [&](std::size_t first, const DatabaseError& error) {
@@ -294,11 +289,12 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
         // it holds.
         bool demoOnly = false;
         try {
-            if (!reference) {
-                reference.emplace(connection);
+            // The reference tables, and with them the session's binary log turned off, last for the look alone: the
+            // drop of the table that follows reaches the binary log, and with it the replicas.
+            if (table.type == "BASE TABLE" && madeByRun(table.name)) {
+                const ReferenceTables reference(connection);
+                demoOnly = ownRows(connection, reference, copy, table, false).rows == 0;
             }
-            demoOnly = table.type == "BASE TABLE" && madeByRun(table.name) &&
-                       ownRows(connection, *reference, copy, table, false).rows == 0;
         } catch (const DatabaseError& error) {
             // The copy cannot be looked into now (a backup lock, a lost connection): it stays whole.
             return keptWhole(i, error);

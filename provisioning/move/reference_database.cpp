@@ -1,95 +1,74 @@
-// The tables a check compares with, made as the create run makes them: temporary tables on MariaDB, a database of
-// the tool's own on MySQL.
+// The tables a check compares with, made as the create run makes them: temporary tables of the session, kept out of
+// the binary log.
 
 #include "provisioning/move/reference_database.h"
 
 #include "provisioning/connection/database_error.h"
-#include "provisioning/guards/short_lock_waits.h"
-#include "provisioning/guards/wait_reports.h"
-#include "provisioning/move/side_databases.h"
+#include "provisioning/guards/login_check.h"
+#include "provisioning/texts/sanitiser.h"
 #include "provisioning/texts/sql_text.h"
 #include "provisioning/texts/statement_texts.h"
-
-#include <mysqld_error.h>
 
 namespace bolvexa {
 
 namespace {
 
-// Whether the server refused a statement because the login lacks a privilege for it.
-bool lacksPrivilege(const DatabaseError& error) {
-    return error.errorNumber() == ER_DBACCESS_DENIED_ERROR || error.errorNumber() == ER_TABLEACCESS_DENIED_ERROR ||
-           error.errorNumber() == ER_SPECIFIC_ACCESS_DENIED_ERROR;
+// Whether the server writes a temporary table's statements into its binary log in this session's format. Measured
+// on MariaDB 10.11 and MySQL 9.7: MariaDB leaves them out in ROW alone (MIXED, its default, and STATEMENT write
+// them); MySQL in ROW, its default, and MIXED (STATEMENT writes them).
+bool formatLogsTemporaryTables(Connection& connection, const std::string& format) {
+    if (format == "ROW") {
+        return false;
+    }
+    return !connection.isMySql() || format != "MIXED";
 }
 
 } // namespace
 
 ReferenceTables::ReferenceTables(Connection& connection) : connection_(connection) {
-    if (!connection_.isMySql()) {
-        return;
+    const ResultRow state = connection_.select(statementText(sql::kBinaryLogState)).at(0);
+    const bool logging = state.at(0).value_or("0") == "1" && state.at(1).value_or("0") == "1";
+    if (!logging) {
+        return; // no binary log, or this session's statements stay out of it already
     }
-    // A login that may only read bolvexa and make temporary tables there (a check's own, for verify) cannot make the
-    // database: its check compares with temporary tables, as on MariaDB.
     try {
-        // Making a database waits for a backup lock or a global read lock up to the session's lock wait, with no
-        // watch over it: one held now is said as the backup lock it is. Where the performance schema does not show
-        // metadata locks, it cannot be seen before: a database of a new name waits for nothing else, so a wait that
-        // runs out is said as the backup lock too.
-        const bool locksShown = metadataLocksShown(connection_);
-        if (locksShown &&
-            connection_.select(statementText(sql::kMySqlBackupLockHeld)).at(0).at(0).value_or("0") != "0") {
-            throw backupLockError(connection_);
-        }
-        const std::string name = freeSideName(connection_, kBuildPrefix);
-        try {
-            connection_.execute(filledStatement(sql::kCreateSideDatabase, {{marks::database, quotedIdentifier(name)}}));
-        } catch (const DatabaseError& error) {
-            if (!locksShown && error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) {
-                throw backupLockError(connection_);
-            }
-            throw;
-        }
-        database_ = name;
+        connection_.execute(statementText(sql::kBinaryLogOff));
+        binaryLogTurnedOff_ = true;
+        return;
     } catch (const DatabaseError& error) {
-        if (!lacksPrivilege(error)) {
-            throw;
+        const std::string format = state.at(2).value_or("");
+        if (!formatLogsTemporaryTables(connection_, format)) {
+            return; // the login may not, but the server leaves the temporary tables out anyway
         }
-        temporaryOnMySql_ = true;
-        return;
-    }
-    // Marked, one left behind by a tool that was stopped is removed by the clean-up of a later run; where the mark
-    // cannot be written, the database goes again at once.
-    try {
-        for (const auto& statement : referenceMarkStatements(database_)) {
-            connection_.execute(statement);
-        }
-    } catch (const DatabaseError&) {
-        dropDatabase();
-        throw;
+        ErrorValues values;
+        values.name = harmless(accountName(connection_));
+        values.detail = harmless(format);
+        values.flag = connection_.isMySql();
+        values.server = error.values().server.empty() ? std::string(error.what()) : error.values().server;
+        throw DatabaseError(ErrorKind::checkWouldWriteBinaryLog, std::move(values), true, error.errorNumber());
     }
 }
 
 ReferenceTables::~ReferenceTables() {
-    dropDatabase();
-}
-
-void ReferenceTables::dropDatabase() noexcept {
-    if (database_.empty()) {
+    for (const auto& table : made_) {
+        try {
+            connection_.execute(filledStatement(sql::kDropExpectation, {{marks::table, table}}));
+        } catch (const std::exception&) {
+            // A temporary table goes with the session at the latest.
+        }
+    }
+    if (!binaryLogTurnedOff_) {
         return;
     }
     try {
-        connection_.execute(filledStatement(sql::kDropSideDatabase, {{marks::database, quotedIdentifier(database_)}}));
+        connection_.execute(statementText(sql::kBinaryLogOn));
     } catch (const std::exception&) {
-        // Left behind, it holds only catalogue tables and its mark: the next create run removes it.
+        // A session whose connection is gone has no statements left to log; one that cannot set it back fails its
+        // next statement, which says why.
     }
-    database_.clear();
 }
 
-Identifier ReferenceTables::name(const std::string& table, const std::string& temporaryName,
-                                 const std::string& temporaryDatabase) const {
-    if (stored()) {
-        return qualified(quotedIdentifier(database_), quotedIdentifier(table));
-    }
+Identifier ReferenceTables::name(const std::string& temporaryName, const std::string& temporaryDatabase) const {
     return temporaryDatabase.empty() ? quotedIdentifier(temporaryName)
                                      : qualified(quotedIdentifier(temporaryDatabase), quotedIdentifier(temporaryName));
 }
@@ -97,26 +76,32 @@ Identifier ReferenceTables::name(const std::string& table, const std::string& te
 Statement ReferenceTables::forReference(std::string_view text, const std::string& table,
                                         const std::string& temporaryName, bool definition,
                                         const std::string& temporaryDatabase) const {
-    return statementText(
-        forOtherTable(text, table, name(table, temporaryName, temporaryDatabase), definition && !stored()));
+    const Identifier reference = name(temporaryName, temporaryDatabase);
+    if (definition) {
+        made_.push_back(reference);
+    }
+    return statementText(forOtherTable(text, table, reference, definition));
 }
 
-std::string ReferenceTables::comparableExtra(const std::optional<std::string>& extra) const {
+std::string ReferenceTables::referenceExtra(const std::optional<std::string>& extra,
+                                            const std::optional<std::string>& shownDefault,
+                                            const std::optional<std::string>& type) const {
     std::string shown = extra.value_or("");
-    if (!temporaryOnMySql_) {
-        return shown;
+    if (!connection_.isMySql()) {
+        return shown; // MariaDB describes a temporary table as it describes a stored one
     }
-    // MySQL gives a temporary table's Extra as the word NULL where a stored table's is empty, and without
-    // DEFAULT_GENERATED: the stored table's is read alike.
     if (shown == "NULL") {
-        return {};
+        shown.clear();
     }
-    constexpr std::string_view generated = "DEFAULT_GENERATED";
-    if (const auto at = shown.find(generated); at != std::string::npos) {
-        shown.erase(at, generated.size());
-        while (!shown.empty() && shown.front() == ' ') {
-            shown.erase(0, 1);
-        }
+    // A default that is an expression: in parentheses, or the current time of a temporal column, which MySQL's stored
+    // tables mark DEFAULT_GENERATED.
+    const std::string value = shownDefault.value_or("");
+    const std::string kind = type.value_or("");
+    const bool temporal = kind.starts_with("timestamp") || kind.starts_with("datetime");
+    const bool expression = (value.starts_with("(") && value.ends_with(")")) ||
+                            (temporal && (value.starts_with("CURRENT_TIMESTAMP") || value.starts_with("now(")));
+    if (expression && shown.find("DEFAULT_GENERATED") == std::string::npos) {
+        shown = shown.empty() ? "DEFAULT_GENERATED" : "DEFAULT_GENERATED " + shown;
     }
     return shown;
 }

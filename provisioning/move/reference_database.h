@@ -4,44 +4,43 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace bolvexa {
 
 // Where a check makes the catalogue's tables as the create run makes them, to compare a table of the database with:
-// on MariaDB temporary tables of the session, which the server describes like any other; on MySQL a database of the
-// tool's own, for MySQL describes a temporary table otherwise than a stored one (SHOW FULL COLUMNS gives its Extra as
-// NULL) and its information schema does not list one at all; for a login that may not make a database (one that
-// may only read bolvexa and make temporary tables there, for verify) temporary tables there too. The database is named
-// like a build database (bolvexa_uj_…), carries the tool's mark (of the kind 'minta'), holds only catalogue tables
-// under their own names, and is dropped when this object goes; one left behind by a tool that was stopped is removed by
-// the next create run as a build database left behind.
+// temporary tables of the session, on MariaDB and MySQL alike, which a read-only server, a replica and a member of a
+// Group Replication group take too. A look writes nothing into the binary log: while the reference tables exist the
+// session's statements stay out of it (sql_log_bin = 0) where the login may say so, and go into it again right after,
+// so that what an action changes afterwards reaches the replicas. Where the login may not, the server leaves
+// temporary tables out of its binary log only in the row format (MariaDB: ROW; MySQL: ROW or MIXED); in any other
+// format the reference tables are refused before one is made (ErrorKind::checkWouldWriteBinaryLog).
 class ReferenceTables {
 public:
     explicit ReferenceTables(Connection& connection);
     ReferenceTables(const ReferenceTables&) = delete;
     ReferenceTables& operator=(const ReferenceTables&) = delete;
+    // Drops what is left of the reference tables (each is dropped once read, but a failure may leave one), then puts
+    // the session's binary log back as it was.
     ~ReferenceTables();
 
-    // Whether the reference tables are stored tables of a database of their own rather than temporary ones.
-    bool stored() const noexcept { return !database_.empty(); }
-    // A column's Extra (SHOW FULL COLUMNS) as the comparison with a reference table takes it, for the reference and
-    // the table alike: as the server gives it, or, for MySQL's temporary tables (a login that may not make the
-    // database), without what tells MySQL's stored tables from them (the word NULL for none, DEFAULT_GENERATED).
-    std::string comparableExtra(const std::optional<std::string>& extra) const;
-    // The table's reference as a statement names it: `database`.`table` where stored, otherwise the session's
-    // temporary table under the given temporary name (`expected#table`, ...) in the current database, or in database.
-    Identifier name(const std::string& table, const std::string& temporaryName,
-                    const std::string& temporaryDatabase = {}) const;
+    // A column's Extra (SHOW FULL COLUMNS) of a reference table as a stored table of the same definition shows it:
+    // MySQL describes a temporary table otherwise (Extra as the word NULL for none, and without DEFAULT_GENERATED for
+    // a default that is an expression, whose Default it gives in parentheses instead).
+    std::string referenceExtra(const std::optional<std::string>& extra, const std::optional<std::string>& shownDefault,
+                               const std::optional<std::string>& type) const;
+    // The table's reference as a statement names it: the session's temporary table under the given temporary name
+    // (`expected#table`, ...) in the current database, or in database.
+    Identifier name(const std::string& temporaryName, const std::string& temporaryDatabase = {}) const;
     // The catalogue statement text that names its table first, rewritten to make or fill the reference instead.
     Statement forReference(std::string_view text, const std::string& table, const std::string& temporaryName,
                            bool definition, const std::string& temporaryDatabase = {}) const;
 
 private:
-    void dropDatabase() noexcept;
-
     Connection& connection_;
-    std::string database_;
-    bool temporaryOnMySql_ = false;
+    bool binaryLogTurnedOff_ = false;
+    // Every reference table made, for the drop of those a failure left.
+    mutable std::vector<Identifier> made_;
 };
 
 } // namespace bolvexa

@@ -24,9 +24,23 @@ std::string copyNamed(std::string_view base, int number) {
     return number < 2 ? std::string(base) : std::string(base) + "_" + std::to_string(number);
 }
 
-// The copy's name without its _2, _3 ... ending, if it has one.
-std::string baseOfCopyName(const std::string& name, std::string_view prefix) {
-    const std::size_t stamp = prefix.size() + std::string_view("YYYYMMDD_HHMM").size();
+bool digitsAt(std::string_view text, std::size_t from, std::size_t count) {
+    return text.size() >= from + count && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                                      text.begin() + static_cast<std::ptrdiff_t>(from + count),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The name without its _2, _3 ... ending, if it has one: the prefix and the stamp, which is the date and time to the
+// second and the session (20261218_143005_17), or, as earlier versions named them, to the minute (20261216_0930).
+std::string baseOfSideName(const std::string& name, std::string_view prefix) {
+    const std::size_t date = prefix.size() + std::string_view("YYYYMMDD_").size();
+    std::size_t stamp = date + std::string_view("HHMM").size();
+    if (digitsAt(name, date, std::string_view("HHMMSS").size()) && name.size() > date + 7 && name[date + 6] == '_') {
+        stamp = date + 7;
+        while (digitsAt(name, stamp, 1)) {
+            ++stamp;
+        }
+    }
     return name.size() > stamp ? name.substr(0, stamp) : name;
 }
 
@@ -38,8 +52,8 @@ bool isCatalogueTable(std::string_view name) {
 // What a mark says made the database: the word the mark holds for each prefix.
 constexpr std::string_view kCopyMark = "mentes";
 constexpr std::string_view kBuildMark = "uj";
-// The database a check on MySQL makes its reference tables in: named like a build database, holding only catalogue
-// tables, and left behind only by a tool that was stopped.
+// The database in which a check of an earlier version made its reference tables on MySQL, named like a build
+// database; such a database left behind is cleaned up as any other of the tool's.
 constexpr std::string_view kReferenceMark = "minta";
 
 // Whether the database has a name of the tool's, where a table of the mark's name is the mark.
@@ -55,8 +69,8 @@ std::vector<std::string> tablesBesideMark(Connection& connection, std::string_vi
     return tables;
 }
 
-// From a marked copy that a stopped run left, the tables of the catalogue that hold only what the create run makes go
-// as at the end of a run, and the copy with them where nothing else is left.
+// From a marked database that a stopped run left, whatever its mark says it is, the tables of the catalogue that hold
+// only what the create run makes go as at the end of a run, and the database with them where nothing else is left.
 void keepOnlyRecordsOfCopy(Connection& connection, StatementWatch& watch, const std::string& copy) {
     std::vector<PresentTable> tables;
     for (const auto& row :
@@ -76,7 +90,7 @@ std::string freeSideName(Connection& connection, std::string_view prefix) {
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M", &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
     std::set<std::string> taken;
     for (const auto& row : connection.select(statementText(sql::kExistingCopies))) {
         taken.insert(row.at(0).value_or(""));
@@ -95,7 +109,8 @@ std::string freeSideName(Connection& connection, std::string_view prefix) {
                                             std::filesystem::file_type::not_found &&
                                         !ignored);
     };
-    const std::string base = std::string(prefix) + stamp;
+    // The session makes the name its own: two runs in the same second, or a run and a check, never meet on it.
+    const std::string base = std::string(prefix) + stamp + "_" + std::to_string(connection.sessionId());
     std::string name = base;
     for (int number = 2; inTheWay(name); ++number) {
         name = copyNamed(base, number);
@@ -123,10 +138,6 @@ std::vector<Statement> markStatements(std::string_view database, std::string_vie
     return markOfKind(database, prefix == kBuildPrefix ? kBuildMark : kCopyMark);
 }
 
-std::vector<Statement> referenceMarkStatements(std::string_view database) {
-    return markOfKind(database, kReferenceMark);
-}
-
 std::optional<SideMark> markOf(Connection& connection, std::string_view database) {
     const auto tables = tablesOf(connection, database);
     if (!sideName(database) || std::find(tables.begin(), tables.end(), kMarkTable) == tables.end()) {
@@ -145,12 +156,12 @@ std::optional<SideMark> markOf(Connection& connection, std::string_view database
     if (prefix.empty()) {
         return std::nullopt;
     }
-    return SideMark{prefix, rows.front().at(1).value_or("0") != "0"};
+    return SideMark{prefix, rows.front().at(1).value_or("0") != "0", std::stoull(rows.front().at(2).value_or("0"))};
 }
 
 std::string createSideDatabase(Connection& connection, StatementWatch& watch, const std::string& name,
                                std::string_view prefix) {
-    const std::string base = baseOfCopyName(name, prefix);
+    const std::string base = baseOfSideName(name, prefix);
     int number = name.size() > base.size() ? std::stoi(name.substr(base.size() + 1)) : 1;
     for (int tries = 0;; ++tries, ++number) {
         const std::string candidate = copyNamed(base, number);
@@ -220,6 +231,7 @@ Statement dropSideDatabaseStatement(std::string_view database) {
 }
 
 void removeLeftovers(Connection& connection, StatementWatch& watch) {
+    std::optional<bool> seesEverySession;
     for (const auto& row : connection.select(statementText(sql::kExistingCopies))) {
         const std::string name = row.at(0).value_or("");
         try {
@@ -229,32 +241,27 @@ void removeLeftovers(Connection& connection, StatementWatch& watch) {
             if (!mark) {
                 continue;
             }
-            if (mark->prefix == kBuildPrefix) {
-                // A build database holds only tables of the catalogue with their demo rows, and nothing else, unless
-                // somebody put something there: then it stays.
-                const auto tables = tablesBesideMark(connection, name);
-                if (!std::all_of(tables.begin(), tables.end(), isCatalogueTable) ||
-                    connection
-                            .select(
-                                filledStatement(sql::kOtherObjectsOf, {{marks::name, connection.quoteString(name)}}))
-                            .at(0)
-                            .at(0)
-                            .value_or("0") != "0") {
-                    continue;
-                }
-            } else if (!holdsNothing(connection, name)) {
-                keepOnlyRecordsOfCopy(connection, watch, name);
+            // A database whose session is still connected is in use by a run or a check that goes on; where the
+            // login cannot see other logins' sessions, it may be, and the database stays too.
+            if (!seesEverySession) {
+                seesEverySession =
+                    connection.select(statementText(sql::kSeesEverySession)).at(0).at(0).value_or("0") != "0";
+            }
+            if (!*seesEverySession ||
+                connection.select(filledStatement(sql::kSessionConnected, {{marks::session, mark->session}}))
+                        .at(0)
+                        .at(0)
+                        .value_or("0") != "0") {
                 continue;
             }
+            // The mark says what the tool made, and anyone who may write these databases may write it: it never
+            // licenses a drop of rows. Table by table, only what holds exactly what the create run makes goes, and the
+            // database with them only where nothing else is left.
+            keepOnlyRecordsOfCopy(connection, watch, name);
         } catch (const DatabaseError&) {
             // What it holds cannot be read (a server whose event scheduler is disabled refuses the look at events):
             // it stays, and the run goes on.
             continue;
-        }
-        try {
-            dropSideDatabase(connection, watch, name);
-        } catch (const DatabaseError&) {
-            // What cannot be looked at or dropped now is left for a later run, as it is.
         }
     }
 }

@@ -21,23 +21,23 @@ inline constexpr std::string_view kBuildPrefix = "bolvexa_uj_";
 // what made it, when, and the run's session. The clean-up removes only databases that carry it.
 inline constexpr std::string_view kMarkTable = "bolvexa_create_keszitette";
 
-// A database name with the prefix that is not taken yet: the prefix with the local date and time
-// (bolvexa_mentes_20261216_0930), with _2, _3 ... added where a database, or a file or folder in the server's data
-// directory, of that name exists.
+// A database name with the prefix that is not taken yet: the prefix with the local date and time to the second and the
+// session's id (bolvexa_mentes_20261218_143005_17), with _2, _3 ... added where a database, or a file or folder in the
+// server's data directory, of that name exists. Earlier versions named them to the minute
+// (bolvexa_mentes_20261216_0930).
 std::string freeSideName(Connection& connection, std::string_view prefix);
 std::string freeCopyName(Connection& connection);
 
 // The statements that mark a database the tool has just made under the prefix as its own.
 std::vector<Statement> markStatements(std::string_view database, std::string_view prefix);
-// The statements that mark the database a check makes its reference tables in (named like a build database, and
-// removed by the clean-up as one) as the tool's own, of a kind of its own.
-std::vector<Statement> referenceMarkStatements(std::string_view database);
 
-// What a database's mark says: the prefix of what made it (a copy or a build database), and whether the drop keeps its
-// definitions table there. Nothing where the database carries no mark (the office's, or a copy of an earlier version).
+// What a database's mark says: the prefix of what made it (a copy or a build database), whether the drop keeps its
+// definitions table there, and the session that made it. Nothing where the database carries no mark (the office's, or
+// a copy of an earlier version).
 struct SideMark {
     std::string_view prefix;
     bool definitions = false;
+    unsigned long long session = 0;
 };
 std::optional<SideMark> markOf(Connection& connection, std::string_view database);
 
@@ -56,9 +56,10 @@ bool holdsNothing(Connection& connection, std::string_view database);
 // is left (its mark aside); none where they could not be read.
 std::optional<std::vector<std::string>> tablesHeld(Connection& connection, std::string_view database);
 
-// Removes what runs that ended early left behind, from the databases that carry the tool's mark only: copies that hold
-// nothing but the mark, build databases that hold nothing but tables of the catalogue, and from a copy the tables of
-// the catalogue that hold only what the create run makes (the copy too, where nothing else is left). A database
-// without the mark is never touched, whatever its name.
+// Removes what runs that ended early left behind, from the databases that carry the tool's mark and whose session is
+// gone only: from each, whatever its mark says it is, the tables of the catalogue that hold only what the create run
+// makes (its columns and its demo rows, or no row at all), and the database where nothing else is left. A database
+// without the mark is never touched, whatever its name, nor one whose session is still connected or may be (a login
+// that cannot see other logins' sessions).
 void removeLeftovers(Connection& connection, StatementWatch& watch);
 } // namespace bolvexa

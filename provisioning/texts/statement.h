@@ -102,7 +102,8 @@ inline constexpr Mark<Identifier> copy{"{copy}"};
 inline constexpr Mark<Identifier> build{"{build}"};
 inline constexpr Mark<Identifier> expected{"{expected}"};
 inline constexpr Mark<Identifier> key{"{key}"};
-// String literals: names compared with, the login, the password, the settings and texts of a kept definition.
+// String literals: names compared with, the login, the password, the settings and texts of a kept definition, the
+// account and privilege of a kept grant.
 inline constexpr Mark<Literal> name{"{name}"};
 inline constexpr Mark<Literal> tableName{"{table_name}"};
 inline constexpr Mark<Literal> login{"{login}"};
@@ -114,6 +115,8 @@ inline constexpr Mark<Literal> definition{"{definition}"};
 inline constexpr Mark<Literal> sqlMode{"{sql_mode}"};
 inline constexpr Mark<Literal> timeZone{"{time_zone}"};
 inline constexpr Mark<Literal> bytes{"{bytes}"};
+inline constexpr Mark<Literal> host{"{host}"};
+inline constexpr Mark<Literal> privilege{"{privilege}"};
 // Numbers: a bound on rows, seconds of a lock wait, a session's id.
 inline constexpr Mark<Number> limit{"{limit}"};
 inline constexpr Mark<Number> seconds{"{seconds}"};

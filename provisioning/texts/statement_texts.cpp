@@ -153,10 +153,15 @@ const std::string_view kCountRowsUpTo =
 // Every column, invisible ones included, with its definition: a table whose columns are not the run's own holds
 // something of the office's even where its visible rows are the demo rows.
 const std::string_view kColumnsOf = R"sql(SHOW FULL COLUMNS FROM {schema}.{table})sql";
-const std::string_view kDemoRows = R"sql(SELECT * FROM `bolvexa`.{table})sql";
-const std::string_view kDropDemoRows = R"sql(DROP TEMPORARY TABLE IF EXISTS `bolvexa`.{table})sql";
-const std::string_view kReferenceRows = R"sql(SELECT * FROM {table})sql";
-const std::string_view kColumnsOfReference = R"sql(SHOW FULL COLUMNS FROM {table})sql";
+const std::string_view kDemoRows = R"sql(SELECT * FROM {schema}.{table})sql";
+const std::string_view kDropDemoRows = R"sql(DROP TEMPORARY TABLE IF EXISTS {schema}.{table})sql";
+// Whether the server writes a binary log, whether this session's statements go into it, and the session's format,
+// by which the server decides whether a temporary table's statements go into it too. A check turns the session's
+// part off while its reference tables exist, where the login may, and back on right after.
+const std::string_view kBinaryLogState =
+    R"sql(SELECT @@GLOBAL.log_bin, @@SESSION.sql_log_bin, @@SESSION.binlog_format)sql";
+const std::string_view kBinaryLogOff = R"sql(SET SESSION sql_log_bin = 0)sql";
+const std::string_view kBinaryLogOn = R"sql(SET SESSION sql_log_bin = 1)sql";
 // The copy, and the database a create run builds the new installation in before it takes the earlier one's place.
 const std::string_view kCreateSideDatabase =
     R"sql(CREATE DATABASE {database} DEFAULT CHARACTER SET latin2 COLLATE latin2_hungarian_ci)sql";
@@ -176,7 +181,14 @@ const std::string_view kCreateMark = R"sql(CREATE TABLE {database}.{table} (
 ))sql";
 const std::string_view kWriteMark = R"sql(INSERT INTO {database}.{table} (`fajta`, `keszult`, `kapcsolat`)
 VALUES ({kind}, NOW(6), CONNECTION_ID()))sql";
-const std::string_view kReadMark = R"sql(SELECT `fajta`, `definiciok` FROM {database}.{table} LIMIT 1)sql";
+const std::string_view kReadMark = R"sql(SELECT `fajta`, `definiciok`, `kapcsolat` FROM {database}.{table} LIMIT 1)sql";
+// Whether the session that made a database of the tool's is still connected, and whether the login sees other
+// logins' sessions at all (PROCESS), without which a session it cannot see may still be there.
+const std::string_view kSessionConnected =
+    R"sql(SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = {session})sql";
+const std::string_view kSeesEverySession = R"sql(SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES
+WHERE PRIVILEGE_TYPE = 'PROCESS' AND GRANTEE = CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''',
+ SUBSTRING_INDEX(CURRENT_USER(), '@', -1), ''''))sql";
 const std::string_view kMarkDefinitions = R"sql(UPDATE {database}.{table} SET `definiciok` = 1)sql";
 // The exchange: the earlier installation's tables into the copy and the new ones into bolvexa, or a move into the
 // copy alone; one statement, which the server carries out whole or not at all.
@@ -213,10 +225,11 @@ const std::string_view kDropKeptFunction = R"sql(DROP FUNCTION `bolvexa`.{table}
 const std::string_view kDropKeptEvent = R"sql(DROP EVENT `bolvexa`.{table})sql";
 // Beside its text in utf8mb4, each definition keeps the modes SHOW CREATE reports for it and its bytes in its own
 // character_set_client, as they are sent to make it again; the row of the kind DATABASE keeps bolvexa's own default
-// character set and collation in the last two of the mode columns. A kind and a name are kept once: they are the
-// table's primary key, which a server that requires one on every new table asks for (a copy made by an earlier
-// version has none, and is read the same way).
+// character set and collation in the last two of the mode columns. Each row is numbered (`id`), the table's primary
+// key, which a server that requires one on every new table asks for (a copy made by an earlier version has none, and
+// is read the same way).
 const std::string_view kCreateDefinitionsTable = R"sql(CREATE TABLE {copy}.{table} (
+ `id` INT UNSIGNED NOT NULL AUTO_INCREMENT,
  `fajta` VARCHAR(20) NOT NULL,
  `nev` VARCHAR(64) NOT NULL,
  `definicio` LONGTEXT NOT NULL,
@@ -225,12 +238,27 @@ const std::string_view kCreateDefinitionsTable = R"sql(CREATE TABLE {copy}.{tabl
  `character_set_client` VARCHAR(64) NULL,
  `collation_connection` VARCHAR(64) NULL,
  `definicio_bajtok` LONGBLOB NULL,
- PRIMARY KEY (`fajta`, `nev`)
+ `fiok` VARCHAR(128) NULL,
+ `gep` VARCHAR(255) NULL,
+ `jog` VARCHAR(64) NULL,
+ PRIMARY KEY (`id`)
 ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin)sql";
 const std::string_view kKeepDefinition =
     R"sql(INSERT INTO {copy}.{table} (`fajta`, `nev`, `definicio`, `sql_mode`, `time_zone`, `character_set_client`,
  `collation_connection`, `definicio_bajtok`)
 VALUES ({kind}, {name}, {definition}, {sql_mode}, {time_zone}, {charset}, {collation}, {bytes}))sql";
+// The grants on a routine, which the server deletes with it: a row for each account and privilege, of the kind
+// PROCEDURE GRANT or FUNCTION GRANT, the account in `fiok` and `gep`, the privilege as the server's privileges table
+// names it in `jog`, and in `definicio` the statement that gives it, for a reader only: the restore makes its own.
+const std::string_view kKeepGrant =
+    R"sql(INSERT INTO {copy}.{table} (`fajta`, `nev`, `definicio`, `fiok`, `gep`, `jog`)
+VALUES ({kind}, {name}, {definition}, {login}, {host}, {privilege}))sql";
+const std::string_view kRoutineGrants = R"sql(SELECT User, Host, Proc_priv FROM mysql.procs_priv
+WHERE Db = 'bolvexa' AND Routine_type = {kind} AND Routine_name = {name} ORDER BY 1, 2)sql";
+// Whether the login may read those grants, asked before a drop changes anything where bolvexa has routines.
+const std::string_view kRoutineCount =
+    R"sql(SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = 'bolvexa')sql";
+const std::string_view kRoutineGrantsReadable = R"sql(SELECT COUNT(*) FROM mysql.procs_priv WHERE Db = 'bolvexa')sql";
 const std::string_view kKeptDatabaseKind = "DATABASE";
 const std::string_view kShowCreateDatabase = R"sql(SHOW CREATE DATABASE `bolvexa`)sql";
 // The character set in which SHOW CREATE gives a definition's text.
@@ -245,13 +273,36 @@ ORDER BY FIELD(fajta, 'FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT'), nev)sql";
 const std::string_view kDefinitionsKeepModes = R"sql(SELECT COUNT(*) FROM information_schema.COLUMNS
 WHERE TABLE_SCHEMA = {name} AND TABLE_NAME = {table_name} AND COLUMN_NAME = 'definicio_bajtok')sql";
 const std::string_view kKeptDefinitionsWithModes = R"sql(SELECT fajta, nev, definicio, sql_mode, time_zone,
- character_set_client, collation_connection, definicio_bajtok FROM {copy}.{table} WHERE fajta <> 'DATABASE'
+ character_set_client, collation_connection, definicio_bajtok FROM {copy}.{table}
+WHERE fajta IN ('FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT')
 ORDER BY FIELD(fajta, 'FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT'), nev)sql";
 // Whether a copy keeps events, and whether the server shows (and so makes) events: one whose event scheduler is
 // disabled refuses this look, as it refuses to make an event.
 const std::string_view kKeptEvents = R"sql(SELECT COUNT(*) FROM {copy}.{table} WHERE fajta = 'EVENT')sql";
 const std::string_view kEventsShown =
     R"sql(SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA = 'bolvexa')sql";
+// The definitions table of a copy made since the grants on routines are kept beside their definitions, and those
+// grants; each given again by a statement of the tool's own below, for a privilege it knows.
+const std::string_view kDefinitionsKeepGrants = R"sql(SELECT COUNT(*) FROM information_schema.COLUMNS
+WHERE TABLE_SCHEMA = {name} AND TABLE_NAME = {table_name} AND COLUMN_NAME = 'jog')sql";
+const std::string_view kKeptGrants = R"sql(SELECT fajta, nev, fiok, gep, jog FROM {copy}.{table}
+WHERE fajta IN ('PROCEDURE GRANT', 'FUNCTION GRANT') ORDER BY 1, 2, 3, 4, 5)sql";
+const std::string_view kGrantExecuteOnProcedure =
+    R"sql(GRANT EXECUTE ON PROCEDURE `bolvexa`.{table} TO {login}@{host})sql";
+const std::string_view kGrantAlterRoutineOnProcedure =
+    R"sql(GRANT ALTER ROUTINE ON PROCEDURE `bolvexa`.{table} TO {login}@{host})sql";
+const std::string_view kGrantOptionOnProcedure =
+    R"sql(GRANT USAGE ON PROCEDURE `bolvexa`.{table} TO {login}@{host} WITH GRANT OPTION)sql";
+const std::string_view kGrantExecuteOnFunction =
+    R"sql(GRANT EXECUTE ON FUNCTION `bolvexa`.{table} TO {login}@{host})sql";
+const std::string_view kGrantAlterRoutineOnFunction =
+    R"sql(GRANT ALTER ROUTINE ON FUNCTION `bolvexa`.{table} TO {login}@{host})sql";
+const std::string_view kGrantOptionOnFunction =
+    R"sql(GRANT USAGE ON FUNCTION `bolvexa`.{table} TO {login}@{host} WITH GRANT OPTION)sql";
+// MariaDB makes an account that a GRANT names but that does not exist, without a password, unless the mode says no:
+// a grant whose account is gone is refused instead (MySQL never makes one).
+const std::string_view kGrantSession =
+    R"sql(SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'NO_AUTO_CREATE_USER'))sql";
 const std::string_view kKeptDatabaseDefaults =
     R"sql(SELECT character_set_client, collation_connection FROM {copy}.{table} WHERE fajta = 'DATABASE')sql";
 // bolvexa made again by the restore with the defaults a drop kept.
@@ -262,6 +313,9 @@ const std::string_view kDefinitionSession = R"sql(SELECT @@SESSION.sql_mode, @@S
  @@SESSION.character_set_client, @@SESSION.collation_connection)sql";
 const std::string_view kSetDefinitionSession = R"sql(SET SESSION sql_mode = {sql_mode}, time_zone = {time_zone},
  character_set_client = {charset}, collation_connection = {collation})sql";
+// Whether a table of a copy can be opened, before the restore's one RENAME TABLE: a table whose files are damaged or
+// gone would make it refuse the whole move.
+const std::string_view kOpenTable = R"sql(SELECT 1 FROM {copy}.{table} LIMIT 0)sql";
 // The drop's look at what is left just before the database goes: every table, view, routine and event, by kind.
 const std::string_view kObjectsLeft = R"sql(SELECT TABLE_TYPE, TABLE_NAME FROM information_schema.TABLES
 WHERE TABLE_SCHEMA = 'bolvexa'

@@ -120,8 +120,8 @@ TEST(SqlCommand, PrintsTheStatementsTheWindowsRunSendsWithTheMaskedPasswordWitho
     EXPECT_TRUE(printed.firstLine.starts_with("-- The create run on a fresh MariaDB server (no database bolvexa yet, "
                                               "no password-validation plugin), the password as its hash"))
         << printed.firstLine;
-    EXPECT_EQ(printed.statements,
-              utf8Texts(freshRunStatements(quotedLiteral("********"), std::string(kBuildPrefix) + "YYYYMMDD_HHMM")));
+    EXPECT_EQ(printed.statements, utf8Texts(freshRunStatements(quotedLiteral("********"),
+                                                               std::string(kBuildPrefix) + "YYYYMMDD_HHMMSS_N")));
 }
 
 // MySQL gets the password as a literal and its check makes tables of its own: sql shows MariaDB's run.
@@ -157,7 +157,7 @@ TEST(SqlCommand, PrintsStatementForStatementWhatTheRunsOwnSessionChangesOnAFresh
             continue;
         }
         for (const auto& [real, shown] : {std::pair{hash, std::string("'********'")},
-                                          std::pair{build, std::string(kBuildPrefix) + "YYYYMMDD_HHMM"}}) {
+                                          std::pair{build, std::string(kBuildPrefix) + "YYYYMMDD_HHMMSS_N"}}) {
             for (auto at = text.find(real); at != std::string::npos; at = text.find(real, at + shown.size())) {
                 text.replace(at, real.size(), shown);
             }
@@ -663,7 +663,7 @@ TEST(CreateCommand, RefusesToClearRecordsOfItsOwnWithoutTheOptionAndKeepsACopyWi
     ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
     // What was kept is said on standard output, once it has been moved.
     static const std::regex named("^Kept the tables with records other than the demo rows in the database "
-                                  "(bolvexa_mentes_\\d{8}_\\d{4}): szlafej\n$");
+                                  "(bolvexa_mentes_\\d{8}_\\d{6}_\\d+): szlafej\n$");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(replaced.out, match, named)) << replaced.out;
     EXPECT_NE(replaced.err.find("they will be moved whole into a new database (" + match[1].str() + ")"),
@@ -712,7 +712,8 @@ TEST(DropCommand, KeepsTheTablesWithRecordsInACopyUnlessToldToDiscardThemAndName
         {{"drop", "--yes"},
          false,
          0,
-         "^Kept the tables with records other than the demo rows in the database bolvexa_mentes_\\d{8}_\\d{4}(_\\d+)?: "
+         "^Kept the tables with records other than the demo rows in the database "
+         "bolvexa_mentes_\\d{8}_\\d{6}_\\d+(_\\d+)?: "
          "szlafej\n$",
          "",
          1},
@@ -806,7 +807,7 @@ TEST_P(CliWithAWriter, KeepsTheWritersCommittedRowInTheCopyItNamesOnStandardOutp
     run.join();
     ASSERT_EQ(result.exitCode, 0) << result.err;
     static const std::regex kept("^Kept the tables with records other than the demo rows in the database "
-                                 "(bolvexa_mentes_\\d{8}_\\d{4}): (\\w+)\n$");
+                                 "(bolvexa_mentes_\\d{8}_\\d{6}_\\d+): (\\w+)\n$");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(result.out, match, kept)) << result.out;
     EXPECT_EQ(match[2].str(), table);
@@ -894,7 +895,7 @@ TEST(RestoreCommand, ListsTheCopiesAndPutsOneBackWithForeignNamesShownHarmless) 
         EXPECT_EQ(said->out.find('\x07'), std::string::npos) << said->out;
         EXPECT_NE(said->out.find("a\\x1b[31mb\\x07"), std::string::npos) << said->out;
     }
-    EXPECT_TRUE(std::regex_search(listed.out, std::regex("^" + copy + R"( \(made \d{4}-\d\d-\d\d \d\d:\d\d\):
+    EXPECT_TRUE(std::regex_search(listed.out, std::regex("^" + copy + R"( \(made \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\):
   a\\x1b\[31mb\\x07: 1 row
   szlafej: 1 row
 $)"))) << listed.out;

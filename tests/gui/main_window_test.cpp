@@ -994,7 +994,7 @@ TEST_P(OwnRecordsQuestion, NamesTheRecordsAndOnlyYesReplacesThemKeepingACopy) {
         QStringLiteral("A létrehozás ezt a táblát kiüríti, az 1 sor nem állítható vissza a bolvexa adatbázisban. Ha "
                        "folytatja, a tábla előbb egészben átkerül egy új adatbázisba: ")))
         << question.text.toStdString();
-    const QRegularExpression copyName(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{4}"));
+    const QRegularExpression copyName(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{6}_\\d+"));
     const QString copy = copyName.match(question.text).captured();
     EXPECT_FALSE(copy.isEmpty()) << question.text.toStdString();
     if (GetParam() == Answer::enter) {
@@ -1067,7 +1067,7 @@ TEST(OwnRecordsQuestion, RowsAddedWhileItIsOpenAreKeptAndTheCompletionMessageNam
     EXPECT_TRUE(question.text.contains(QStringLiteral("szlafej (Számlafej): 1 sor"))) << question.text.toStdString();
     EXPECT_FALSE(question.text.contains(QStringLiteral("vevo"))) << question.text.toStdString();
     const QString copy =
-        QRegularExpression(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{4}")).match(question.text).captured();
+        QRegularExpression(QStringLiteral("bolvexa_mentes_\\d{8}_\\d{6}_\\d+")).match(question.text).captured();
     ASSERT_FALSE(copy.isEmpty());
     EXPECT_EQ(done.text, kCreated + QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a ") + copy +
                              QStringLiteral(" adatbázisban: vevo (Vevö), afa (Áfa), szlafej (Számlafej). "
@@ -1094,7 +1094,7 @@ TEST(DropAction, KeepsTheTablesWithRecordsInACopyAndItsMessageSaysWhere) {
     EXPECT_TRUE(scriptDone(script));
     const QRegularExpressionMatch said =
         QRegularExpression(QStringLiteral("^Adatbázis törlése befejeződött. A saját adatokat tartalmazó táblák "
-                                          "megmaradtak a (bolvexa_mentes_\\d{8}_\\d{4}) adatbázisban: cikk "
+                                          "megmaradtak a (bolvexa_mentes_\\d{8}_\\d{6}_\\d+) adatbázisban: cikk "
                                           "\\(Cikk\\), szlafej \\(Számlafej\\)\\. Visszaállításuk a "
                                           "parancssorból: bolvexa-create-cli restore \\1$"))
             .match(done.text);

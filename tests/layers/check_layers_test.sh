@@ -1,6 +1,6 @@
 #!/bin/bash
 # The layer check against a copy of the sources: it passes on the sources as they are, and names the file and line
-# of each include planted against the order, one case at a time.
+# of each include planted against the order, one case at a time, whatever the include's spelling.
 # Usage: bash check_layers_test.sh CHECKOUT
 set -euo pipefail
 checkout=$1
@@ -31,6 +31,12 @@ cases=(
     'app/main_window.cpp|#include "provisioning/move/table_moves.h"|includes "provisioning/move/table_moves.h", which is not of what app/ may use of the library'
     'cli/commands.cpp|#include "provisioning/guards/short_lock_waits.h"|includes "provisioning/guards/short_lock_waits.h", which is not of what cli/ may use of the library'
     'helper/setup_account.cpp|#include "provisioning/connection/connection.h"|includes "provisioning/connection/connection.h", which is not of what helper/ may use of the library'
+    'provisioning/texts/sql_text.cpp|#include <provisioning/move/office_records.h>|includes <provisioning/move/office_records.h>: move stands above texts'
+    'provisioning/texts/sql_text.cpp|#include "../move/office_records.h"|includes "../move/office_records.h" (provisioning/move/office_records.h): move stands above texts'
+    'provisioning/connection/connection.cpp|#include "../../app/main_window.h"|includes "../../app/main_window.h" (app/main_window.h): the library includes nothing of the programs or the tests'
+    'provisioning/guards/run_lock.cpp|#include <qstring.h>|includes <qstring.h>: the library holds no Qt'
+    'app/main_window.cpp|#include "../provisioning/move/table_moves.h"|includes "../provisioning/move/table_moves.h" (provisioning/move/table_moves.h), which is not of what app/ may use of the library'
+    'cli/commands.cpp|#include <provisioning/guards/short_lock_waits.h>|includes <provisioning/guards/short_lock_waits.h>, which is not of what cli/ may use of the library'
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r file include said <<<"$case"

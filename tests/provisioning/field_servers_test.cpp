@@ -392,6 +392,48 @@ const FieldFault kFieldFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Servers, FieldFaults, ::testing::ValuesIn(kFieldFaults),
                          [](const ::testing::TestParamInfo<FieldFault>& info) { return info.param.name; });
 
+// A member of a Group Replication group takes no MyISAM table and no write of its own outside the group: the check of
+// an installation there looks with temporary tables kept out of the binary log, and writes nothing the group would
+// have to take.
+TEST(FieldGroupReplication, TheCheckOfAnInstallationWorksOnAMemberAndWritesNothing) {
+    if (!testing::onMySql()) {
+        GTEST_SKIP() << "MySQL only";
+    }
+    std::vector<std::string> arguments = kGroupReplication;
+    for (auto& argument : arguments) {
+        if (const auto at = argument.find("{port}"); at != std::string::npos) {
+            argument.replace(at, 6, std::to_string(testing::freePort()));
+        }
+    }
+    TestServer server({.arguments = arguments});
+    // Made before the group starts: a member refuses the create run.
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.vevo (vNeve) VALUES ('Új Kft')");
+    server.execute("START GROUP_REPLICATION");
+    ASSERT_TRUE(testing::eventually([&] {
+        return server.value("SELECT MEMBER_STATE FROM performance_schema.replication_group_members") == "ONLINE";
+    }));
+    server.execute("CREATE USER checker@localhost IDENTIFIED BY 'checks'");
+    server.execute("GRANT SELECT, CREATE TEMPORARY TABLES ON bolvexa.* TO checker@localhost");
+    // An administrator, and a login that may only read bolvexa and make temporary tables there, which may not keep
+    // its session out of the binary log: in the group's row format, the temporary tables stay out of it anyway.
+    for (const char* login : {"", "checker"}) {
+        SCOPED_TRACE(*login == '\0' ? "root" : login);
+        const std::optional<std::string> before = server.value("SELECT @@GLOBAL.gtid_executed");
+        ConnectionSettings settings;
+        if (*login != '\0') {
+            settings.user = login;
+            settings.password = std::string_view("checks");
+        }
+        Connection connection(settings);
+        const InstallationReport report = verifyInstallation(connection);
+        EXPECT_TRUE(report.madeAsAsked()) << describeDifferences(report);
+        ASSERT_EQ(report.ownRecords.tables.size(), 1u);
+        EXPECT_EQ(report.ownRecords.tables.at(0).name, "vevo");
+        EXPECT_EQ(server.value("SELECT @@GLOBAL.gtid_executed"), before);
+    }
+}
+
 // A clean-up that fails never takes the place of the cause of the stop: the cause is said first, then exactly what
 // is left where. Here a backup taken as the last table is built stops the run, and keeps the run from removing the
 // database it built in.
@@ -477,7 +519,10 @@ TEST(FieldReplication, AReplicaIsRefusedNamingItsPrimaryAndReceivesTheDatabaseFr
     TestServer primary({.arguments = {"--log-bin=primary", "--server-id=1"}, .port = primaryPort});
     primary.execute("CREATE USER replication@'127.0.0.1' IDENTIFIED BY 'replication'");
     primary.execute("GRANT REPLICATION SLAVE ON *.* TO replication@'127.0.0.1'");
-    TestServer replica({.arguments = {"--server-id=2", "--relay-log=replica-relay"}, .port = testing::freePort()});
+    // The replica writes a binary log of its own, as one that may take the primary's place does.
+    TestServer replica(
+        {.arguments = {"--server-id=2", "--relay-log=replica-relay", "--log-bin=replica", "--log-slave-updates"},
+         .port = testing::freePort()});
     // The replica starts from where the primary stands now: both made their own test accounts.
     replica.execute("SET GLOBAL gtid_slave_pos = '" + primary.value("SELECT @@GLOBAL.gtid_binlog_pos").value_or("") +
                     "'");
@@ -517,6 +562,19 @@ TEST(FieldReplication, AReplicaIsRefusedNamingItsPrimaryAndReceivesTheDatabaseFr
         const std::string count = "SELECT COUNT(*) FROM bolvexa." + std::string(table);
         EXPECT_EQ(replica.value(count), primary.value(count)) << table;
     }
+
+    // The check of the installation on the replica writes nothing into the replica's binary log: no transaction of
+    // the replica's own, which would break the next fail-over.
+    ASSERT_TRUE(eventually([&] {
+        return replica.value("SELECT @@GLOBAL.gtid_slave_pos") == primary.value("SELECT @@GLOBAL.gtid_binlog_pos");
+    }));
+    const std::optional<std::string> replicaLog = replica.value("SELECT @@GLOBAL.gtid_binlog_pos");
+    {
+        Connection checkOnReplica(toReplica);
+        const InstallationReport report = verifyInstallation(checkOnReplica);
+        EXPECT_TRUE(report.matches()) << describeDifferences(report);
+    }
+    EXPECT_EQ(replica.value("SELECT @@GLOBAL.gtid_binlog_pos"), replicaLog);
 
     // The drop is refused on the replica as the run is, with its database as it was, and replication runs on.
     Connection dropOnReplica(toReplica);

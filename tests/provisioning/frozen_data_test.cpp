@@ -6,6 +6,7 @@
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <ctime>
@@ -293,13 +294,13 @@ TEST(DropKeepsRecords, TablesWithRecordsGoIntoACopyAndTheRestIsDroppedUnlessTheR
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "pw"));
 }
 
-// The copy's name as the tool makes it for the given time.
-std::string copyNameAt(std::time_t when) {
+// The copy's name as the tool makes it for the given time and session.
+std::string copyNameAt(std::time_t when, unsigned long session) {
     std::tm local{};
     localtime_r(&when, &local);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M", &local);
-    return "bolvexa_mentes_" + std::string(stamp);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+    return "bolvexa_mentes_" + std::string(stamp) + "_" + std::to_string(session);
 }
 
 class TakenCopyName : public ::testing::TestWithParam<bool> {};
@@ -308,23 +309,31 @@ TEST_P(TakenCopyName, IsSkippedForTheNextFreeNameAndTheQuestionNamesTheOneUsed) 
     TestServer server;
     ASSERT_FALSE(create("old").error);
     server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
-    // The names of this minute and the next are taken: as plain files in the data directory, or as databases.
+    // The names of the next seconds, for the session the run is about to open (the server numbers sessions one after
+    // the other, and the run's is the next after this one's), are taken: as plain files in the data directory, or as
+    // databases.
+    testing::HeldSession taking(server);
+    const unsigned long next = std::stoul(taking.value("SELECT CONNECTION_ID()").value()) + 1;
     const std::time_t now = std::time(nullptr);
     std::vector<std::string> taken;
-    for (const std::time_t when : {now, now + 60}) {
-        taken.push_back(copyNameAt(when));
+    for (std::time_t when = now; when < now + 10; ++when) {
+        taken.push_back(copyNameAt(when, next));
         if (GetParam()) {
             std::ofstream(server.directory() + "/data/" + taken.back()) << "x";
         } else {
             // Copies that hold something: the empty ones a run removes first.
-            server.execute("CREATE DATABASE " + taken.back());
-            server.execute("CREATE TABLE " + taken.back() + ".t (x INT)");
+            taking.execute("CREATE DATABASE " + taken.back());
+            taking.execute("CREATE TABLE " + taken.back() + ".t (x INT)");
         }
     }
+    taking.close();
     const AnsweredRun run = createAnsweringYes("new");
     ASSERT_TRUE(run.completed);
     const KeptRecords& kept = run.kept;
-    EXPECT_TRUE(kept.database == taken.at(0) + "_2" || kept.database == taken.at(1) + "_2") << kept.database;
+    EXPECT_TRUE(std::find(taken.begin(), taken.end(), kept.database.substr(0, kept.database.size() - 2)) !=
+                    taken.end() &&
+                kept.database.ends_with("_2"))
+        << kept.database;
     EXPECT_EQ(run.copyDatabase, kept.database);
     EXPECT_EQ(server.value("SELECT fBszam FROM " + kept.database + ".szlafej"), "20260001");
 }

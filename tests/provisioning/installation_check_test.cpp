@@ -2,6 +2,7 @@
 // reported, and a missing database is said without a change.
 
 #include "provisioning/actions/installation_check.h"
+#include "provisioning/connection/database_error.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
@@ -100,6 +101,91 @@ TEST(InstallationCheck, AnAccountWhosePasswordExpiresIsReportedAndARunMakesItNev
         ASSERT_EQ(report.accountProblems.size(), 1u) << said;
         EXPECT_NE(report.accountProblems.front().find(said), std::string::npos) << report.accountProblems.front();
     }
+}
+
+// A look writes nothing: on a server with a binary log (GTIDs on, on MySQL) the check leaves the log's position where
+// it was, so that a replica it runs on never gets transactions of its own; it works on a read-only server too. A login
+// that may not keep its session out of the binary log is checked only where the server's format leaves temporary
+// tables out of it, and is told otherwise, in words, with nothing written.
+TEST(InstallationCheck, WritesNothingIntoTheBinaryLogAndWorksOnAReadOnlyServer) {
+    const bool mySql = testing::onMySql();
+    std::vector<std::string> arguments = {"--log-bin=primary", "--server-id=1"};
+    if (mySql) {
+        arguments.insert(arguments.end(), {"--gtid-mode=ON", "--enforce-gtid-consistency=ON"});
+    }
+    TestServer server({.arguments = arguments});
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.vevo (vNeve) VALUES ('Új Kft')");
+    server.execute("CREATE USER checker@localhost IDENTIFIED BY 'checks'");
+    server.execute("GRANT SELECT, CREATE TEMPORARY TABLES ON bolvexa.* TO checker@localhost");
+    const std::string position = mySql ? "SELECT @@GLOBAL.gtid_executed" : "SELECT @@GLOBAL.gtid_binlog_pos";
+    const std::string readOnly = mySql ? "SET GLOBAL super_read_only = ON" : "SET GLOBAL read_only = ON";
+    // The format in which the server writes a temporary table into its binary log.
+    const std::string logging = mySql ? "STATEMENT" : "MIXED";
+    const struct {
+        const char* what;
+        const char* login; // empty: root, who may turn the session's binary log off
+        std::string format;
+        bool readOnlyServer;
+        std::string refusal; // empty where the check is made
+    } cases[] = {
+        {"root", "", "ROW", false, ""},
+        {"root on a read-only server", "", "ROW", true, ""},
+        {"root where the format would log temporary tables", "", logging, false, ""},
+        {"root, read-only, where the format would log temporary tables", "", logging, true, ""},
+        {"a reader in the row format", "checker", "ROW", false, ""},
+        {"a reader in the row format on a read-only server", "checker", "ROW", true, ""},
+        {"a reader where the format would log temporary tables", "checker", logging, false,
+         "this server would write them into its binary log (binlog_format = " + logging +
+             "), where a replica would take them for transactions of its own. The login checker may not "
+             "keep its session out of the binary log"},
+    };
+    for (const auto& [what, login, format, readOnlyServer, refusal] : cases) {
+        SCOPED_TRACE(what);
+        server.execute("SET GLOBAL binlog_format = '" + format + "'");
+        if (readOnlyServer) {
+            server.execute(readOnly);
+        }
+        const std::optional<std::string> before = server.value(position);
+        ConnectionSettings settings;
+        if (*login != '\0') {
+            settings.user = login;
+            settings.password = std::string_view("checks");
+        }
+        Connection connection(settings);
+        try {
+            const InstallationReport report = verifyInstallation(connection);
+            EXPECT_TRUE(refusal.empty()) << "the check was made";
+            EXPECT_TRUE(report.madeAsAsked()) << describeDifferences(report);
+            ASSERT_EQ(report.ownRecords.tables.size(), 1u);
+            EXPECT_EQ(report.ownRecords.tables.at(0).name, "vevo");
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::checkWouldWriteBinaryLog) << error.what();
+            EXPECT_TRUE(error.unchanged());
+            EXPECT_NE(refusal, "") << error.what();
+            EXPECT_NE(std::string(error.what()).find(refusal), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(server.value(position), before);
+        EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'bolvexa_%'"),
+                  "0");
+        server.execute(mySql ? "SET GLOBAL super_read_only = OFF" : "SET GLOBAL read_only = OFF");
+        server.execute("SET GLOBAL read_only = OFF");
+    }
+
+    // The create run's own look turns the session's binary log off for itself alone: what the run changes after it
+    // reaches the binary log, down to the demo tables it drops from the copy once it has looked at them.
+    server.execute("SET GLOBAL binlog_format = 'ROW'");
+    const AnsweredRun run = createAnsweringYes("pw");
+    ASSERT_TRUE(run.completed);
+    EXPECT_EQ(run.kept.tables, std::vector<std::string>{"vevo"});
+    const std::string dropped = "DROP TABLE `" + run.copyDatabase + "`.`afa`";
+    bool logged = false;
+    for (const auto& file : server.query("SHOW BINARY LOGS")) {
+        for (const auto& event : server.query("SHOW BINLOG EVENTS IN '" + file.at(0).value() + "'")) {
+            logged = logged || event.at(5).value_or("").find(dropped) != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(logged) << dropped;
 }
 
 TEST(InstallationCheck, WithoutTheDatabaseSaysSoAndChangesNothing) {

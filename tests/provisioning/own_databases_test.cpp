@@ -6,14 +6,12 @@
 #include "provisioning/actions/installation_check.h"
 #include "provisioning/actions/restore.h"
 #include "provisioning/connection/database_error.h"
-#include "provisioning/move/reference_database.h"
 #include "provisioning/move/side_databases.h"
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <regex>
 
 namespace bolvexa {
 namespace {
@@ -147,35 +145,104 @@ TEST(OwnDatabases, EveryDatabaseTheToolMakesCarriesItsMarkWhichTheCheckOfTheBuil
               (std::vector<Row>{{"mentes", "1"}}));
 }
 
-// On MySQL a check compares with tables of a database of its own; a tool killed while it checks leaves that database.
-TEST(OwnDatabases, AReferenceDatabaseThatAKilledRunLeftIsMarkedAndGoneAfterTheNextRun) {
-    if (!testing::onMySql()) {
-        GTEST_SKIP() << "MySQL only: MariaDB's check compares with temporary tables of its session";
-    }
+// The mark says what the tool made, and anyone with the common grant on `bolvexa%`.* may write it: it never licenses a
+// drop of rows. Whatever a mark says, the clean-up drops a table only where it holds exactly the demo rows the run
+// makes (or nothing), and a database only where nothing else is left in it.
+TEST(OwnDatabases, AMarkLicensesNoDropOfRowsWhateverItSays) {
     TestServer server;
     ASSERT_FALSE(create("pw").error);
-    // A process of its own that makes the reference tables and is killed before it could drop them.
-    const pid_t checker = fork();
-    if (checker == 0) {
-        Connection connection;
-        const ReferenceTables reference(connection);
-        raise(SIGKILL);
+    // Demo tables as the run makes them, and the office's 40 customers beside the demo customer.
+    const auto fill = [&](const std::string& database, bool officeRows) {
+        server.execute("CREATE DATABASE " + database);
+        for (const char* table : {"afa", "szallito", "vevo"}) {
+            server.execute("CREATE TABLE " + database + "." + table + " LIKE bolvexa." + table);
+            server.execute("INSERT INTO " + database + "." + table + " SELECT * FROM bolvexa." + table);
+        }
+        if (officeRows) {
+            server.execute("INSERT INTO " + database + ".vevo (vNeve) SELECT CONCAT('Vevő ', seq) FROM (" +
+                           testing::numbersUpTo(40) + ") AS n");
+        }
+    };
+    const struct {
+        const char* what;
+        std::string database;
+        const char* kind; // what the mark says
+        bool officeRows;
+        std::optional<std::vector<Row>> after; // nothing: removed
+    } cases[] = {
+        {"a copy with the office's customers whose mark says it is a build database", "bolvexa_mentes_20260101_0900",
+         "uj", true, std::vector<Row>{{"bolvexa_create_keszitette", "1"}, {"vevo", "41"}}},
+        {"a copy with the office's customers whose mark says it holds a check's reference tables",
+         "bolvexa_mentes_20260101_0901", "minta", true,
+         std::vector<Row>{{"bolvexa_create_keszitette", "1"}, {"vevo", "41"}}},
+        {"a build database a stopped run left, in which the office has typed customers", "bolvexa_uj_20260101_090200_7",
+         "uj", true, std::vector<Row>{{"bolvexa_create_keszitette", "1"}, {"vevo", "41"}}},
+        {"a build database a stopped run left with the demo rows alone", "bolvexa_uj_20260101_090300_8", "uj", false,
+         std::nullopt},
+        {"the reference tables an earlier version's check left on MySQL", "bolvexa_uj_20260101_0904", "minta", false,
+         std::nullopt},
+    };
+    for (const auto& [what, database, kind, officeRows, after] : cases) {
+        fill(database, officeRows);
+        markAsTheTools(server, database, kind);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(checker, &status, 0), checker);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    const std::vector<std::string> left = sideDatabases(server);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_TRUE(left.front().starts_with(kBuildPrefix)) << left.front();
-    EXPECT_EQ(server.query("SELECT fajta, keszult IS NOT NULL, kapcsolat > 0, definiciok FROM `" + left.front() +
-                           "`.bolvexa_create_keszitette"),
-              (std::vector<Row>{{"minta", "1", "1", "0"}}));
-    // An office's database of the same name's shape, without the mark, stays.
-    server.execute("CREATE DATABASE bolvexa_uj_20260101_0000");
-    server.execute("CREATE TABLE bolvexa_uj_20260101_0000.afa (x INT)");
 
     ASSERT_FALSE(create("pw").error);
-    EXPECT_EQ(sideDatabases(server), (std::vector<std::string>{"bolvexa_uj_20260101_0000"}));
+    for (const auto& [what, database, kind, officeRows, after] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(heldBy(server, database), after);
+    }
+}
+
+// A database of the tool's belongs to the session that made it as long as that session is connected: a run or a check
+// that goes on beside another run keeps it, and the clean-up after that session has ended removes it.
+TEST(OwnDatabases, ADatabaseWhoseSessionIsStillConnectedSurvivesAnotherRunsCleanUp) {
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    const std::string build = "bolvexa_uj_20260101_090000_4000";
+    testing::HeldSession running(server);
+    running.execute("CREATE DATABASE " + build);
+    running.execute("CREATE TABLE " + build + ".afa LIKE bolvexa.afa");
+    running.execute("INSERT INTO " + build + ".afa SELECT * FROM bolvexa.afa");
+    running.execute("CREATE TABLE " + build +
+                    ".bolvexa_create_keszitette (fajta VARCHAR(10) NOT NULL, keszult DATETIME(6) NOT NULL, kapcsolat "
+                    "BIGINT UNSIGNED NOT NULL, definiciok TINYINT NOT NULL DEFAULT 0)");
+    running.execute("INSERT INTO " + build +
+                    ".bolvexa_create_keszitette (fajta, keszult, kapcsolat) VALUES ('uj', NOW(6), CONNECTION_ID())");
+
+    ASSERT_FALSE(create("pw").error);
+    EXPECT_EQ(heldBy(server, build), (std::vector<Row>{{"afa", "2"}, {"bolvexa_create_keszitette", "1"}}));
+
+    const std::string session = running.value("SELECT CONNECTION_ID()").value();
+    running.close();
+    ASSERT_TRUE(testing::eventually([&] {
+        return server.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + session) == "0";
+    }));
+    ASSERT_FALSE(create("pw").error);
+    EXPECT_EQ(heldBy(server, build), std::nullopt);
+}
+
+// The tool's databases are named to the second and by the session that makes them: two runs in the same minute, or
+// in the same second, never meet on a name.
+TEST(OwnDatabases, TwoSessionsInTheSameSecondGetNamesOfTheirOwn) {
+    TestServer server;
+    Connection first;
+    Connection second;
+    first.openForAction();
+    second.openForAction();
+    const std::string one = freeSideName(first, kBuildPrefix);
+    const std::string other = freeSideName(second, kBuildPrefix);
+    EXPECT_NE(one, other);
+    static const std::regex named(R"(^bolvexa_uj_\d{8}_\d{6}_(\d+)$)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(one, match, named)) << one;
+    EXPECT_EQ(match[1].str(), std::to_string(first.sessionId()));
+    ASSERT_TRUE(std::regex_match(other, match, named)) << other;
+    EXPECT_EQ(match[1].str(), std::to_string(second.sessionId()));
+    // A name that is taken all the same is followed by the next free one, numbered after the session's.
+    server.execute("CREATE DATABASE `" + one + "`");
+    StatementWatch watch(first.settings(), first.sessionId());
+    EXPECT_EQ(createSideDatabase(first, watch, one, kBuildPrefix), one + "_2");
 }
 
 TEST(OwnDatabases, EmptyTablesOfTheOfficesAreKeptByTheDropAndTheRestoreAndAViewOnOneComesBack) {

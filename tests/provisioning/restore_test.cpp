@@ -10,6 +10,7 @@
 #include "tests/provisioning/create_outcome.h"
 #include "tests/support/test_server.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -44,7 +45,7 @@ TEST(Restore, RecordsACreateRunKeptGoBackAndTheNewDemoTablesAreNotKept) {
     const std::vector<KeptCopy> listed = keptCopies(connection);
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed.at(0).database, copy);
-    EXPECT_EQ(listed.at(0).made.size(), std::string("2026-12-16 09:30").size());
+    EXPECT_EQ(listed.at(0).made.size(), std::string("2026-12-18 14:30:05").size());
     ASSERT_EQ(listed.at(0).tables.size(), 2u);
     EXPECT_EQ(listed.at(0).tables.at(0).name, "szlafej");
     EXPECT_EQ(listed.at(0).tables.at(0).rows, "1");
@@ -60,6 +61,46 @@ TEST(Restore, RecordsACreateRunKeptGoBackAndTheNewDemoTablesAreNotKept) {
     const InstallationReport report = checkInstallation(connection);
     EXPECT_TRUE(report.madeAsAsked()) << describeDifferences(report);
     EXPECT_TRUE(server.clientLogsIn("bolvexa", "new"));
+}
+
+// Copies are named to the second and by the session since; those named to the minute by earlier versions are listed
+// with their time and come back all the same.
+TEST(Restore, CopiesNamedToTheMinuteOrToTheSecondAreListedWithTheirTimeAndComeBack) {
+    TestServer server;
+    const CreateOutcome created = create("pw");
+    ASSERT_FALSE(created.error) << *created.error;
+    const struct {
+        std::string database;
+        const char* made;
+    } cases[] = {
+        {"bolvexa_mentes_20261216_0930", "2026-12-16 09:30"},
+        {"bolvexa_mentes_20261216_0930_2", "2026-12-16 09:30"},
+        {"bolvexa_mentes_20261218_143005_17", "2026-12-18 14:30:05"},
+        {"bolvexa_mentes_20261218_143005_17_2", "2026-12-18 14:30:05"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string& database = cases[i].database;
+        const std::string number = std::to_string(i + 1);
+        server.execute("CREATE DATABASE " + database);
+        server.execute("CREATE TABLE " + database + ".szlafej LIKE bolvexa.szlafej");
+        server.execute("INSERT INTO " + database + ".szlafej (fID, fBszam) VALUES (1, '" + number + "')");
+        server.execute("CREATE TABLE " + database +
+                       ".bolvexa_create_keszitette (fajta VARCHAR(10) NOT NULL, keszult DATETIME(6) NOT NULL, "
+                       "kapcsolat BIGINT UNSIGNED NOT NULL, definiciok TINYINT NOT NULL DEFAULT 0)");
+        server.execute("INSERT INTO " + database +
+                       ".bolvexa_create_keszitette (fajta, keszult, kapcsolat) VALUES ('mentes', NOW(6), 0)");
+    }
+    Connection connection;
+    const std::vector<KeptCopy> listed = keptCopies(connection);
+    ASSERT_EQ(listed.size(), std::size(cases));
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].database, cases[i].database);
+        EXPECT_EQ(listed[i].made, cases[i].made) << cases[i].database;
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        restoreCopy(connection, cases[i].database);
+        EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), std::to_string(i + 1)) << cases[i].database;
+    }
 }
 
 TEST(Restore, WhatADropKeptComesBackWithItsViewsRoutinesAndTheTablesItLacked) {
@@ -253,6 +294,329 @@ TEST(Restore, ACopyWhoseDefinitionsHaveNoModesIsRestoredAsBefore) {
     EXPECT_EQ(server.value("SELECT bolvexa.brutto(100)"), "127.00");
     EXPECT_TRUE(sideDatabases(server).empty());
 }
+
+// A clerk's account as the office set it up: it may execute a procedure and a function and read a view, with a grant
+// option and ALTER ROUTINE on the function, and nothing on a third routine, which only the office calls.
+void officeWithClerk(const TestServer& server) {
+    ASSERT_FALSE(create("pw").error);
+    for (const std::string statement : {
+             "INSERT INTO bolvexa.vevo (vID, vNeve) VALUES (2, 'Vevő Bt')",
+             "CREATE VIEW bolvexa.v_vevo AS SELECT vNeve FROM bolvexa.vevo WHERE vID = 2",
+             "CREATE PROCEDURE bolvexa.p_egy() SELECT 1",
+             "CREATE FUNCTION bolvexa.f_ketto() RETURNS INT DETERMINISTIC RETURN 2",
+             "CREATE FUNCTION bolvexa.z_harom() RETURNS INT DETERMINISTIC RETURN 3",
+             "CREATE USER clerk@localhost IDENTIFIED BY 'titok'",
+             "GRANT EXECUTE ON PROCEDURE bolvexa.p_egy TO clerk@localhost",
+             "GRANT EXECUTE, ALTER ROUTINE ON FUNCTION bolvexa.f_ketto TO clerk@localhost WITH GRANT OPTION",
+             "GRANT SELECT ON bolvexa.v_vevo TO clerk@localhost",
+         }) {
+        server.execute(statement);
+    }
+}
+
+// The grants on bolvexa's routines, as the server keeps them.
+std::vector<Row> routineGrants(const TestServer& server) {
+    return server.query("SELECT Host, User, Routine_name, Routine_type, Proc_priv FROM mysql.procs_priv WHERE Db = "
+                        "'bolvexa' ORDER BY 1, 2, 3, 4");
+}
+
+// What the clerk may do, as the clerk's own client finds it: each statement run as the clerk, and whether it ran.
+std::vector<std::pair<std::string, bool>> clerkMay(const TestServer& server) {
+    std::vector<std::pair<std::string, bool>> found;
+    for (const std::string statement : {"CALL bolvexa.p_egy()", "SELECT bolvexa.f_ketto()",
+                                        "SELECT * FROM bolvexa.v_vevo", "SELECT bolvexa.z_harom()"}) {
+        found.emplace_back(statement, server.clientLogsIn("clerk", "titok", statement));
+    }
+    return found;
+}
+
+const std::vector<std::pair<std::string, bool>> kClerksRights = {{"CALL bolvexa.p_egy()", true},
+                                                                 {"SELECT bolvexa.f_ketto()", true},
+                                                                 {"SELECT * FROM bolvexa.v_vevo", true},
+                                                                 {"SELECT bolvexa.z_harom()", false}};
+
+// The server deletes a routine's grants with the routine: the drop keeps them beside its definition, and the restore,
+// and the drop's own take-back where it stops part-way, give them again.
+TEST(Restore, AClerksGrantsOnRoutinesComeBackAfterADropAndARestoreAndADropTakenBack) {
+    TestServer server;
+    officeWithClerk(server);
+    const std::vector<Row> grants = routineGrants(server);
+    ASSERT_EQ(grants.size(), 2u);
+    ASSERT_EQ(clerkMay(server), kClerksRights);
+
+    {
+        SCOPED_TRACE("a drop and a restore");
+        const std::optional<std::string> refused = dropAndRestore(server);
+        ASSERT_FALSE(refused) << *refused;
+        EXPECT_EQ(routineGrants(server), grants);
+        EXPECT_EQ(clerkMay(server), kClerksRights);
+        EXPECT_TRUE(sideDatabases(server).empty());
+    }
+    {
+        SCOPED_TRACE("a drop stopped part-way");
+        // The office's open transaction has called z_harom, which sorts last: the drop keeps and drops the other
+        // routines and the view, then waits for it past its bound and puts back what it dropped.
+        HeldSession office(server);
+        office.execute("START TRANSACTION");
+        office.execute("SELECT bolvexa.z_harom()");
+        Connection connection;
+        try {
+            dropDatabase(connection);
+            FAIL() << "the drop went on past a routine in use";
+        } catch (const DatabaseError& error) {
+            EXPECT_TRUE(error.unchanged()) << error.what();
+            EXPECT_NE(std::string(error.what()).find("The database bolvexa was not changed"), std::string::npos)
+                << error.what();
+        }
+        office.close();
+        EXPECT_EQ(routineGrants(server), grants);
+        EXPECT_EQ(clerkMay(server), kClerksRights);
+        EXPECT_TRUE(sideDatabases(server).empty());
+    }
+}
+
+// A login that may drop bolvexa but not read the grants on its routines would lose them unseen: refused before
+// anything changes, and said.
+TEST(Restore, ADropByALoginThatCannotReadTheRoutinesGrantsIsRefusedWithNothingChanged) {
+    TestServer server;
+    officeWithClerk(server);
+    for (const std::string& statement : {
+             std::string("CREATE USER kezelo@localhost IDENTIFIED BY 'kezelo'"),
+             std::string("GRANT ALL PRIVILEGES ON bolvexa.* TO kezelo@localhost"),
+             std::string("GRANT ALL PRIVILEGES ON `bolvexa\\_mentes\\_%`.* TO kezelo@localhost"),
+             std::string(testing::onMySql() ? "GRANT REPLICATION CLIENT ON *.* TO kezelo@localhost"
+                                            : "GRANT SLAVE MONITOR ON *.* TO kezelo@localhost"),
+         }) {
+        server.execute(statement);
+    }
+    const auto before = testing::bolvexaState(server);
+    const std::vector<Row> grants = routineGrants(server);
+
+    ConnectionSettings settings;
+    settings.user = "kezelo";
+    settings.password = "kezelo";
+    Connection connection(std::move(settings));
+    try {
+        dropDatabase(connection);
+        FAIL() << "the drop went on and lost the grants";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::routineGrantsUnreadable) << error.what();
+        EXPECT_TRUE(error.unchanged());
+        EXPECT_NE(std::string(error.what())
+                      .find("may not read those grants (mysql.procs_priv) to keep them. Nothing "
+                            "was changed"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(testing::bolvexaState(server), before);
+    EXPECT_EQ(routineGrants(server), grants);
+    EXPECT_EQ(clerkMay(server), kClerksRights);
+    EXPECT_TRUE(sideDatabases(server).empty());
+}
+
+// What a copy keeps of a grant is input like any other: a privilege outside the tool's list is never sent, and a grant
+// to an account that is gone makes no account (MariaDB would make it without a password). Each is named and stays in
+// the copy; the rest come back.
+TEST(Restore, AKeptGrantOfAPrivilegeTheToolDoesNotKnowOrToAnAccountThatIsGoneIsNamedAndNotGiven) {
+    TestServer server;
+    officeWithClerk(server);
+    {
+        Connection connection;
+        ASSERT_FALSE(dropDatabase(connection).empty());
+    }
+    const std::string copy = copies(server).at(0);
+    server.execute("UPDATE " + copy + ".mentett_definiciok SET jog = 'Drop' WHERE fajta = 'PROCEDURE GRANT'");
+    server.execute("UPDATE " + copy + ".mentett_definiciok SET fiok = 'senki' WHERE fajta = 'FUNCTION GRANT'");
+
+    Connection connection;
+    std::string message;
+    try {
+        restoreCopy(connection, copy);
+    } catch (const DatabaseError& error) {
+        message = error.what();
+    }
+    for (const std::string named : {
+             "GRANT Drop ON PROCEDURE p_egy TO 'clerk'@'localhost' (a privilege the tool does not give)",
+             "GRANT EXECUTE ON FUNCTION f_ketto TO 'senki'@'localhost' (",
+             "GRANT ALTER ROUTINE ON FUNCTION f_ketto TO 'senki'@'localhost' (",
+             "GRANT GRANT OPTION ON FUNCTION f_ketto TO 'senki'@'localhost' (",
+         }) {
+        EXPECT_NE(message.find(named), std::string::npos) << named << "\n" << message;
+    }
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'senki'"), "0");
+    EXPECT_EQ(routineGrants(server), std::vector<Row>{});
+    EXPECT_EQ(answerTo(server, "SELECT bolvexa.f_ketto()"), "2");
+    EXPECT_EQ(sideDatabases(server), std::vector<std::string>{copy});
+}
+
+// How a restore or a drop stopped before it was done, planted, and the restore run again.
+enum class Stopped { restoreAtAMissingTable, dropAfterKeeping, dropAfterKeepingAndChangedSince };
+
+class RestoreAgain : public ::testing::TestWithParam<Stopped> {};
+
+TEST_P(RestoreAgain, FinishesWhatTheFirstBeganAndNamesADefinitionTheOfficeChanged) {
+    const Stopped stopped = GetParam();
+    TestServer server;
+    officeWithClerk(server);
+    server.execute("CREATE TABLE bolvexa.ideiglenes (x INT)");
+    server.execute("INSERT INTO bolvexa.ideiglenes VALUES (7)");
+    server.execute("CREATE VIEW bolvexa.v_ideiglenes AS SELECT x FROM bolvexa.ideiglenes");
+    const std::vector<Row> grants = routineGrants(server);
+    const auto before = testing::bolvexaState(server);
+    {
+        Connection connection;
+        ASSERT_FALSE(dropDatabase(connection).empty());
+    }
+    const std::string dropped = copies(server).at(0);
+    std::string copy = dropped;
+    Connection connection;
+    if (stopped == Stopped::restoreAtAMissingTable) {
+        // The view's table is elsewhere while the first restore runs: every other definition is made, the view not.
+        server.execute("CREATE DATABASE felre");
+        server.execute("RENAME TABLE " + copy + ".ideiglenes TO felre.ideiglenes");
+        try {
+            restoreCopy(connection, copy);
+            FAIL() << "a view whose table is missing was made";
+        } catch (const DatabaseError& error) {
+            EXPECT_NE(std::string(error.what()).find("VIEW v_ideiglenes"), std::string::npos) << error.what();
+        }
+        ASSERT_EQ(answerTo(server, "SELECT bolvexa.f_ketto()"), "2");
+        server.execute("RENAME TABLE felre.ideiglenes TO bolvexa.ideiglenes");
+        server.execute("DROP DATABASE felre");
+    } else {
+        // A drop killed after it kept the definitions and before it dropped a thing: a copy that holds them, and
+        // bolvexa whole. Planted from the copy of a drop, which then goes back.
+        copy = "bolvexa_mentes_20200101_0000";
+        server.execute("CREATE DATABASE " + copy);
+        for (const std::string table : {"bolvexa_create_keszitette", "mentett_definiciok"}) {
+            server.execute("CREATE TABLE " + copy + "." + table + " LIKE " + dropped + "." + table);
+            server.execute("INSERT INTO " + copy + "." + table + " SELECT * FROM " + dropped + "." + table);
+        }
+        restoreCopy(connection, dropped);
+        ASSERT_EQ(testing::bolvexaState(server), before);
+        if (stopped == Stopped::dropAfterKeepingAndChangedSince) {
+            server.execute("DROP PROCEDURE bolvexa.p_egy");
+            server.execute("CREATE PROCEDURE bolvexa.p_egy() SELECT 'the office''s own'");
+            server.execute("GRANT EXECUTE ON PROCEDURE bolvexa.p_egy TO clerk@localhost");
+        }
+    }
+
+    std::string message;
+    try {
+        restoreCopy(connection, copy);
+    } catch (const DatabaseError& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(testing::bolvexaState(server), before);
+    EXPECT_EQ(routineGrants(server), grants);
+    EXPECT_EQ(clerkMay(server), kClerksRights);
+    EXPECT_EQ(server.value("SELECT x FROM bolvexa.v_ideiglenes"), "7");
+    if (stopped == Stopped::dropAfterKeepingAndChangedSince) {
+        // The office's own stays; the kept one is named and stays in the copy.
+        EXPECT_NE(message.find("PROCEDURE p_egy (stands in bolvexa already, other than kept)"), std::string::npos)
+            << message;
+        EXPECT_EQ(message.find("f_ketto"), std::string::npos) << message;
+        EXPECT_NE(server
+                      .value("SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = "
+                             "'bolvexa' AND ROUTINE_NAME = 'p_egy'")
+                      ->find("the office"),
+                  std::string::npos);
+        EXPECT_EQ(sideDatabases(server), std::vector<std::string>{copy});
+        EXPECT_EQ(server.value("SELECT COUNT(*) FROM " + copy + ".mentett_definiciok WHERE nev = 'p_egy'"), "2");
+    } else {
+        EXPECT_EQ(message, "");
+        EXPECT_TRUE(sideDatabases(server).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stopped, RestoreAgain,
+                         ::testing::Values(Stopped::restoreAtAMissingTable, Stopped::dropAfterKeeping,
+                                           Stopped::dropAfterKeepingAndChangedSince),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Stopped::restoreAtAMissingTable:
+                                 return std::string("ARestoreAtAViewWhoseTableWasMissing");
+                             case Stopped::dropAfterKeeping:
+                                 return std::string("ADropKilledAfterKeepingTheDefinitions");
+                             case Stopped::dropAfterKeepingAndChangedSince:
+                                 return std::string("ADropKilledAfterKeepingAndAProcedureChangedSince");
+                             }
+                             return std::string();
+                         });
+
+// A table of the copy whose files are damaged or gone (after a crash, say) is named and stays in the copy; the rest
+// come back. Once it is repaired (or dropped), a restore run again brings it back and the copy goes.
+class DamagedTable : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DamagedTable, IsNamedAndLeftInTheCopyWhileTheRestComeBack) {
+    const bool restarted = GetParam();
+    TestServer server;
+    ASSERT_FALSE(create("pw").error);
+    server.execute("INSERT INTO bolvexa.szlafej (fID, fBszam) VALUES (1, '20260001')");
+    server.execute("INSERT INTO bolvexa.mezonev (mID, mmegnev) VALUES (900, 'saját mező')");
+    server.execute("CREATE TABLE bolvexa.jegyzet (x INT) ENGINE=MyISAM");
+    server.execute("INSERT INTO bolvexa.jegyzet VALUES (1)");
+    {
+        Connection connection;
+        ASSERT_FALSE(dropDatabase(connection).empty());
+    }
+    const std::string copy = copies(server).at(0);
+    // mezonev loses its index file, which a repair makes again from its rows; jegyzet loses its rows too.
+    if (restarted) {
+        server.stop();
+    }
+    const std::filesystem::path folder = std::filesystem::path(server.directory()) / "data" / copy;
+    ASSERT_TRUE(std::filesystem::remove(folder / "mezonev.MYI"));
+    ASSERT_TRUE(std::filesystem::remove(folder / "jegyzet.MYI"));
+    ASSERT_TRUE(std::filesystem::remove(folder / "jegyzet.MYD"));
+    if (restarted) {
+        server.start();
+    }
+
+    Connection connection;
+    // The copy is listed with them, so that it can be chosen.
+    const std::vector<KeptCopy> listed = keptCopies(connection);
+    ASSERT_EQ(listed.size(), 1u);
+    std::vector<std::string> names;
+    for (const auto& table : listed.at(0).tables) {
+        names.push_back(table.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"jegyzet", "mezonev", "szlafej"}));
+    try {
+        restoreCopy(connection, copy);
+        FAIL() << "the restore said nothing of the tables it left";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::tablesNotMoved) << error.what();
+        EXPECT_NE(std::string(error.what())
+                      .find("The copy " + copy +
+                            " is back in the database bolvexa but for the "
+                            "tables jegyzet, mezonev, which the server cannot open"),
+                  std::string::npos)
+            << error.what();
+        EXPECT_NE(std::string(error.what()).find("(REPAIR TABLE)"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("bolvexa-create-cli restore again"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
+    // bolvexa lacks no table of the catalogue meanwhile: mezonev is there with its demo rows.
+    EXPECT_EQ(server.value("SELECT COUNT(*) FROM bolvexa.mezonev WHERE mID = 900"), "0");
+    EXPECT_EQ(tableCount(server, "bolvexa"), std::to_string(sql::tableSteps().size()));
+    EXPECT_EQ(sideDatabases(server), std::vector<std::string>{copy});
+    EXPECT_EQ(
+        server.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + copy + "' ORDER BY 1"),
+        (std::vector<Row>{{"bolvexa_create_keszitette"}, {"jegyzet"}, {"mezonev"}}));
+
+    server.execute("REPAIR TABLE " + copy + ".mezonev USE_FRM");
+    server.execute("DROP TABLE IF EXISTS " + copy + ".jegyzet");
+    EXPECT_TRUE(restoreCopy(connection, copy).empty());
+    EXPECT_EQ(server.value("SELECT mmegnev FROM bolvexa.mezonev WHERE mID = 900"), "saját mező");
+    EXPECT_EQ(server.value("SELECT fBszam FROM bolvexa.szlafej"), "20260001");
+    EXPECT_TRUE(sideDatabases(server).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedTable, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "GoneWhileTheServerWasDown" : "GoneWhileTheServerHadThemOpen");
+});
 
 TEST(Restore, TheOfficesRecordsInBolvexaAreKeptInANewCopyFirst) {
     TestServer server;

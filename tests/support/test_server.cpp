@@ -461,8 +461,8 @@ std::vector<std::string> TestServer::asRun(std::vector<std::string> kept) {
 }
 
 std::string buildDatabaseOf(const std::vector<std::string>& received) {
-    // The one the run selects: on MySQL the check makes one more such database, which is never selected.
-    static const std::regex made(R"(^USE `(bolvexa_uj_\d{8}_\d{4}(_\d+)?)`$)");
+    // The one the run selects.
+    static const std::regex made(R"(^USE `(bolvexa_uj_\d{8}_\d{6}_\d+(_\d+)?)`$)");
     for (const auto& statement : received) {
         std::smatch match;
         if (std::regex_search(statement, match, made)) {
