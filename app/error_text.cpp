@@ -157,6 +157,22 @@ QString described(const std::optional<std::vector<std::string>>& tables, const s
 
 const QString kTryAgain = QStringLiteral("Zárja be a számlázóprogramot, és próbálja újra!");
 
+// The server's own tool that backs a database up: MySQL's is mysqldump, MariaDB's mariadb-dump.
+QString dumpTool(const bolvexa::ErrorValues& v) {
+    return v.mySql ? QStringLiteral("mysqldump") : QStringLiteral("mariadb-dump");
+}
+
+// What a lock wait names, as the subject of a sentence: a table (or view) of bolvexa, or a procedure or function.
+QString heldObject(const bolvexa::ErrorValues& v) {
+    if (v.name == "PROCEDURE") {
+        return QStringLiteral("A bolvexa adatbázis %1 tárolt eljárását").arg(q(v.table));
+    }
+    if (v.name == "FUNCTION") {
+        return QStringLiteral("A bolvexa adatbázis %1 függvényét").arg(q(v.table));
+    }
+    return QStringLiteral("A bolvexa adatbázis %1 tábláját").arg(namedTable(q(v.table)));
+}
+
 // The kind's own Hungarian text: what happened, and what to do next (said after the sentence that nothing was
 // changed).
 // The tables of a copy the restore could not open and left there ("kivéve a … táblát, …"), and the way on.
@@ -313,9 +329,10 @@ Said kindText(const bolvexa::DatabaseError& error) {
                     .arg(actionSubject(v.name))
                     .arg(v.number)
                     .arg(v.limit),
-                QStringLiteral("Előbb mentse el az adatbázist (mariadb-dump bolvexa > bolvexa.sql), és törölje a "
-                               "táblái megtartása nélkül (bolvexa-create-cli drop --discard-records), vagy vigye ki a "
-                               "bolvexa adatbázisból a már nem szükséges táblákat, majd próbálja újra!")};
+                QStringLiteral("Előbb mentse el az adatbázist (%1 bolvexa > bolvexa.sql), és törölje a táblái "
+                               "megtartása nélkül (bolvexa-create-cli drop --discard-records), vagy vigye ki a bolvexa "
+                               "adatbázisból a már nem szükséges táblákat, majd próbálja újra!")
+                    .arg(dumpTool(v))};
     case ErrorKind::statementTooLarge:
         return {QStringLiteral("%1 %2 táblát egyetlen, %3 bájtos utasítással helyezne át, a kiszolgáló pedig "
                                "legfeljebb %4 bájtos utasítást fogad el (max_allowed_packet).")
@@ -350,13 +367,23 @@ Said kindText(const bolvexa::DatabaseError& error) {
                     .arg(q(v.database)),
                 {}};
     case ErrorKind::eventSchedulerDisabled:
+        if (v.flag) {
+            return {QStringLiteral("Az adatbázis-kiszolgáló eseményütemezője ki van kapcsolva (event_scheduler = "
+                                   "DISABLED), és az így indított kiszolgáló egy eseményt sem tud létrehozni: a "
+                                   "visszaállítás nem tudná újra létrehozni azokat az eseményeket, amelyeknek a "
+                                   "definícióját %1 %2 másolat őrzi.")
+                        .arg(articleFor(q(v.database)), q(v.database)),
+                    QStringLiteral("Indítsa a kiszolgálót OFF vagy ON állású eseményütemezővel (event_scheduler a "
+                                   "beállításai között), majd indítsa újra a visszaállítást!")};
+        }
         return {QStringLiteral("Az adatbázis-kiszolgáló eseményütemezője ki van kapcsolva (event_scheduler = "
                                "DISABLED), és az így indított kiszolgáló egy eseményt sem mutat: a törlés nem tudja "
                                "megőrizni a bolvexa adatbázis eseményeinek definícióját, az adatbázis törlése pedig "
                                "azokat is törölné."),
                 QStringLiteral("Indítsa a kiszolgálót OFF vagy ON állású eseményütemezővel (event_scheduler a "
-                               "beállításai között), és törölje újra, vagy a bolvexa mentése után (mariadb-dump "
-                               "--events) törölje a bolvexa-create-cli drop --discard-records paranccsal!")};
+                               "beállításai között), és törölje újra, vagy a bolvexa mentése után (%1 --events) "
+                               "törölje a bolvexa-create-cli drop --discard-records paranccsal!")
+                    .arg(dumpTool(v))};
     case ErrorKind::objectCannotMove:
         return {QStringLiteral("A bolvexa adatbázisban van egy %1 típusú objektum (%2), amelyet a törlés sem "
                                "áthelyezni, sem definícióként megőrizni nem tud.")
@@ -371,10 +398,17 @@ Said kindText(const bolvexa::DatabaseError& error) {
         return {QStringLiteral("Egy másik munkamenet újabb és újabb táblákat vagy más objektumokat hoz létre a "
                                "bolvexa adatbázisban, miközben a törlés félreteszi őket."),
                 kTryAgain};
+    case ErrorKind::toolsTableName:
+        return {QStringLiteral("A bolvexa adatbázisban van egy %1 nevű tábla. Ezt a nevet a program a saját táblájának "
+                               "adja abban a másolatban, amelybe a bolvexa tábláit áthelyezi (a másolat jelölésének, "
+                               "illetve a nézetek, eljárások, függvények és események definícióinak), ezért a törlés "
+                               "nem tudja oda áthelyezni.")
+                    .arg(q(v.table)),
+                QStringLiteral("Nevezze át a táblát (RENAME TABLE bolvexa.%1 TO bolvexa.%1_iroda), majd törölje újra "
+                               "az adatbázist!")
+                    .arg(q(v.table))};
     case ErrorKind::tableInUse: {
-        const QString subject = v.table == "bolvexa"
-                                    ? QStringLiteral("A bolvexa adatbázist")
-                                    : QStringLiteral("A bolvexa adatbázis %1 tábláját").arg(namedTable(q(v.table)));
+        const QString subject = v.table == "bolvexa" ? QStringLiteral("A bolvexa adatbázist") : heldObject(v);
         QString stopped;
         switch (static_cast<bolvexa::WaitPhase>(v.number)) {
         case bolvexa::WaitPhase::closingCheck:
@@ -390,14 +424,14 @@ Said kindText(const bolvexa::DatabaseError& error) {
         case bolvexa::WaitPhase::statement:
             stopped = QStringLiteral("a művelet %1 másodpercig várt rá, és ott leállt.");
         }
-        return {subject + QStringLiteral(" egy másik munkamenet használja: ") +
-                    stopped.arg(bolvexa::sql::kLockWaitSeconds) + sessionsText(v.sessions),
+        return {subject + QStringLiteral(" egy másik munkamenet használja") +
+                    (v.name.empty() ? QString()
+                                    : QStringLiteral(" (futtatja, vagy egy még nyitott tranzakcióban meghívta)")) +
+                    QStringLiteral(": ") + stopped.arg(bolvexa::sql::kLockWaitSeconds) + sessionsText(v.sessions),
                 kTryAgain};
     }
     case ErrorKind::tableHeld:
-        return {QStringLiteral("A bolvexa adatbázis %1 tábláját egy másik munkamenet foglalja.")
-                    .arg(namedTable(q(v.table))),
-                kTryAgain};
+        return {heldObject(v) + QStringLiteral(" egy másik munkamenet foglalja."), kTryAgain};
     case ErrorKind::backupLock:
         return {QStringLiteral("Az adatbázis-kiszolgálót egy másik munkamenet mentéshez zárolta (FLUSH TABLES WITH "
                                "READ LOCK vagy %1): a művelet egyik utasítása a mentés zárára várt, és a program ott "
@@ -436,14 +470,14 @@ Said kindText(const bolvexa::DatabaseError& error) {
                     .arg(q(v.name)),
                 {}};
     case ErrorKind::otherFileSystem:
-        return {
-            QStringLiteral("A bolvexa adatbázis más fájlrendszeren van, mint a kiszolgáló adatkönyvtára (a mappája "
-                           "ott egy másik csatolásra mutató hivatkozás), ezért a kiszolgáló nem tud táblákat "
-                           "áthelyezni bele vagy belőle: egy tábla fájljait nem lehet átnevezni egyik "
-                           "fájlrendszerről a másikra."),
-            QStringLiteral("Helyezze vissza a bolvexa mappát a kiszolgáló adatkönyvtárába (leállított "
-                           "kiszolgálónál), vagy a bolvexa mentése után (mariadb-dump) törölje a bolvexa-create-cli "
-                           "drop --discard-records paranccsal, amely semmit sem őriz meg; majd próbálja újra!")};
+        return {QStringLiteral("A bolvexa adatbázis más fájlrendszeren van, mint a kiszolgáló adatkönyvtára (a mappája "
+                               "ott egy másik csatolásra mutató hivatkozás), ezért a kiszolgáló nem tud táblákat "
+                               "áthelyezni bele vagy belőle: egy tábla fájljait nem lehet átnevezni egyik "
+                               "fájlrendszerről a másikra."),
+                QStringLiteral("Helyezze vissza a bolvexa mappát a kiszolgáló adatkönyvtárába (leállított "
+                               "kiszolgálónál), vagy a bolvexa mentése után (%1) törölje a bolvexa-create-cli drop "
+                               "--discard-records paranccsal, amely semmit sem őriz meg; majd próbálja újra!")
+                    .arg(dumpTool(v))};
     case ErrorKind::accountCheckFailed: {
         QString what = QStringLiteral("A bolvexa@localhost fiók elkészült, de a létrehozást záró ellenőrzés nem tudott "
                                       "vele dolgozni a helyi socketen át a megadott jelszóval");
@@ -611,7 +645,8 @@ QString noteText(const bolvexa::ErrorNote& note) {
         for (const auto& table : note.tables.value_or(std::vector<std::string>{})) {
             tables << q(table);
         }
-        return keptRecordsText(database, tables, note.flag);
+        return keptRecordsText(database, tables, note.flag ? note.lookStop : bolvexa::LookStop::none,
+                               note.items.empty() ? QString() : q(note.items.front()));
     }
     case NoteKind::lostLooked: {
         QString text = QStringLiteral("A kapcsolat megszakadt a kiszolgálóval; egy új kapcsolat szerint %1")
@@ -656,7 +691,26 @@ QString namedTable(const QString& table) {
     return table;
 }
 
-QString keptRecordsText(const QString& database, const QStringList& shownTables, bool notAllLookedAt) {
+namespace {
+
+// Why the look into a copy stopped, as the start of the sentence that says so.
+QString lookStopCause(bolvexa::LookStop lookStopped, const QString& refusal) {
+    switch (lookStopped) {
+    case bolvexa::LookStop::backupLock:
+        return QStringLiteral("Egy mentés miatt");
+    case bolvexa::LookStop::connectionLost:
+        return QStringLiteral("Mivel megszakadt a kapcsolat az adatbázis-kiszolgálóval,");
+    case bolvexa::LookStop::refused:
+    case bolvexa::LookStop::none:
+        break;
+    }
+    return QStringLiteral("Mivel az adatbázis-kiszolgáló visszautasította a vizsgálatot (%1),").arg(refusal);
+}
+
+} // namespace
+
+QString keptRecordsText(const QString& database, const QStringList& shownTables, bolvexa::LookStop lookStopped,
+                        const QString& refusal) {
     if (shownTables.isEmpty()) {
         return {};
     }
@@ -670,11 +724,14 @@ QString keptRecordsText(const QString& database, const QStringList& shownTables,
                 : QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a %1 adatbázisban: %2. "
                                  "Visszaállításuk a parancssorból: bolvexa-create-cli restore %1"))
                .arg(database, tables.join(QStringLiteral(", "))) +
-           (!notAllLookedAt ? QString()
-            : one ? QStringLiteral(" (Egy mentés miatt nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet, "
-                                   "hogy ez a tábla csak mintaadatokat tartalmaz.)")
-                  : QStringLiteral(" (Egy mentés miatt nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet "
-                                   "köztük olyan is, amely csak mintaadatokat tartalmaz.)"));
+           (lookStopped == bolvexa::LookStop::none ? QString()
+            : one
+                ? QStringLiteral(" (%1 nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet, hogy ez a tábla "
+                                 "csak mintaadatokat tartalmaz.)")
+                      .arg(lookStopCause(lookStopped, refusal))
+                : QStringLiteral(" (%1 nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet köztük olyan is, "
+                                 "amely csak mintaadatokat tartalmaz.)")
+                      .arg(lookStopCause(lookStopped, refusal)));
 }
 
 QString windowText(const std::exception& error) {

@@ -17,8 +17,10 @@ QString hungarianText(const bolvexa::DatabaseError& error);
 QString windowText(const std::exception& error);
 
 // The sentence that says where the tables with records were kept (their names as shown, with the catalogue's
-// Hungarian names beside them); empty where nothing was kept.
-QString keptRecordsText(const QString& database, const QStringList& shownTables, bool notAllLookedAt);
+// Hungarian names beside them), and why not all of them could be looked into where the look stopped (refusal: the
+// server's message, where it refused the look); empty where nothing was kept.
+QString keptRecordsText(const QString& database, const QStringList& shownTables, bolvexa::LookStop lookStopped,
+                        const QString& refusal = {});
 
 // A table as the person is told of it: its SQL name, with the catalogue's Hungarian name beside it.
 QString namedTable(const QString& table);

@@ -32,7 +32,8 @@ QString keptSentence(const bolvexa::KeptRecords& kept) {
     for (const auto& table : kept.tables) {
         tables << shownTableName(table);
     }
-    return keptRecordsText(QString::fromStdString(kept.database), tables, kept.notAllLookedAt);
+    return keptRecordsText(QString::fromStdString(kept.database), tables, kept.lookStopped,
+                           QString::fromStdString(kept.lookRefusal));
 }
 
 QString createdText(const bolvexa::KeptRecords& kept) {

@@ -13,6 +13,7 @@
 #include "provisioning/bytes/windows1250.h"
 #include "provisioning/connection/connection.h"
 #include "provisioning/connection/database_error.h"
+#include "provisioning/connection/error_text.h"
 #include "provisioning/guards/login_check.h"
 #include "provisioning/guards/wait_reports.h"
 #include "provisioning/move/office_records.h"
@@ -80,10 +81,9 @@ void printKept(const KeptRecords& kept) {
     if (kept.empty()) {
         return;
     }
-    std::cout << (kept.notAllLookedAt
-                      ? "Kept the earlier tables in the database " + kept.database +
-                            " (a backup lock kept the tool from looking into all of them, so some may hold only demo "
-                            "rows):"
+    std::cout << (kept.notAllLookedAt()
+                      ? "Kept the earlier tables in the database " + kept.database + " (" +
+                            lookStopText(kept.lookStopped, kept.lookRefusal) + ", so some may hold only demo rows):"
                       : "Kept the tables with records other than the demo rows in the database " + kept.database + ":");
     for (const auto& table : kept.tables) {
         std::cout << ' ' << shownFromServer(table);

@@ -509,7 +509,7 @@ ErrorNote keptNote(const KeptRecords& kept) {
     for (const auto& table : kept.tables) {
         tables.push_back(shownFromServer(table));
     }
-    return {NoteKind::keptRecords, kept.database, std::move(tables), std::nullopt, {}, kept.notAllLookedAt};
+    return kept.note(std::move(tables));
 }
 
 // MySQL's caching_sha2_password, the account's plugin there, takes passwords of at most 256 bytes: a longer literal
@@ -585,7 +585,7 @@ bool runCreate(Connection& connection, const Secret& password, const StepFinishe
             run.exchanged();
             throw error.withNote({NoteKind::lostDuringExchange, run.copy, {}, {}, {}});
         }
-        throw unchangedWithTakeBack(explainedMoveError(error), run);
+        throw unchangedWithTakeBack(explainedMoveError(connection, error), run);
     }
 
     // From here on the new installation is in bolvexa, whatever happens; the earlier tables are in the copy.

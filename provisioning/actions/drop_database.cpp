@@ -24,6 +24,7 @@
 #include <mysqld_error.h>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace bolvexa {
 namespace {
@@ -75,6 +76,21 @@ struct Found {
     bool operator<(const Found& other) const { return std::tie(kind, name) < std::tie(other.kind, other.name); }
 };
 
+// The procedures and functions of bolvexa, which a drop that waited its bound may have waited for.
+std::vector<Routine> routinesOf(Connection& connection) {
+    std::vector<Routine> routines;
+    try {
+        for (const auto& row : connection.select(statementText(sql::kRoutinesAndEvents))) {
+            if (row.at(0).value_or("") != "EVENT") {
+                routines.push_back({row.at(0).value_or(""), row.at(1).value_or("")});
+            }
+        }
+    } catch (const DatabaseError&) {
+        // Only the tables are looked at then.
+    }
+    return routines;
+}
+
 bool movesWithTables(std::string_view kind) {
     return kind == "BASE TABLE" || kind == "SEQUENCE" || kind == "SYSTEM VERSIONED";
 }
@@ -125,6 +141,7 @@ public:
             if (round >= 3) {
                 throw DatabaseError(ErrorKind::objectsKeepComing, {}, false);
             }
+            refuseToolsNames(newTables, !newObjects.empty());
             if (copy.empty()) {
                 copy = createSideDatabase(connection_, watch_, freeCopyName(connection_), kCopyPrefix);
                 keeper_.keepDatabaseDefaults(copy);
@@ -135,16 +152,22 @@ public:
                                    "The drop");
             }
             if (!newObjects.empty()) {
+                // A routine in use is looked for too: its drop would wait for it, with the views already gone.
                 std::vector<std::string> probed = names;
+                std::vector<Routine> routines;
                 for (const auto& found : newObjects) {
                     if (found.kind == "VIEW") {
                         probed.push_back(found.name);
+                    } else if (found.kind == "PROCEDURE" || found.kind == "FUNCTION") {
+                        routines.push_back({found.kind, found.name});
                     }
                 }
-                if (const std::string held = heldTable(connection_.settings(), probed); !held.empty()) {
+                if (const HeldObject held = heldObject(connection_.settings(), probed, routines); !held.empty()) {
                     ErrorValues values;
-                    values.table = shownFromServer(held);
-                    throw DatabaseError(ErrorKind::tableHeld, std::move(values), false, ER_LOCK_WAIT_TIMEOUT);
+                    values.table = shownFromServer(held.name);
+                    values.name = held.kind;
+                    throw TableLockWait(
+                        DatabaseError(ErrorKind::tableHeld, std::move(values), false, ER_LOCK_WAIT_TIMEOUT), held);
                 }
             }
             for (const auto& found : newObjects) {
@@ -254,7 +277,38 @@ private:
             if (error.errorNumber() != ER_EVENTS_DB_ERROR) {
                 throw;
             }
-            throw DatabaseError(ErrorKind::eventSchedulerDisabled, {}, true, error.errorNumber());
+            ErrorValues values;
+            values.mySql = connection_.isMySql();
+            throw DatabaseError(ErrorKind::eventSchedulerDisabled, std::move(values), true, error.errorNumber());
+        }
+    }
+
+    // bolvexa's own default character set and collation where they are others than the create run's; none where
+    // they are the run's.
+    std::optional<std::pair<std::string, std::string>> ownDefaults() {
+        const auto defaults = connection_.select(statementText(sql::kDatabaseDefaults));
+        if (defaults.empty()) {
+            return std::nullopt;
+        }
+        std::string charset = defaults.front().at(0).value_or("");
+        std::string collation = defaults.front().at(1).value_or("");
+        if (charset == "latin2" && collation == "latin2_hungarian_ci") {
+            return std::nullopt;
+        }
+        return std::make_pair(std::move(charset), std::move(collation));
+    }
+
+    // A table of the office's under the name of one of the tool's own tables in the copy (its mark, and the
+    // definitions table where the drop keeps definitions) would meet that table there, and the move would fail
+    // whole: refused in words, before anything of it changes.
+    void refuseToolsNames(const std::vector<PresentTable>& newTables, bool newObjects) {
+        for (const auto& table : newTables) {
+            if (table.name == kMarkTable || (table.name == kDefinitionsTable &&
+                                             (keeper_.tableMade() || newObjects || (copy.empty() && ownDefaults())))) {
+                ErrorValues values;
+                values.table = shownFromServer(table.name);
+                throw DatabaseError(ErrorKind::toolsTableName, std::move(values), false);
+            }
         }
     }
 
@@ -273,7 +327,7 @@ KeptRecords keptAfterDrop(Connection& connection, StatementWatch& watch, Aside& 
         return {};
     }
     KeptRecords kept = keepOnlyRecords(connection, watch, aside.copy, aside.tables);
-    if (aside.definitionsKept() && !aside.objects && kept.tables.empty() && !kept.notAllLookedAt) {
+    if (aside.definitionsKept() && !aside.objects && kept.tables.empty() && !kept.notAllLookedAt()) {
         // Only bolvexa's own defaults were kept: with nothing to bring back they are not worth a copy.
         try {
             sendWatched(connection, watch,
@@ -335,7 +389,8 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
                                 return drop;
                             },
                             presentNames,
-                            {ER_TABLE_EXISTS_ERROR, ER_NO_SUCH_TABLE}});
+                            {ER_TABLE_EXISTS_ERROR, ER_NO_SUCH_TABLE},
+                            [&connection] { return routinesOf(connection); }});
     } catch (const DatabaseError& error) {
         if (error.errorNumber() == ER_DB_DROP_RMDIR && !connection.isMySql()) {
             // MariaDB removed the database but its folder: the tables are in the copy, which keeps what it would keep
@@ -343,7 +398,7 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
             DatabaseError left = folderError(connection, error, ErrorKind::folderLeft);
             const KeptRecords kept = keptAfterDrop(connection, watch, aside);
             if (!kept.empty()) {
-                left = left.withNote({NoteKind::keptRecords, kept.database, kept.tables, {}, {}, kept.notAllLookedAt});
+                left = left.withNote(kept.note(kept.tables));
             }
             throw left;
         }
@@ -352,9 +407,9 @@ KeptRecords dropDatabase(Connection& connection, bool discardRecords) {
         // as it was.
         DatabaseError said = error.errorNumber() == ER_DB_DROP_RMDIR
                                  ? folderError(connection, error, ErrorKind::folderRefused)
-                                 : explainedMoveError(error);
+                                 : explainedMoveError(connection, error);
         if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
-            said = lockWaitError(connection, heldTableName(*wait), WaitPhase::drop);
+            said = lockWaitError(connection, heldTableName(*wait), WaitPhase::drop, wait->kind());
         }
         if (connectionLost(error)) {
             // The server may have carried out the last statement before the connection went: only a new look tells.

@@ -91,6 +91,28 @@ Statement databaseDefinition(Connection& connection, const std::string& copy, bo
     return statementText(sql::kCreateDatabase);
 }
 
+// A server whose event scheduler is disabled makes no event: where the copy keeps events, the restore could not make
+// them again, and is refused in words before anything changes (as the drop is, which could not keep them).
+void refuseEventsWithoutScheduler(Connection& connection, const std::string& copy) {
+    const Statement keptEvents = filledStatement(
+        sql::kKeptEvents, {{marks::copy, quotedIdentifier(copy)}, {marks::table, quotedIdentifier(kDefinitionsTable)}});
+    if (connection.select(keptEvents).at(0).at(0).value_or("0") == "0") {
+        return;
+    }
+    try {
+        connection.select(statementText(sql::kEventsShown));
+    } catch (const DatabaseError& error) {
+        if (error.errorNumber() != ER_EVENTS_DB_ERROR) {
+            throw;
+        }
+        ErrorValues values;
+        values.flag = true;
+        values.database = shownFromServer(copy);
+        values.mySql = connection.isMySql();
+        throw DatabaseError(ErrorKind::eventSchedulerDisabled, std::move(values), true, error.errorNumber());
+    }
+}
+
 // The tables of the copy that the server cannot open (files damaged or missing): the one RENAME TABLE would refuse
 // the whole move for any of them, so they stay in the copy, named, and the rest move. A wait for a lock, or a
 // statement ended, says nothing of the table's files.
@@ -167,6 +189,9 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy, bool de
         } else {
             backIn.push_back(table);
         }
+    }
+    if (definitionsKept) {
+        refuseEventsWithoutScheduler(connection, copy);
     }
     // A table whose files are damaged or gone cannot move: it stays in the copy, and the rest come back.
     std::vector<std::string> leftInCopy = unopenable(connection, copy, backIn);
@@ -309,7 +334,7 @@ KeptRecords restoreCopy(Connection& connection, const std::string& copy, bool de
         }
     } catch (const DatabaseError& error) {
         // The cause first, then what the clean-up left where: its own failure never replaces the cause.
-        DatabaseError said = explainedMoveError(error);
+        DatabaseError said = explainedMoveError(connection, error);
         if (const auto* wait = dynamic_cast<const TableLockWait*>(&error)) {
             said = lockWaitError(connection, heldTableName(*wait));
         }

@@ -37,17 +37,20 @@ enum class ErrorKind {
     viewWhereCopyBrings,     // table: the view; database: the copy
     tableWithTrigger,        // table, name: the trigger
     foreignKeyInto,          // table: the table moved; detail: the referring table (database.table); name: the key
-    tooManyTables,           // name: the action; number: tables; limit: the most moved at once
+    tooManyTables,           // name: the action; number: tables; limit: the most moved at once; mySql
     statementTooLarge,       // name: the action; number: tables; detail: the statement's bytes; limit: the server's
     namesOutsideWindows1250, // database; items: the objects ("table x")
     noSuchCopy,              // database: the copy asked for
-    eventSchedulerDisabled,  // the drop cannot see the events it would have to keep
+    eventSchedulerDisabled,  // the drop cannot see the events it would have to keep; flag: the restore cannot make
+                             // those the copy (database) keeps; mySql
     objectCannotMove,        // name: the object's kind; table: its name
     objectsKeepComing,       // another session keeps making objects in bolvexa during the drop
+    toolsTableName,          // table: the office's table under the name of the tool's own table in a copy
     routineGrantsUnreadable, // server: the server's refusal of the look at the routines' grants (mysql.procs_priv)
     // Waits and locks.
-    tableInUse,  // table ("bolvexa": the database itself); number: where it waited (WaitPhase); sessions
-    tableHeld,   // table: the table another session holds while the drop looks at it
+    tableInUse,  // table ("bolvexa": the database itself); number: where it waited (WaitPhase); sessions; name:
+                 // PROCEDURE or FUNCTION where it is a routine of bolvexa
+    tableHeld,   // table: the table another session holds while the drop looks at it; name as for tableInUse
     backupLock,  // flag: MySQL; sessions
     runLockHeld, // sessions: the holder, where known
     // The create run's own findings.
@@ -57,7 +60,7 @@ enum class ErrorKind {
     checkWouldWriteBinaryLog, // name: the login; detail: the session's binlog_format; flag: MySQL; server: the
                               // server's message
     defaultsOtherwise,        // name: the defaults the server gave
-    otherFileSystem,          // server: the server's message
+    otherFileSystem,          // server: the server's message; mySql
     accountCheckFailed,       // server: the server's message (name: another cause's text), or detail: the account the
                               // server took, or items: the grants it lists
     // The drop and the restore.
@@ -132,6 +135,16 @@ struct ErrorValues {
     unsigned long long number = 0;
     unsigned long long limit = 0;
     bool flag = false;
+    // The server is MySQL: a way on that backs bolvexa up names mysqldump, where MariaDB's is mariadb-dump.
+    bool mySql = false;
+};
+
+// Why the look into a copy stopped before every table of it was looked at; the tables not looked at are kept whole.
+enum class LookStop {
+    none,           // every table was looked at
+    backupLock,     // another session holds a backup lock
+    connectionLost, // the connection to the server was lost (or the server went away)
+    refused,        // the server refused a statement of the look, for a reason of its own (given beside)
 };
 
 // What a failure left where, added after its cause: a value of its own, said in each language.
@@ -146,7 +159,8 @@ enum class NoteKind {
     copyAsItWas,        // database: the copy a restore stopped on, unchanged
     dropPartWay,        // database: the copy; tables: bolvexa's tables still in it; items: definitions not made again
     newTablesInPlace,   // the create run's new tables are in bolvexa
-    keptRecords,        // database: where the tables with records are kept; tables; flag: not all were looked at
+    keptRecords,        // database: where the tables with records are kept; tables; flag: not all were looked at,
+                        // lookStop: why; items: the server's message where it refused the look
     lostLooked,         // tables: what bolvexa holds (none: it does not exist); database: the copy; copyTables
     lostUnreached,      // database: the copy (empty: nothing had been moved)
     lostDuringExchange, // database: the copy that holds the earlier tables, or bolvexa still does
@@ -165,6 +179,7 @@ struct ErrorNote {
     std::vector<std::string> items;
     bool flag = false;
     std::string name = {}; // a table the note names: where the drop keeps the definitions it did not make again
+    LookStop lookStop = LookStop::none;
 };
 
 // The one exception the provisioning layer raises: a kind with its values, whether the action says the office's

@@ -121,10 +121,21 @@ std::string findings(const std::vector<DefinitionFinding>& found) {
     return joined(items);
 }
 
-const std::string kWayOnTooLarge =
-    "Back up the database first (mariadb-dump bolvexa > bolvexa.sql) and drop it without "
-    "keeping its tables (bolvexa-create-cli drop --discard-records), or move the tables "
-    "that are no longer needed out of bolvexa, then run again";
+// What a lock wait names: a table (or view), or a routine of the kind given.
+std::string objectWord(const std::string& kind) {
+    return kind == "PROCEDURE" ? "procedure" : kind == "FUNCTION" ? "function" : "table";
+}
+
+// The server's own tool that backs a database up: MySQL's is mysqldump, MariaDB's mariadb-dump.
+std::string dumpTool(const ErrorValues& v) {
+    return v.mySql ? "mysqldump" : "mariadb-dump";
+}
+
+std::string wayOnTooLarge(const ErrorValues& v) {
+    return "Back up the database first (" + dumpTool(v) +
+           " bolvexa > bolvexa.sql) and drop it without keeping its tables (bolvexa-create-cli drop "
+           "--discard-records), or move the tables that are no longer needed out of bolvexa, then run again";
+}
 
 // The kind's own text, without what was left where.
 std::string kindText(const DatabaseError& error) {
@@ -228,7 +239,7 @@ std::string kindText(const DatabaseError& error) {
         return v.name + " would move " + number(v.number) +
                " tables in one statement, which holds every one of them, and the office's work on them, for several "
                "seconds; it moves at most " +
-               number(v.limit) + " at once. Nothing was changed. " + kWayOnTooLarge;
+               number(v.limit) + " at once. Nothing was changed. " + wayOnTooLarge(v);
     case ErrorKind::statementTooLarge:
         return v.name + " moves its " + number(v.number) + " tables in one statement of " + v.detail +
                " bytes, and the server takes statements of at most " + number(v.limit) +
@@ -253,24 +264,38 @@ std::string kindText(const DatabaseError& error) {
         return "There is no copy named " + v.database +
                " that holds anything (bolvexa-create-cli copies lists them). Nothing was changed";
     case ErrorKind::eventSchedulerDisabled:
+        if (v.flag) {
+            return "The database server's event scheduler is disabled (event_scheduler = DISABLED), and a server so "
+                   "started makes no event: the restore could not make again the events whose definitions the copy " +
+                   v.database +
+                   " keeps. Nothing was changed. Start the server with the event scheduler OFF or ON (event_scheduler "
+                   "in its configuration) and restore again";
+        }
         return "The database server's event scheduler is disabled (event_scheduler = DISABLED), and a server so "
                "started shows no event: the drop cannot keep the definitions of the events of bolvexa, which the drop "
                "of the database would take with it. Nothing was changed. Start the server with the event scheduler "
-               "OFF or ON (event_scheduler in its configuration) and drop again, or, after a backup of bolvexa "
-               "(mariadb-dump --events), drop it with bolvexa-create-cli drop --discard-records";
+               "OFF or ON (event_scheduler in its configuration) and drop again, or, after a backup of bolvexa (" +
+               dumpTool(v) + " --events), drop it with bolvexa-create-cli drop --discard-records";
     case ErrorKind::objectCannotMove:
         return "The database bolvexa holds " + v.name + " " + v.table +
                ", which the drop can neither move nor keep as its definition. Save and drop it, then drop again";
     case ErrorKind::objectsKeepComing:
         return "Another session keeps making tables or other objects in the database bolvexa while the drop puts "
                "them aside";
+    case ErrorKind::toolsTableName:
+        return "The database bolvexa holds a table named " + v.table +
+               ", the name the tool gives a table of its own in the copy it moves bolvexa's tables into (the copy's "
+               "mark, or the definitions of views, routines and events), so the drop cannot move it there (rename "
+               "the table, RENAME TABLE bolvexa." +
+               v.table + " TO bolvexa." + v.table + "_iroda, then drop again)";
     case ErrorKind::tableInUse:
         return (v.table == "bolvexa" ? std::string("The database bolvexa")
-                                     : "The table " + v.table + " of the database bolvexa") +
-               " is in use by another session: " + whatStopped(error) + sessionsPart(v.sessions) +
-               "Close the invoicing application and try again";
+                                     : "The " + objectWord(v.name) + " " + v.table + " of the database bolvexa") +
+               " is in use by another session" +
+               (v.name.empty() ? "" : " (it runs it, or called it in a transaction still open)") + ": " +
+               whatStopped(error) + sessionsPart(v.sessions) + "Close the invoicing application and try again";
     case ErrorKind::tableHeld:
-        return "The table " + v.table + " is held by another session";
+        return "The " + objectWord(v.name) + " " + v.table + " is held by another session";
     case ErrorKind::backupLock:
         return std::string("The database server is held for a backup by another session (FLUSH TABLES WITH READ LOCK "
                            "or ") +
@@ -303,8 +328,10 @@ std::string kindText(const DatabaseError& error) {
                "another (the server said: " +
                v.server +
                "). Nothing was changed. Move the folder bolvexa back into the server's data directory (with the "
-               "server stopped), or, after a backup of bolvexa (mariadb-dump), drop it with bolvexa-create-cli drop "
-               "--discard-records, which keeps nothing; then try again";
+               "server stopped), or, after a backup of bolvexa (" +
+               dumpTool(v) +
+               "), drop it with bolvexa-create-cli drop --discard-records, which keeps nothing; then try "
+               "again";
     case ErrorKind::accountCheckFailed: {
         std::string text = "The account bolvexa@localhost was made, but the check that ends the run could not work as "
                            "it through the local socket with the password given: ";
@@ -457,7 +484,13 @@ std::string noteText(const ErrorNote& note) {
         return ". The new tables are in place in the database bolvexa.";
     case NoteKind::keptRecords:
         return note.tables ? " The earlier tables with records are kept in the database " + note.database + " (" +
-                                 joined(*note.tables) + ")."
+                                 joined(*note.tables) + ")" +
+                                 (note.flag ? "; " +
+                                                  lookStopText(note.lookStop, note.items.empty() ? std::string()
+                                                                                                 : note.items.front()) +
+                                                  ", so some may hold only demo rows"
+                                            : std::string()) +
+                                 "."
                            : std::string();
     case NoteKind::lostLooked: {
         std::string found =
@@ -485,6 +518,20 @@ std::string noteText(const ErrorNote& note) {
 }
 
 } // namespace
+
+std::string lookStopText(LookStop stop, const std::string& refusal) {
+    switch (stop) {
+    case LookStop::backupLock:
+        return "a backup lock kept the tool from looking into all of them";
+    case LookStop::connectionLost:
+        return "the connection to the server was lost before the tool could look into all of them";
+    case LookStop::refused:
+        return "the server refused the look into some of them (" + refusal + ")";
+    case LookStop::none:
+        break;
+    }
+    return "the tool could not look into all of them";
+}
 
 bool isOriginalSqlError(ErrorKind kind) noexcept {
     return kind == ErrorKind::serverRefused || kind == ErrorKind::accessDenied || kind == ErrorKind::noServerAnswered ||

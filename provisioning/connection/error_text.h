@@ -12,6 +12,11 @@ namespace bolvexa {
 // that the database bolvexa was not changed where the kind's text does not say so itself, and what was left where.
 std::string englishText(const DatabaseError& error);
 
+// Why the look into a copy did not look into every table, as a clause of the sentence that names the tables kept
+// whole ("a backup lock kept the tool from looking into all of them"); refusal is the server's message, where it
+// refused the look.
+std::string lookStopText(LookStop stop, const std::string& refusal);
+
 // Whether the kind is one of the original program's "SQL Error: " with the server's own message.
 bool isOriginalSqlError(ErrorKind kind) noexcept;
 

@@ -45,9 +45,10 @@ std::vector<SessionInfo> sessionsBeside(Connection& connection) {
 
 } // namespace
 
-DatabaseError lockWaitError(Connection& connection, const std::string& name, WaitPhase phase) {
+DatabaseError lockWaitError(Connection& connection, const std::string& name, WaitPhase phase, const std::string& kind) {
     ErrorValues values;
     values.table = name == "bolvexa" ? name : harmless(name);
+    values.name = kind;
     values.number = static_cast<unsigned long long>(phase);
     values.sessions = sessionsBeside(connection);
     return DatabaseError(ErrorKind::tableInUse, std::move(values), true, ER_LOCK_WAIT_TIMEOUT);

@@ -13,8 +13,10 @@ namespace bolvexa {
 // backup lock, the run lock held by another session. Every text from the server that it shows (statement texts,
 // user and host names of other sessions) is made harmless first, passwords masked.
 
-// A statement waited the session's whole lock wait for a table (name) or for the database (name "bolvexa").
-DatabaseError lockWaitError(Connection& connection, const std::string& name, WaitPhase phase = WaitPhase::statement);
+// A statement waited the session's whole lock wait for a table (name) or for the database (name "bolvexa"), or for a
+// routine of bolvexa (kind PROCEDURE or FUNCTION).
+DatabaseError lockWaitError(Connection& connection, const std::string& name, WaitPhase phase = WaitPhase::statement,
+                            const std::string& kind = {});
 
 // A statement waited for a backup lock (FLUSH TABLES WITH READ LOCK, BACKUP STAGE) that another session holds.
 DatabaseError backupLockError(Connection& connection);

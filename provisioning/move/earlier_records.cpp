@@ -5,6 +5,7 @@
 
 #include "provisioning/bytes/windows1250.h"
 #include "provisioning/guards/short_lock_waits.h"
+#include "provisioning/move/lost_connection.h"
 #include "provisioning/move/reference_database.h"
 #include "provisioning/move/side_databases.h"
 #include "provisioning/texts/sanitiser.h"
@@ -266,12 +267,20 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
                             const std::vector<PresentTable>& moved) {
     KeptRecords kept{copy, {}};
     // Where the copy cannot be looked into or changed any more, the tables from the first on not yet looked at stay
-    // in it whole.
-    const auto keptWhole = [&](std::size_t first) {
+    // in it whole, and the failure says why: a backup lock only where the look waited for one.
+    const auto keptWhole = [&](std::size_t first, const DatabaseError& error) {
         for (std::size_t rest = first; rest < moved.size(); ++rest) {
             kept.tables.push_back(moved[rest].name);
         }
-        kept.notAllLookedAt = true;
+        if (error.kind() == ErrorKind::backupLock) {
+            kept.lookStopped = LookStop::backupLock;
+        } else if (connectionLost(error)) {
+            kept.lookStopped = LookStop::connectionLost;
+        } else {
+            kept.lookStopped = LookStop::refused;
+            kept.lookRefusal =
+                harmless(error.values().server.empty() ? std::string(error.what()) : error.values().server);
+        }
         return kept;
     };
     for (std::size_t i = 0; i < moved.size(); ++i) {
@@ -286,9 +295,9 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
                 const ReferenceTables reference(connection);
                 demoOnly = ownRows(connection, reference, copy, table, false).rows == 0;
             }
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& error) {
             // The copy cannot be looked into now (a backup lock, a lost connection): it stays whole.
-            return keptWhole(i);
+            return keptWhole(i, error);
         }
         if (!demoOnly) {
             kept.tables.push_back(table.name);
@@ -300,12 +309,12 @@ KeptRecords keepOnlyRecords(Connection& connection, StatementWatch& watch, const
                                                               {marks::table, quotedIdentifier(table.name)}}),
                         StatementWatch::kLookAtShortTry);
         } catch (const DatabaseError& error) {
-            if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) {
+            if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT && !connectionLost(error)) {
                 kept.tables.push_back(table.name); // a kept table's foreign key points at it
                 continue;
             }
-            // A backup lock: the rest stays in the copy as it is, nothing of it lost.
-            return keptWhole(i);
+            // A backup lock or a lost connection: the rest stays in the copy as it is, nothing of it lost.
+            return keptWhole(i, error);
         }
     }
     if (kept.tables.empty()) {

@@ -3,6 +3,8 @@
 // The office's records as the window and the command-line tool say them: what the look found in the tables a create
 // run clears, and what a create run or a drop kept in a copy.
 
+#include "provisioning/connection/database_error.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -35,9 +37,20 @@ struct ExistingData {
 struct KeptRecords {
     std::string database;
     std::vector<std::string> tables;
-    // Where the copy could not be looked into (a backup lock, say), the tables from the first one not looked at on
-    // are kept whole, demo rows or not.
-    bool notAllLookedAt = false;
+    // Where the copy could not be looked into (a backup lock, a lost connection), the tables from the first one not
+    // looked at on are kept whole, demo rows or not: why, and the server's own message where it refused the look.
+    LookStop lookStopped = LookStop::none;
+    std::string lookRefusal = {};
+    bool notAllLookedAt() const noexcept { return lookStopped != LookStop::none; }
     bool empty() const noexcept { return tables.empty(); }
+    // Where they are kept, as a note after a failure; the tables as the message names them.
+    ErrorNote note(std::vector<std::string> shownTables) const {
+        ErrorNote kept{NoteKind::keptRecords, database, std::move(shownTables), std::nullopt, {}, notAllLookedAt()};
+        kept.lookStop = lookStopped;
+        if (!lookRefusal.empty()) {
+            kept.items.push_back(lookRefusal);
+        }
+        return kept;
+    }
 };
 } // namespace bolvexa

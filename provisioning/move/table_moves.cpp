@@ -93,6 +93,7 @@ void refuseMoveTooLarge(Connection& connection, std::size_t tables, std::size_t 
     values.number = tables;
     if (tables > kMostTablesMovedAtOnce) {
         values.limit = kMostTablesMovedAtOnce;
+        values.mySql = connection.isMySql();
         throw DatabaseError(ErrorKind::tooManyTables, std::move(values), true);
     }
     const std::string largest = connection.select(statementText(sql::kLargestStatement)).at(0).at(0).value_or("0");
@@ -141,7 +142,7 @@ void refuseNamesOutsideWindows1250(Connection& connection, std::string_view data
     throw DatabaseError(ErrorKind::namesOutsideWindows1250, std::move(values), true);
 }
 
-DatabaseError explainedMoveError(const DatabaseError& error) {
+DatabaseError explainedMoveError(Connection& connection, const DatabaseError& error) {
     // The server gives the operating system's error 18 (EXDEV) for a table's files that cannot be renamed from one
     // file system to another: "Error on rename of '…' to '…' (Errcode: 18 …)", or "(errno: 18 …)"; MySQL's says
     // "(OS errno 18 - …)".
@@ -153,6 +154,11 @@ DatabaseError explainedMoveError(const DatabaseError& error) {
     }
     ErrorValues values;
     values.server = harmless(error.values().server);
+    try {
+        values.mySql = connection.isMySql();
+    } catch (const std::exception&) {
+        // The way on names MariaDB's dump then.
+    }
     return DatabaseError(ErrorKind::otherFileSystem, std::move(values), true, error.errorNumber());
 }
 

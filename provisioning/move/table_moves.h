@@ -34,8 +34,9 @@ void refuseMoveTooLarge(Connection& connection, std::size_t tables, std::size_t 
 void refuseNamesOutsideWindows1250(Connection& connection, std::string_view database);
 
 // A RENAME TABLE of the tool's that the server refused because the database bolvexa lies on another file system
-// than the database it moves tables to or from (errno 18): said in words, with the way on. Any other error as it is.
-DatabaseError explainedMoveError(const DatabaseError& error);
+// than the database it moves tables to or from (errno 18): said in words, with the way on (naming the server's own
+// dump tool). Any other error as it is.
+DatabaseError explainedMoveError(Connection& connection, const DatabaseError& error);
 
 // The moves of a RENAME TABLE, one for each table: move is kMoveTable, kBringInTable or kMoveBackTable, side the copy
 // or build database it names.

@@ -183,12 +183,15 @@ const std::string_view kUseBuildDatabase = R"sql(USE {build})sql";
 // The mark that tells the tool's own databases beside bolvexa from the office's: a table written right after the
 // database is made, holding what made it ({kind}: 'mentes' for a copy, 'uj' for a build database), the server's time
 // and the run's session. `definiciok` is set where the drop keeps its definitions table in the copy, so that an office
-// table of that name is never taken for it.
+// table of that name is never taken for it. It holds one row, keyed by what made it: a server that requires a primary
+// key on every new table (MySQL's sql_require_primary_key, MariaDB's innodb_force_primary_key) takes it. A mark
+// written by an earlier version has no key, and is read the same way.
 const std::string_view kCreateMark = R"sql(CREATE TABLE {database}.{table} (
  `fajta` VARCHAR(10) NOT NULL,
  `keszult` DATETIME(6) NOT NULL,
  `kapcsolat` BIGINT UNSIGNED NOT NULL,
- `definiciok` TINYINT NOT NULL DEFAULT 0
+ `definiciok` TINYINT NOT NULL DEFAULT 0,
+ PRIMARY KEY (`fajta`)
 ))sql";
 const std::string_view kWriteMark = R"sql(INSERT INTO {database}.{table} (`fajta`, `keszult`, `kapcsolat`)
 VALUES ({kind}, NOW(6), CONNECTION_ID()))sql";
@@ -236,8 +239,11 @@ const std::string_view kDropKeptFunction = R"sql(DROP FUNCTION `bolvexa`.{table}
 const std::string_view kDropKeptEvent = R"sql(DROP EVENT `bolvexa`.{table})sql";
 // Beside its text in utf8mb4, each definition keeps the modes SHOW CREATE reports for it and its bytes in its own
 // character_set_client, as they are sent to make it again; the row of the kind DATABASE keeps bolvexa's own default
-// character set and collation in the last two of the mode columns.
+// character set and collation in the last two of the mode columns. Each row is numbered (`id`), the table's primary
+// key, which a server that requires one on every new table asks for (a copy made by an earlier version has none, and
+// is read the same way).
 const std::string_view kCreateDefinitionsTable = R"sql(CREATE TABLE {copy}.{table} (
+ `id` INT UNSIGNED NOT NULL AUTO_INCREMENT,
  `fajta` VARCHAR(20) NOT NULL,
  `nev` VARCHAR(64) NOT NULL,
  `definicio` LONGTEXT NOT NULL,
@@ -249,7 +255,8 @@ const std::string_view kCreateDefinitionsTable = R"sql(CREATE TABLE {copy}.{tabl
  `fiok` VARCHAR(128) NULL,
  `gep` VARCHAR(255) NULL,
  `jog` VARCHAR(64) NULL,
- `definer` VARCHAR(400) NULL
+ `definer` VARCHAR(400) NULL,
+ PRIMARY KEY (`id`)
 ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin)sql";
 const std::string_view kKeepDefinition =
     R"sql(INSERT INTO {copy}.{table} (`fajta`, `nev`, `definicio`, `sql_mode`, `time_zone`, `character_set_client`,
@@ -291,6 +298,11 @@ const std::string_view kKeptDefinitionsWithModes = R"sql(SELECT fajta, nev, defi
  character_set_client, collation_connection, definicio_bajtok FROM {copy}.{table}
 WHERE fajta IN ('FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT')
 ORDER BY FIELD(fajta, 'FUNCTION', 'PROCEDURE', 'VIEW', 'EVENT'), nev)sql";
+// Whether a copy keeps events, and whether the server shows (and so makes) events: one whose event scheduler is
+// disabled refuses this look, as it refuses to make an event.
+const std::string_view kKeptEvents = R"sql(SELECT COUNT(*) FROM {copy}.{table} WHERE fajta = 'EVENT')sql";
+const std::string_view kEventsShown =
+    R"sql(SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA = 'bolvexa')sql";
 // The definitions table of a copy made since the grants on routines are kept beside their definitions, and those
 // grants; each given again by a statement of the tool's own below, for a privilege it knows.
 const std::string_view kDefinitionsKeepGrants = R"sql(SELECT COUNT(*) FROM information_schema.COLUMNS
@@ -391,6 +403,18 @@ const std::string_view kShortLockWait = R"sql(SET SESSION lock_wait_timeout = 1)
 const std::string_view kRunLockWait = R"sql(SET SESSION lock_wait_timeout = {seconds})sql";
 const std::string_view kTryTable = R"sql(LOCK TABLES `bolvexa`.{table} WRITE NOWAIT)sql";
 const std::string_view kUnlockTables = R"sql(UNLOCK TABLES)sql";
+// MySQL has no NOWAIT: its lock request waits the session's lock wait, at least a second there.
+const std::string_view kTryTableWaiting = R"sql(LOCK TABLES `bolvexa`.{table} WRITE)sql";
+// MariaDB's lock requests on routines fail at once where they would wait.
+const std::string_view kNoLockWait = R"sql(SET SESSION lock_wait_timeout = 0)sql";
+// Whether another session uses a procedure or function of bolvexa (runs it, or called it in a transaction still
+// open): making one under its name takes the lock its drop would wait for, and then fails, since the routine exists,
+// with nothing changed. Where the routine is gone meanwhile the statement makes it, and the look drops it again at
+// once (kDropKeptProcedure, kDropKeptFunction). The characteristics keep a server that writes a binary log from
+// refusing the function before it looks for the lock.
+const std::string_view kTryProcedure = R"sql(CREATE PROCEDURE `bolvexa`.{table}() BEGIN END)sql";
+const std::string_view kTryFunction =
+    R"sql(CREATE FUNCTION `bolvexa`.{table}() RETURNS INT DETERMINISTIC NO SQL RETURN 0)sql";
 
 // The account statements where the server judges passwords with a validation plugin: the plugin cannot judge a hash,
 // and refuses an account made without a password, so the password goes as a literal, in CREATE USER too.
@@ -452,11 +476,18 @@ const std::string_view kMySqlReplicaSource = R"sql(SHOW REPLICA STATUS)sql";
 // only a running group_replication plugin fills with a state other than OFFLINE. A group takes no MyISAM table.
 const std::string_view kMySqlGroupMember = R"sql(SELECT MEMBER_STATE FROM performance_schema.replication_group_members
 WHERE MEMBER_ID = @@GLOBAL.server_uuid AND MEMBER_STATE IN ('ONLINE', 'RECOVERING', 'UNREACHABLE'))sql";
-// The tables of bolvexa on which another session holds a metadata lock (an open transaction that read them, LOCK
-// TABLES, a running statement): read from the performance schema, without taking or waiting for any lock.
-const std::string_view kMySqlHeldTables = R"sql(SELECT DISTINCT OBJECT_NAME FROM performance_schema.metadata_locks
-WHERE OBJECT_TYPE = 'TABLE' AND OBJECT_SCHEMA = 'bolvexa' AND LOCK_STATUS = 'GRANTED'
+// The tables, views, procedures and functions of bolvexa on which another session holds a metadata lock (an open
+// transaction that read them or called them, LOCK TABLES, a running statement): read from the performance schema,
+// without taking or waiting for any lock. It shows them only where the performance schema is on and its metadata-lock
+// instrument enabled (kMySqlMetadataLocksShown); otherwise it lists nothing, and PS_CURRENT_THREAD_ID() fails.
+const std::string_view kMySqlHeldObjects =
+    R"sql(SELECT DISTINCT OBJECT_TYPE, OBJECT_NAME FROM performance_schema.metadata_locks
+WHERE OBJECT_TYPE IN ('TABLE', 'PROCEDURE', 'FUNCTION') AND OBJECT_SCHEMA = 'bolvexa' AND LOCK_STATUS = 'GRANTED'
 AND OWNER_THREAD_ID <> PS_CURRENT_THREAD_ID())sql";
+// 1 where the performance schema shows metadata locks: it is on (performance_schema = ON, which only a start of the
+// server sets) and its instrument for them is enabled (an option of the server, or set at run time).
+const std::string_view kMySqlMetadataLocksShown = R"sql(SELECT @@GLOBAL.performance_schema AND EXISTS
+(SELECT 1 FROM performance_schema.setup_instruments WHERE NAME = 'wait/lock/metadata/sql/mdl' AND ENABLED = 'YES'))sql";
 // MySQL's password policy: the validate_password component (validate_password.length, ...) or the older plugin of
 // the same name (validate_password_length, ...); a server without either has none of these settings.
 const std::string_view kMySqlPasswordPolicy = R"sql(SHOW GLOBAL VARIABLES LIKE 'validate_password%')sql";

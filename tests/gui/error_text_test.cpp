@@ -292,6 +292,103 @@ std::vector<RenderedCase> renderedCases() {
                          {"member of the Group Replication group aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee (ONLINE)",
                           "Nothing was changed"}});
     }
+    // The dump tool a way on names is the server's own: MySQL's mysqldump, MariaDB's mariadb-dump.
+    for (const bool mySql : {false, true}) {
+        ErrorValues values;
+        values.name = "The drop";
+        values.number = 101;
+        values.limit = 100;
+        values.mySql = mySql;
+        const std::string dump = mySql ? "mysqldump" : "mariadb-dump";
+        cases.push_back({mySql ? "TooManyTablesOnMySqlAdvisesMysqldump" : "TooManyTablesOnMariaDbAdvisesMariadbDump",
+                         ErrorKind::tooManyTables,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("Előbb mentse el az adatbázist (%1 bolvexa > bolvexa.sql)")
+                              .arg(QString::fromStdString(dump))},
+                         false,
+                         {"Back up the database first (" + dump + " bolvexa > bolvexa.sql)"}});
+        ErrorValues moved = serverSaid("Error on rename of 'a' to 'b' (Errcode: 18 \"Invalid cross-device link\")");
+        moved.mySql = mySql;
+        cases.push_back(
+            {mySql ? "OtherFileSystemOnMySqlAdvisesMysqldump" : "OtherFileSystemOnMariaDbAdvisesMariadbDump",
+             ErrorKind::otherFileSystem,
+             moved,
+             true,
+             {},
+             {QStringLiteral("a bolvexa mentése után (%1)").arg(QString::fromStdString(dump))},
+             false,
+             {"after a backup of bolvexa (" + dump + ")"}});
+    }
+    {
+        ErrorValues values;
+        values.table = "zaras";
+        values.name = "PROCEDURE";
+        values.number = static_cast<unsigned long long>(WaitPhase::drop);
+        cases.push_back({"AProcedureInUseIsNamedAsAProcedure",
+                         ErrorKind::tableInUse,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("A bolvexa adatbázis zaras tárolt eljárását egy másik munkamenet használja "
+                                         "(futtatja, vagy egy még nyitott tranzakcióban meghívta): a törlés 10 "
+                                         "másodpercig várt rá, és ott leállt.")},
+                         false,
+                         {"The procedure zaras of the database bolvexa is in use by another session (it runs it, or "
+                          "called it in a transaction still open): the drop waited 10 seconds for it and stopped "
+                          "there. The database bolvexa was not changed."}});
+    }
+    {
+        ErrorValues values;
+        values.table = "bolvexa_create_keszitette";
+        cases.push_back({"AnOfficeTableUnderTheToolsOwnNameIsRefusedWithTheWayOn",
+                         ErrorKind::toolsTableName,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("A bolvexa adatbázisban van egy bolvexa_create_keszitette nevű tábla."),
+                          QStringLiteral("A bolvexa adatbázis nem változott. Nevezze át a táblát (RENAME TABLE "
+                                         "bolvexa.bolvexa_create_keszitette TO "
+                                         "bolvexa.bolvexa_create_keszitette_iroda), majd törölje újra az "
+                                         "adatbázist!")},
+                         false,
+                         {"The database bolvexa holds a table named bolvexa_create_keszitette",
+                          "RENAME TABLE bolvexa.bolvexa_create_keszitette TO bolvexa.bolvexa_create_keszitette_iroda, "
+                          "then drop again). The database bolvexa was not changed"}});
+    }
+    {
+        ErrorValues values;
+        values.flag = true;
+        values.database = kCopy;
+        cases.push_back({"ARestoreOfEventsWithoutTheSchedulerIsRefused",
+                         ErrorKind::eventSchedulerDisabled,
+                         values,
+                         true,
+                         {},
+                         {QStringLiteral("a visszaállítás nem tudná újra létrehozni azokat az eseményeket, amelyeknek "
+                                         "a definícióját a bolvexa_mentes_20260101_1200 másolat őrzi."),
+                          QStringLiteral("majd indítsa újra a visszaállítást!")},
+                         false,
+                         {"the restore could not make again the events whose definitions the copy "
+                          "bolvexa_mentes_20260101_1200 keeps. Nothing was changed.",
+                          "and restore again"}});
+    }
+    {
+        ErrorNote kept{NoteKind::keptRecords, kCopy, std::vector<std::string>{"vevo"}, std::nullopt, {}, true};
+        kept.lookStop = LookStop::connectionLost;
+        cases.push_back({"KeptTablesNotAllLookedIntoForALostConnectionSayNoBackupLock",
+                         ErrorKind::madeOtherwise,
+                         ErrorValues{},
+                         false,
+                         {kept},
+                         {QStringLiteral("(Mivel megszakadt a kapcsolat az adatbázis-kiszolgálóval, nem minden "
+                                         "tábla tartalmát lehetett megvizsgálni, ezért lehet, hogy ez a tábla csak "
+                                         "mintaadatokat tartalmaz.)")},
+                         false,
+                         {"kept in the database bolvexa_mentes_20260101_1200 (vevo); the connection to the server "
+                          "was lost before the tool could look into all of them, so some may hold only demo rows."}});
+    }
     {
         ErrorValues values;
         values.number = 10;

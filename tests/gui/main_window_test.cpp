@@ -1108,11 +1108,13 @@ TEST(DropAction, KeepsTheTablesWithRecordsInACopyAndItsMessageSaysWhere) {
     EXPECT_EQ(program.progressTexts(), emptyProgressTexts());
 }
 
-// The sentence about the kept tables agrees with their number, also where not all of them could be looked into.
-TEST(KeptSentence, AgreesWithTheNumberOfKeptTables) {
+// The sentence about the kept tables agrees with their number, also where not all of them could be looked into, and
+// then says why: a backup lock only where there was one.
+TEST(KeptSentence, AgreesWithTheNumberOfKeptTablesAndSaysWhyTheLookStopped) {
     struct Case {
         std::vector<std::string> tables;
-        bool notAllLookedAt;
+        LookStop lookStopped;
+        std::string refusal;
         QString said;
     };
     const QString one = QStringLiteral("A saját adatokat tartalmazó tábla megmaradt a bolvexa_mentes_20260101_0900 "
@@ -1121,21 +1123,31 @@ TEST(KeptSentence, AgreesWithTheNumberOfKeptTables) {
     const QString two = QStringLiteral("A saját adatokat tartalmazó táblák megmaradtak a bolvexa_mentes_20260101_0900 "
                                        "adatbázisban: vevo (Vevö), szlafej (Számlafej). Visszaállításuk a "
                                        "parancssorból: bolvexa-create-cli restore bolvexa_mentes_20260101_0900");
-    const QString notAll =
-        QStringLiteral(" (Egy mentés miatt nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet");
+    const QString notAll = QStringLiteral(" nem minden tábla tartalmát lehetett megvizsgálni, ezért lehet");
+    const QString onlyThis = QStringLiteral(", hogy ez a tábla csak mintaadatokat tartalmaz.)");
+    const QString among = QStringLiteral(" köztük olyan is, amely csak mintaadatokat tartalmaz.)");
+    const QString backup = QStringLiteral(" (Egy mentés miatt");
+    const QString lost = QStringLiteral(" (Mivel megszakadt a kapcsolat az adatbázis-kiszolgálóval,");
     const Case cases[] = {
-        {{}, false, QString()},
-        {{"szlafej"}, false, one},
-        {{"szlafej"}, true, one + notAll + QStringLiteral(", hogy ez a tábla csak mintaadatokat tartalmaz.)")},
-        {{"vevo", "szlafej"}, false, two},
+        {{}, LookStop::none, {}, QString()},
+        {{"szlafej"}, LookStop::none, {}, one},
+        {{"szlafej"}, LookStop::backupLock, {}, one + backup + notAll + onlyThis},
+        {{"szlafej"}, LookStop::connectionLost, {}, one + lost + notAll + onlyThis},
+        {{"vevo", "szlafej"}, LookStop::none, {}, two},
+        {{"vevo", "szlafej"}, LookStop::backupLock, {}, two + backup + notAll + among},
+        {{"vevo", "szlafej"}, LookStop::connectionLost, {}, two + lost + notAll + among},
         {{"vevo", "szlafej"},
-         true,
-         two + notAll + QStringLiteral(" köztük olyan is, amely csak mintaadatokat tartalmaz.)")},
+         LookStop::refused,
+         "Disk full",
+         two + QStringLiteral(" (Mivel az adatbázis-kiszolgáló visszautasította a vizsgálatot (Disk full),") + notAll +
+             among},
     };
-    for (const auto& [tables, notAllLookedAt, said] : cases) {
+    for (const auto& [tables, lookStopped, refusal, said] : cases) {
         KeptRecords kept{"bolvexa_mentes_20260101_0900", tables};
-        kept.notAllLookedAt = notAllLookedAt;
-        EXPECT_EQ(keptSentence(kept), said) << tables.size() << " tables, all looked at: " << !notAllLookedAt;
+        kept.lookStopped = lookStopped;
+        kept.lookRefusal = refusal;
+        EXPECT_EQ(keptSentence(kept), said)
+            << tables.size() << " tables, look stopped: " << static_cast<int>(lookStopped);
     }
 }
 

@@ -486,6 +486,8 @@ struct TooLargeDrop {
     int tables;
     const char* serverSetting;
     const char* said;
+    // Whether the way on is a backup first.
+    bool backUpFirst;
 };
 class TooLargeDrops : public ::testing::TestWithParam<TooLargeDrop> {};
 
@@ -508,6 +510,14 @@ TEST_P(TooLargeDrops, AreRefusedWithTheNumberAndNothingChanged) {
     } catch (const DatabaseError& error) {
         EXPECT_NE(std::string(error.what()).find(drop.said), std::string::npos) << error.what();
         EXPECT_NE(std::string(error.what()).find("Nothing was changed"), std::string::npos) << error.what();
+        if (drop.backUpFirst) {
+            // The backup it advises is made with the server's own tool.
+            EXPECT_NE(std::string(error.what())
+                          .find(testing::onMySql() ? "(mysqldump bolvexa > bolvexa.sql)"
+                                                   : "(mariadb-dump bolvexa > bolvexa.sql)"),
+                      std::string::npos)
+                << error.what();
+        }
     }
     EXPECT_EQ(bolvexaState(server), before);
     EXPECT_TRUE(sideDatabases(server).empty());
@@ -515,9 +525,9 @@ TEST_P(TooLargeDrops, AreRefusedWithTheNumberAndNothingChanged) {
 
 INSTANTIATE_TEST_SUITE_P(Drops, TooLargeDrops,
                          ::testing::Values(TooLargeDrop{"ManyTables", static_cast<int>(kMostTablesMovedAtOnce) - 11, "",
-                                                        "would move 101 tables in one statement"},
+                                                        "would move 101 tables in one statement", true},
                                            TooLargeDrop{"SmallPacket", 8, "SET GLOBAL max_allowed_packet = 1024",
-                                                        "bytes (max_allowed_packet)"}),
+                                                        "bytes (max_allowed_packet)", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AllOrNothing, AConnectionLostDuringTheDropIsFollowedByALookThatSaysWhereTheTablesAre) {

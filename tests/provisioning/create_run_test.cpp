@@ -58,7 +58,7 @@ TEST(CreateRunPlan, GrantsFirstThenBuildsTheTablesInADatabaseOfItsOwnWithTheClea
         // The mark that tells the build database from the office's, right after the database is made.
         "CREATE TABLE `bolvexa_uj_20261216_0930`.`bolvexa_create_keszitette` (\r\n `fajta` VARCHAR(10) NOT NULL,\r\n"
         " `keszult` DATETIME(6) NOT NULL,\r\n `kapcsolat` BIGINT UNSIGNED NOT NULL,\r\n"
-        " `definiciok` TINYINT NOT NULL DEFAULT 0\r\n)\r\n",
+        " `definiciok` TINYINT NOT NULL DEFAULT 0,\r\n PRIMARY KEY (`fajta`)\r\n)\r\n",
         "INSERT INTO `bolvexa_uj_20261216_0930`.`bolvexa_create_keszitette` (`fajta`, `keszult`, `kapcsolat`)\r\n"
         "VALUES ('uj', NOW(6), CONNECTION_ID())\r\n",
         "USE `bolvexa_uj_20261216_0930`\r\n",
