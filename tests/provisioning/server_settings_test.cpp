@@ -49,7 +49,7 @@ TEST(ServerSettings, AServerThatRequiresPrimaryKeysTakesTheRunTheDropAndTheResto
     EXPECT_EQ(kept.tables, (std::vector<std::string>{"vevo", "mentett_definiciok"}));
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'bolvexa'"), "0");
 
-    EXPECT_TRUE(restoreCopy(connection, kept.database).empty());
+    EXPECT_TRUE(restoreCopy(connection, kept.database, true).empty());
     EXPECT_EQ(bolvexaState(server), before);
     EXPECT_EQ(server.value("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = 'bolvexa'"), "1");
     EXPECT_TRUE(sideDatabases(server).empty());
