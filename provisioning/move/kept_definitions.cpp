@@ -562,6 +562,22 @@ void giveGrantsOfMade(Connection& utf8, MadeAgain& made, std::vector<KeptGrant> 
     std::vector<std::string> notGiven = giveAgain(utf8, grants);
     made.notMade.insert(made.notMade.end(), notGiven.begin(), notGiven.end());
 }
+
+// Makes the definitions again on the utf8mb4 connection and gives the grants of the routines made; what stands in
+// bolvexa already is looked at on a connection of its own, opened at the first need.
+MadeAgain makeAndGive(Connection& connection, Connection& utf8, std::vector<Definition> definitions,
+                      std::vector<KeptGrant> grants) {
+    std::unique_ptr<Connection> looking;
+    const auto looker = [&]() -> Connection& {
+        if (!looking) {
+            looking = definitionsConnection(connection);
+        }
+        return *looking;
+    };
+    MadeAgain made = makeAgain(utf8, looker, std::move(definitions));
+    giveGrantsOfMade(utf8, made, std::move(grants));
+    return made;
+}
 } // namespace
 
 void refuseUnreadableRoutineGrants(Connection& connection) {
@@ -807,35 +823,17 @@ MadeAgain makeKeptDefinitions(Connection& connection, const std::string& copy,
         std::erase_if(definitions,
                       [&](const Definition& definition) { return !only(definition.kind, definition.name); });
     }
-    std::unique_ptr<Connection> looking;
-    const auto looker = [&]() -> Connection& {
-        if (!looking) {
-            looking = definitionsConnection(connection);
-        }
-        return *looking;
-    };
-    MadeAgain made = makeAgain(*utf8, looker, std::move(definitions));
     std::vector<KeptGrant> grants = keptGrants(*utf8, copy);
     if (only) {
         std::erase_if(grants, [&](const KeptGrant& grant) { return !only(routineOf(grant.kind), grant.name); });
     }
-    giveGrantsOfMade(*utf8, made, std::move(grants));
-    return made;
+    return makeAndGive(connection, *utf8, std::move(definitions), std::move(grants));
 }
 
 MadeAgain makeDefinitionsAgain(Connection& connection, std::vector<KeptDefinition> definitions,
                                std::vector<KeptGrant> grants) {
     const auto utf8 = definitionsConnection(connection);
-    std::unique_ptr<Connection> looking;
-    const auto looker = [&]() -> Connection& {
-        if (!looking) {
-            looking = definitionsConnection(connection);
-        }
-        return *looking;
-    };
-    MadeAgain made = makeAgain(*utf8, looker, std::move(definitions));
-    giveGrantsOfMade(*utf8, made, std::move(grants));
-    return made;
+    return makeAndGive(connection, *utf8, std::move(definitions), std::move(grants));
 }
 
 std::vector<DefinitionFinding> definersNeedingConsent(Connection& connection, const std::string& copy) {
