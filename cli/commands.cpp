@@ -413,7 +413,8 @@ const Command kCommands[] = {
                not know too), and the views, procedures, functions and events a drop kept there.
                A table of the catalogue the copy lacks is made with its demo rows. The tables
                bolvexa holds at that moment go into a new copy where they hold anything but demo
-               rows (named on standard output). All at once or not at all; the account stays.
+               rows (named on standard output). The tables move all at once; one the server
+               cannot open stays in the copy, named, and the rest come back. The account stays.
                Whoever may write the copy may have changed what it keeps: a kept definition is
                sent only where it is a CREATE of the kind and name kept beside it; any other is
                named and stays in the copy (exit status 1). Definitions that would run with the

@@ -497,11 +497,6 @@ const std::string_view kMySqlPasswordPolicy = R"sql(SHOW GLOBAL VARIABLES LIKE '
 const std::string_view kMySqlPasswordSettings = R"sql(SHOW GLOBAL VARIABLES WHERE Variable_name IN
  ('caching_sha2_password_digest_rounds', 'caching_sha2_password_storage_format', 'authentication_policy',
  'general_log', 'log_raw', 'log_output'))sql";
-// Whether another session holds MySQL's backup lock (LOCK INSTANCE FOR BACKUP) or its global read lock (FLUSH TABLES
-// WITH READ LOCK); sessions that merely write hold the global lock's intention, not SHARED.
-const std::string_view kMySqlBackupLockHeld = R"sql(SELECT COUNT(*) FROM performance_schema.metadata_locks
-WHERE OBJECT_TYPE IN ('BACKUP LOCK', 'GLOBAL') AND LOCK_TYPE = 'SHARED' AND LOCK_STATUS = 'GRANTED'
-AND OWNER_THREAD_ID <> PS_CURRENT_THREAD_ID())sql";
 
 const std::string_view kOtherSessions =
     R"sql(SELECT ID, USER, HOST, COMMAND, INFO FROM information_schema.PROCESSLIST

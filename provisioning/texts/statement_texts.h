@@ -177,7 +177,6 @@ extern const std::string_view kMySqlHeldObjects;
 extern const std::string_view kMySqlMetadataLocksShown;
 extern const std::string_view kMySqlPasswordPolicy;
 extern const std::string_view kMySqlPasswordSettings;
-extern const std::string_view kMySqlBackupLockHeld;
 // The server's other sessions, for saying who holds a table: id, user, host, command and what it runs.
 extern const std::string_view kOtherSessions;
 // What a session of the server is doing and the statement it runs; {session} is the session's number.
