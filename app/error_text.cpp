@@ -1,4 +1,4 @@
-// Every kind of failure said in Hungarian: the original program's text where it has one, and what the tool adds in a
+// Every kind of failure said in Hungarian: the program's fixed text where it has one, and what the tool adds in a
 // paragraph of its own.
 
 #include "app/error_text.h"
@@ -764,13 +764,13 @@ QString hungarianText(const bolvexa::DatabaseError& error) {
         addition +=
             (addition.isEmpty() || addition.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral(" ")) + part;
     }
-    const QString original = QString::fromStdString(bolvexa::originalText(error));
-    if (original.isEmpty()) {
+    const QString fixed = QString::fromStdString(bolvexa::fixedText(error));
+    if (fixed.isEmpty()) {
         return addition;
     }
     if (addition.isEmpty()) {
-        return original;
+        return fixed;
     }
-    // The original program's text stands as it was, with its full stop; what the tool adds is a paragraph below it.
-    return withFullStop(original) + QStringLiteral("\n\n") + addition;
+    // The program's fixed text stands as it was, with its full stop; what the tool adds is a paragraph below it.
+    return withFullStop(fixed) + QStringLiteral("\n\n") + addition;
 }

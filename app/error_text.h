@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <exception>
 
-// A failure as the window says it, in Hungarian: the original program's own text (and the server's message in it)
+// A failure as the window says it, in Hungarian: the program's own fixed text (and the server's message in it)
 // as it stands, and what the tool adds (that nothing was changed, where the records are, what to do next) in a
 // paragraph of its own below it; a failure that is the tool's own is Hungarian throughout.
 QString hungarianText(const bolvexa::DatabaseError& error);

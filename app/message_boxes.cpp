@@ -27,7 +27,7 @@ protected:
 // Message boxes open while the main window may not exist yet; none of them may end the program by closing.
 void showModal(QMessageBox::Icon icon, const QString& message) {
     CentredMessageBox box(icon, applicationTitle(), message, QMessageBox::Ok);
-    // Named here, so that Qt's translation of its standard buttons leaves the original program's "OK" as it was.
+    // Named here, so that Qt's translation of its standard buttons leaves the program's fixed "OK" as it was.
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     useDialogFrame(&box);
     box.setAttribute(Qt::WA_QuitOnClose, false);

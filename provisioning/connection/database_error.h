@@ -12,14 +12,14 @@ namespace bolvexa {
 // What went wrong, as the provisioning layer decides it where it happens. Each kind is said in English by
 // englishText (error_text.h) and in Hungarian by the window; the values it needs travel with it (ErrorValues).
 enum class ErrorKind {
-    // The connection's. The first four are the original program's "SQL Error: " with the server's or the client
+    // The connection's. The first four are the program's fixed "SQL Error: " with the server's or the client
     // library's own message; they differ in what the tool and the person can do about them. The next and the last
-    // of them are the original program's own texts too.
+    // of them are the program's own fixed texts too.
     serverRefused,        // the server refused a statement
     accessDenied,         // the server answered the connect but did not let the login in
     noServerAnswered,     // nothing answered the connect where the server should be
     connectionLost,       // the server went away while a statement ran
-    noConnection,         // the original program's "Can not connect to SQL server": no handle, or no reason given
+    noConnection,         // the program's fixed "Can not connect to SQL server": no handle, or no reason given
     serverSilent,         // no answer within the connection's bound (number: seconds; flag: while connecting)
     clientLibraryMissing, // none of the client libraries loads (items: the files tried)
     // The checks before an action changes anything.

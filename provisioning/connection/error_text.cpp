@@ -147,7 +147,7 @@ std::string kindText(const DatabaseError& error) {
     case ErrorKind::connectionLost:
     case ErrorKind::noConnection:
     case ErrorKind::clientLibraryMissing:
-        return originalText(error);
+        return fixedText(error);
     case ErrorKind::serverSilent:
         return "The database server did not answer " + std::string(v.flag ? "the connection" : "the statement") +
                " within " + number(v.number) +
@@ -314,7 +314,7 @@ std::string kindText(const DatabaseError& error) {
                                          v.sessions.front().heldFor + " s).") +
                " Nothing was changed; wait until it has ended (or end the session that holds the lock) and try again";
     case ErrorKind::engineRefused:
-        return originalText(error) + " (the server allows new tables only with the storage engine " + v.name +
+        return fixedText(error) + " (the server allows new tables only with the storage engine " + v.name +
                "; the tables of bolvexa are MyISAM)";
     case ErrorKind::madeOtherwise:
         return "The server made the tables otherwise than the create run asks:\n" + joined(v.items, "\n");
@@ -336,7 +336,7 @@ std::string kindText(const DatabaseError& error) {
         std::string text = "The account bolvexa@localhost was made, but the check that ends the run could not work as "
                            "it through the local socket with the password given: ";
         if (!v.server.empty()) {
-            return text + originalText(error);
+            return text + fixedText(error);
         }
         if (!v.name.empty()) {
             return text + v.name;
@@ -397,7 +397,7 @@ std::string kindText(const DatabaseError& error) {
                ". Their definitions stay in " + v.database + "." + v.name +
                (v.detail.empty() ? std::string() : ". The tables bolvexa held before are kept in " + v.detail);
     }
-    return originalText(error);
+    return fixedText(error);
 }
 
 // Whether the kind's text says by itself that bolvexa was not changed.
@@ -533,12 +533,12 @@ std::string lookStopText(LookStop stop, const std::string& refusal) {
     return "the tool could not look into all of them";
 }
 
-bool isOriginalSqlError(ErrorKind kind) noexcept {
+bool isFixedSqlError(ErrorKind kind) noexcept {
     return kind == ErrorKind::serverRefused || kind == ErrorKind::accessDenied || kind == ErrorKind::noServerAnswered ||
            kind == ErrorKind::connectionLost;
 }
 
-std::string originalText(const DatabaseError& error) {
+std::string fixedText(const DatabaseError& error) {
     if (error.kind() == ErrorKind::noConnection) {
         return "Can not connect to SQL server";
     }

@@ -1,5 +1,5 @@
 #pragma once
-// A failure said in English, as the command-line tool and the logs say it, and the original program's texts that both
+// A failure said in English, as the command-line tool and the logs say it, and the program's fixed texts that both
 // languages keep as they stand.
 
 #include "provisioning/connection/database_error.h"
@@ -17,11 +17,11 @@ std::string englishText(const DatabaseError& error);
 // refused the look.
 std::string lookStopText(LookStop stop, const std::string& refusal);
 
-// Whether the kind is one of the original program's "SQL Error: " with the server's own message.
-bool isOriginalSqlError(ErrorKind kind) noexcept;
+// Whether the kind is one of the program's fixed "SQL Error: " with the server's own message.
+bool isFixedSqlError(ErrorKind kind) noexcept;
 
-// The original program's text the kind starts from ("SQL Error: …", "Can not connect to SQL server", "No dynamic
+// The program's fixed text the kind starts from ("SQL Error: …", "Can not connect to SQL server", "No dynamic
 // library from the list … found"); empty for a kind that is the tool's own. Said in both languages as it stands.
-std::string originalText(const DatabaseError& error);
+std::string fixedText(const DatabaseError& error);
 
 } // namespace bolvexa

@@ -113,12 +113,12 @@ void checkAccountLogsIn(const ConnectionSettings& runSettings, const Secret& pas
         grants = login.select(statementText(sql::kAccountGrants));
     } catch (const DatabaseError& error) {
         ErrorValues values;
-        if (isOriginalSqlError(error.kind())) {
+        if (isFixedSqlError(error.kind())) {
             values.server = error.values().server;
         } else if (error.kind() == ErrorKind::serverSilent) {
             values.number = error.values().number;
         } else {
-            values.name = error.what(); // the original program's "Can not connect to SQL server"
+            values.name = error.what(); // the program's fixed "Can not connect to SQL server"
         }
         throw DatabaseError(ErrorKind::accountCheckFailed, std::move(values), false, error.errorNumber());
     }

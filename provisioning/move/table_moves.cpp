@@ -147,7 +147,7 @@ DatabaseError explainedMoveError(Connection& connection, const DatabaseError& er
     // file system to another: "Error on rename of '…' to '…' (Errcode: 18 …)", or "(errno: 18 …)"; MySQL's says
     // "(OS errno 18 - …)".
     const std::string_view text = error.values().server;
-    if (!isOriginalSqlError(error.kind()) || text.find("rename") == std::string_view::npos ||
+    if (!isFixedSqlError(error.kind()) || text.find("rename") == std::string_view::npos ||
         (text.find("Errcode: 18 ") == std::string_view::npos && text.find("errno: 18 ") == std::string_view::npos &&
          text.find("OS errno 18 ") == std::string_view::npos)) {
         return error;

@@ -44,7 +44,7 @@ ErrorValues serverSaid(const std::string& message) {
 
 std::vector<RenderedCase> renderedCases() {
     std::vector<RenderedCase> cases;
-    cases.push_back({"ServerRefusalAloneIsTheOriginalText",
+    cases.push_back({"ServerRefusalAloneIsTheFixedText",
                      ErrorKind::serverRefused,
                      serverSaid("Unknown table 'x'"),
                      false,
@@ -61,7 +61,7 @@ std::vector<RenderedCase> renderedCases() {
          {QStringLiteral("SQL Error: Table 'bolvexa.x' doesn't exist.\n\nA bolvexa adatbázis nem változott.")},
          true,
          {"SQL Error: Table 'bolvexa.x' doesn't exist. The database bolvexa was not changed"}});
-    cases.push_back({"MissingClientLibraryIsTheOriginalText",
+    cases.push_back({"MissingClientLibraryIsTheFixedText",
                      ErrorKind::clientLibraryMissing,
                      [] {
                          ErrorValues values;
@@ -522,10 +522,10 @@ TEST(HungarianText, EveryKindAndEveryNoteIsSaidWithoutTheToolsEnglish) {
             QString hungarian = hungarianText(error);
             const std::string english = error.what();
             EXPECT_NE(hungarian.toStdString(), english) << "kind " << kind;
-            const QString original = QString::fromStdString(originalText(error));
-            EXPECT_TRUE(hungarian.startsWith(original)) << "kind " << kind << "\n" << hungarian.toStdString();
-            // The original program's text and the server's own message stand as they are; the rest is Hungarian.
-            hungarian.remove(original);
+            const QString fixed = QString::fromStdString(fixedText(error));
+            EXPECT_TRUE(hungarian.startsWith(fixed)) << "kind " << kind << "\n" << hungarian.toStdString();
+            // The program's fixed text and the server's own message stand as they are; the rest is Hungarian.
+            hungarian.remove(fixed);
             hungarian.remove(QString::fromStdString(values.server));
             EXPECT_TRUE(hungarian.contains(QStringLiteral("A bolvexa adatbázis nem változott.")))
                 << "kind " << kind << "\n"

@@ -766,7 +766,7 @@ TEST(DropAction, ARefusedDropShowsTheErrorAndLeavesTheLabels) {
     click(program.dropButton());
     EXPECT_TRUE(scriptDone(script));
     // It says that the tables are gone and which file is left, not the server's bare words.
-    // The server's own words stand first, as the original program shows them; the tool's Hungarian follows below.
+    // The server's own words stand first, as the program has always shown them; the tool's Hungarian follows below.
     EXPECT_TRUE(dropError.text.startsWith(QStringLiteral("SQL Error: "))) << dropError.text.toStdString();
     EXPECT_TRUE(dropError.text.contains(
         QStringLiteral("\n\nA bolvexa adatbázis táblái törlődtek, de a kiszolgáló ott hagyta az adatbázis mappáját: "

@@ -203,7 +203,7 @@ void PrintTo(const ButtonsLook& look, std::ostream* out) {
          << look.dialog.height();
 }
 
-// Shows an original box and records its buttons, then answers it with Enter.
+// Shows one of the program's boxes and records its buttons, then answers it with Enter.
 ButtonsLook buttonsOf(const std::function<void()>& show) {
     ModalScript script;
     ButtonsLook look;
@@ -223,9 +223,9 @@ ButtonsLook buttonsOf(const std::function<void()>& show) {
     return look;
 }
 
-// The original program's boxes name their buttons themselves: Qt's translation, which renames its standard buttons,
+// The program's boxes name their buttons themselves: Qt's translation, which renames its standard buttons,
 // changes neither their texts nor their sizes.
-TEST(QtTranslation, LeavesTheOriginalBoxesButtonsAndSizesAsTheyWere) {
+TEST(QtTranslation, LeavesTheFixedBoxesButtonsAndSizesAsTheyWere) {
     auto* translator = qApp->findChild<QTranslator*>(QStringLiteral("qtbaseTranslator"));
     ASSERT_NE(translator, nullptr) << "Qt's Hungarian translation is not loaded";
     struct Box {
